@@ -1,0 +1,15 @@
+#include "platform/files.h"
+
+namespace quorvel::platform {
+
+std::vector<uint8_t> ReadWholeFile(IFileSystem& fs, const std::string& path) {
+  auto file = fs.OpenRead(path);
+  const uint64_t length = file->GetLength();
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  size_t got = bytes.empty() ? 0 : file->Read(bytes.data(), bytes.size());
+  bytes.resize(got);
+  file->Close();
+  return bytes;
+}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,71 @@
+// The files service: the handheld's file system and file object.
+//
+// The core never calls the host directly; it is handed an IFileSystem.
+// Paths are UTF-8 strings: device paths ("\My Documents\Atlas.pdb") on a
+// device file system, ordinary host paths on the host file system. Every
+// failing call throws FileError (platform/file_error.h); nothing returns an
+// error code. Objects are not shared between threads: a reader on another
+// thread opens its own IFile.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_error.h"
+
+namespace quorvel::platform {
+
+// An open file. Closed by Close() or by destruction.
+class IFile {
+ public:
+  virtual ~IFile() = default;
+  // Moves the file position to pos bytes from the start. Seeking past the
+  // end is allowed; reads there return 0 bytes.
+  virtual void Seek(uint64_t pos) = 0;
+  // Reads up to n bytes at the file position into buf and advances it.
+  // Returns the number read: fewer than n only at the end of the file.
+  virtual size_t Read(void* buf, size_t n) = 0;
+  // Writes n bytes at the file position (files opened for writing only).
+  virtual void Write(const void* buf, size_t n) = 0;
+  // The file's length in bytes.
+  virtual uint64_t GetLength() = 0;
+  // Flushes and closes; further calls throw. Errors while flushing throw.
+  virtual void Close() = 0;
+};
+
+// One entry found by FindFiles.
+struct FindData {
+  std::string name;       // bare name, no folder
+  bool isDirectory = false;
+  uint64_t size = 0;
+};
+
+class IFileSystem {
+ public:
+  virtual ~IFileSystem() = default;
+  // Opens an existing file for reading; other readers and writers may hold
+  // it at the same time.
+  virtual std::unique_ptr<IFile> OpenRead(const std::string& path) = 0;
+  // Creates (or truncates) a file for writing.
+  virtual std::unique_ptr<IFile> Create(const std::string& path) = 0;
+  // Lists the entries of a folder that match a pattern such as
+  // "\My Documents\*.pdb" or "\Foo\*.*": '*' any run, '?' one character,
+  // without regard to case. A folder that does not exist gives no entries.
+  virtual std::vector<FindData> FindFiles(const std::string& pattern) = 0;
+  // Removes a file.
+  virtual void Delete(const std::string& path) = 0;
+  // Renames a file within the file system.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Creates a folder (its parent must exist); an existing folder is fine.
+  virtual void CreateDirectory(const std::string& path) = 0;
+  // Whether a file or folder exists at path.
+  virtual bool Exists(const std::string& path) = 0;
+};
+
+// Reads a whole file into memory. Throws FileError.
+std::vector<uint8_t> ReadWholeFile(IFileSystem& fs, const std::string& path);
+
+}  // namespace quorvel::platform

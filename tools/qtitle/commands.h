@@ -1,0 +1,24 @@
+// The qtitle commands. Each takes the arguments after its name, writes its
+// result to out and a one-line message to err on failure, and returns the
+// process exit code (0 on success).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvel::qtitle {
+
+using Args = std::vector<std::string>;
+
+int CmdInfo(const Args& args, std::ostream& out, std::ostream& err);
+int CmdBuild(const Args& args, std::ostream& out, std::ostream& err);
+int CmdChapter(const Args& args, std::ostream& out, std::ostream& err);
+int CmdIndex(const Args& args, std::ostream& out, std::ostream& err);
+int CmdAnnotate(const Args& args, std::ostream& out, std::ostream& err);
+int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err);
+
+// Runs a whole command line (argv without the program name).
+int Run(const Args& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvel::qtitle

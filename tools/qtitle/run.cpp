@@ -1,0 +1,62 @@
+#include <exception>
+
+#include "tools/qtitle/commands.h"
+
+namespace quorvel::qtitle {
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const Args&, std::ostream&, std::ostream&);
+  const char* usage;
+};
+
+const Command kCommands[] = {
+    {"info", CmdInfo, "info FILE --json"},
+    {"build", CmdBuild, "build SOURCE -o FILE"},
+    {"chapter", CmdChapter, "chapter FILE K --json [--library DIR] [--device DIR]"},
+    {"index", CmdIndex, "index FILE [--list NAME] [--from I] [--count N] --json"},
+    {"annotate", CmdAnnotate, "annotate --device DIR TITLE CHAPTER POSITION TEXT"},
+    {"annotations", CmdAnnotations, "annotations --device DIR [--title NAME --chapter K] --json"},
+};
+
+void PrintHelp(std::ostream& out) {
+  out << "Usage: qtitle COMMAND [ARGS]\n\n"
+         "Inspect, decode and build titles, and manage a device's notes.\n\n"
+         "Commands:\n";
+  for (const Command& c : kCommands) out << "  qtitle " << c.usage << "\n";
+  out << "\n  qtitle --help       this text\n"
+         "  qtitle --version    the program's version\n";
+}
+
+}  // namespace
+
+int Run(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    PrintHelp(err);
+    return 2;
+  }
+  const std::string& name = args[0];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintHelp(out);
+    return 0;
+  }
+  if (name == "--version") {
+    out << "qtitle " << QUORVEL_VERSION << "\n";
+    return 0;
+  }
+  for (const Command& c : kCommands) {
+    if (name == c.name) {
+      try {
+        return c.run(Args(args.begin() + 1, args.end()), out, err);
+      } catch (const std::exception& e) {
+        err << "qtitle " << name << ": " << e.what() << "\n";
+        return 1;
+      }
+    }
+  }
+  err << "qtitle: unknown command '" << name << "' (see qtitle --help)\n";
+  return 2;
+}
+
+}  // namespace quorvel::qtitle
