@@ -1,0 +1,234 @@
+#include "platform/host_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/device_path_match.h"
+
+namespace quorvel::platform {
+
+FileErrorCause CauseFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileErrorCause::kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return FileErrorCause::kAccessDenied;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+      return FileErrorCause::kDiskFull;
+    case EIO:
+      return FileErrorCause::kHardIo;
+    case EEXIST:
+    case ENOTEMPTY:
+      return FileErrorCause::kAlreadyExists;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+      return FileErrorCause::kBadPath;
+    case EBUSY:
+    case ETXTBSY:
+      return FileErrorCause::kSharingViolation;
+    default:
+      return FileErrorCause::kGeneric;
+  }
+}
+
+PosixFile::PosixFile(int fd, std::string reportPath, bool writable)
+    : fd_(fd), path_(std::move(reportPath)), writable_(writable) {}
+
+PosixFile::~PosixFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void PosixFile::Fail(int err) const { throw FileError(CauseFromErrno(err), path_); }
+
+void PosixFile::CheckOpen() const {
+  if (fd_ < 0) throw FileError(FileErrorCause::kGeneric, path_);
+}
+
+void PosixFile::Seek(uint64_t pos) {
+  CheckOpen();
+  if (pos > static_cast<uint64_t>(INT64_MAX)) throw FileError(FileErrorCause::kBadPath, path_);
+  if (::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) Fail(errno);
+}
+
+size_t PosixFile::Read(void* buf, size_t n) {
+  CheckOpen();
+  size_t got = 0;
+  auto* out = static_cast<char*>(buf);
+  while (got < n) {
+    const ssize_t r = ::read(fd_, out + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+void PosixFile::Write(const void* buf, size_t n) {
+  CheckOpen();
+  if (!writable_) throw FileError(FileErrorCause::kAccessDenied, path_);
+  size_t done = 0;
+  const auto* in = static_cast<const char*>(buf);
+  while (done < n) {
+    const ssize_t w = ::write(fd_, in + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    done += static_cast<size_t>(w);
+  }
+}
+
+uint64_t PosixFile::GetLength() {
+  CheckOpen();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail(errno);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void PosixFile::Close() {
+  CheckOpen();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) Fail(errno);
+}
+
+namespace posix {
+
+namespace {
+
+int OpenOrThrow(const std::string& hostPath, const std::string& reportPath, int flags) {
+  int fd;
+  do {
+    fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError(CauseFromErrno(errno), reportPath);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& reportPath) {
+  // Non-blocking, so that naming a pipe cannot hang the open; such files
+  // are refused below.
+  const int fd = OpenOrThrow(hostPath, reportPath, O_RDONLY | O_NONBLOCK);
+  auto file = std::make_unique<PosixFile>(fd, reportPath, false);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw FileError(CauseFromErrno(errno), reportPath);
+  if (!S_ISREG(st.st_mode)) throw FileError(FileErrorCause::kAccessDenied, reportPath);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return file;
+}
+
+std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& reportPath) {
+  const int fd = OpenOrThrow(hostPath, reportPath, O_RDWR | O_CREAT | O_TRUNC);
+  return std::make_unique<PosixFile>(fd, reportPath, true);
+}
+
+std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern) {
+  std::vector<FindData> found;
+  DIR* dir = ::opendir(hostFolder.c_str());
+  if (!dir) return found;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!MatchesPattern(name, namePattern)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;  // dangling link
+    FindData d;
+    d.name = name;
+    d.isDirectory = S_ISDIR(st.st_mode);
+    d.size = d.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+    found.push_back(std::move(d));
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end(), [](const FindData& a, const FindData& b) {
+    const auto fa = FoldName(a.name), fb = FoldName(b.name);
+    return fa != fb ? fa < fb : a.name < b.name;
+  });
+  return found;
+}
+
+void Delete(const std::string& hostPath, const std::string& reportPath) {
+  struct stat st {};
+  if (::lstat(hostPath.c_str(), &st) != 0) throw FileError(CauseFromErrno(errno), reportPath);
+  if (S_ISDIR(st.st_mode)) throw FileError(FileErrorCause::kAccessDenied, reportPath);
+  if (::unlink(hostPath.c_str()) != 0) throw FileError(CauseFromErrno(errno), reportPath);
+}
+
+void Rename(const std::string& hostFrom, const std::string& hostTo, const std::string& reportFrom,
+            const std::string& reportTo) {
+  struct stat from {}, to {};
+  if (::lstat(hostFrom.c_str(), &from) != 0) throw FileError(CauseFromErrno(errno), reportFrom);
+  if (::lstat(hostTo.c_str(), &to) == 0 &&
+      !(from.st_dev == to.st_dev && from.st_ino == to.st_ino)) {
+    throw FileError(FileErrorCause::kAlreadyExists, reportTo);
+  }
+  if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
+    const int err = errno;
+    // A missing target folder is reported on the target.
+    throw FileError(CauseFromErrno(err), err == ENOENT || err == ENOTDIR ? reportTo : reportFrom);
+  }
+}
+
+void CreateDirectory(const std::string& hostPath, const std::string& reportPath) {
+  if (::mkdir(hostPath.c_str(), 0777) == 0) return;
+  const int err = errno;
+  struct stat st {};
+  if (err == EEXIST && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  throw FileError(CauseFromErrno(err), reportPath);
+}
+
+bool Exists(const std::string& hostPath) {
+  struct stat st {};
+  return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+}  // namespace posix
+
+std::unique_ptr<IFile> HostFileSystem::OpenRead(const std::string& path) {
+  return posix::OpenRead(path, path);
+}
+
+std::unique_ptr<IFile> HostFileSystem::Create(const std::string& path) {
+  return posix::Create(path, path);
+}
+
+std::vector<FindData> HostFileSystem::FindFiles(const std::string& pattern) {
+  const size_t slash = pattern.rfind('/');
+  if (slash == std::string::npos) return posix::FindFiles(".", pattern);
+  const std::string folder = slash == 0 ? "/" : pattern.substr(0, slash);
+  const std::string name = pattern.substr(slash + 1);
+  return posix::FindFiles(folder, name.empty() ? "*" : name);
+}
+
+void HostFileSystem::Delete(const std::string& path) { posix::Delete(path, path); }
+
+void HostFileSystem::Rename(const std::string& from, const std::string& to) {
+  posix::Rename(from, to, from, to);
+}
+
+void HostFileSystem::CreateDirectory(const std::string& path) {
+  posix::CreateDirectory(path, path);
+}
+
+bool HostFileSystem::Exists(const std::string& path) { return posix::Exists(path); }
+
+}  // namespace quorvel::platform

@@ -1,0 +1,72 @@
+// The host's own file system: ordinary host paths, plain POSIX calls. Used
+// for files the user names on a command line and for the desktop side's
+// folders. Errors throw FileError with the cause taken from errno and the
+// path as the caller gave it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace quorvel::platform {
+
+// The FileError cause for a POSIX errno value.
+FileErrorCause CauseFromErrno(int err);
+
+// An open POSIX file descriptor as an IFile. Owns fd and closes it; errors
+// name reportPath (which may be a device path).
+class PosixFile : public IFile {
+ public:
+  PosixFile(int fd, std::string reportPath, bool writable);
+  ~PosixFile() override;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  void Seek(uint64_t pos) override;
+  size_t Read(void* buf, size_t n) override;
+  void Write(const void* buf, size_t n) override;
+  uint64_t GetLength() override;
+  void Close() override;
+
+ private:
+  [[noreturn]] void Fail(int err) const;
+  void CheckOpen() const;
+
+  int fd_;
+  std::string path_;
+  bool writable_;
+};
+
+// POSIX operations on host paths, each reporting errors under reportPath.
+// The device file system uses them on mapped paths.
+namespace posix {
+std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& reportPath);
+std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& reportPath);
+// Entries of hostFolder whose names match namePattern (device rules: '*',
+// '?', without regard to case), sorted by name without regard to case.
+// A missing folder gives none. Links are reported as what they point to.
+std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern);
+void Delete(const std::string& hostPath, const std::string& reportPath);
+// Fails with kAlreadyExists when to exists (unless it is from itself).
+void Rename(const std::string& hostFrom, const std::string& hostTo, const std::string& reportFrom,
+            const std::string& reportTo);
+void CreateDirectory(const std::string& hostPath, const std::string& reportPath);
+bool Exists(const std::string& hostPath);
+}  // namespace posix
+
+class HostFileSystem : public IFileSystem {
+ public:
+  std::unique_ptr<IFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<IFile> Create(const std::string& path) override;
+  // pattern is a host path whose last name may hold '*' and '?'
+  // ("/tmp/books/*.pdb"); a pattern without '/' lists the current folder.
+  std::vector<FindData> FindFiles(const std::string& pattern) override;
+  void Delete(const std::string& path) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void CreateDirectory(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+};
+
+}  // namespace quorvel::platform
