@@ -1,0 +1,49 @@
+// The device folder: the host folder that stands in for the handheld.
+//
+//   DEVICE/files      the handheld's file system (device path "\")
+//   DEVICE/system.db  its registry and object-store databases
+//
+// A program runs on one device folder, chosen by ChooseDeviceFolder and
+// opened (created on first use) by DeviceFolder::Open.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quorvel::platform {
+
+// Looks up an environment variable; nullopt when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// The process environment (getenv).
+EnvironmentLookup ProcessEnvironment();
+
+// The device folder to use: deviceArgument (the --device DIR argument) when
+// not empty, else $QUORVEL_DEVICE, else $XDG_DATA_HOME/quorvel/device (an
+// absolute XDG_DATA_HOME only), else $HOME/.local/share/quorvel/device. A
+// relative folder is made absolute against the current folder. Throws
+// FileError(kBadPath) when none of these can be formed (no home folder).
+std::string ChooseDeviceFolder(const std::string& deviceArgument,
+                               const EnvironmentLookup& environment = ProcessEnvironment());
+
+class DeviceFolder {
+ public:
+  // Opens the device folder at root, creating on first use root itself,
+  // files/, files/My Documents/ and an empty system.db (system.db is left
+  // alone when it exists). Throws FileError naming the host path that could
+  // not be made, or SystemDbError when a new system.db cannot be created.
+  static DeviceFolder Open(const std::string& root);
+
+  const std::string& root() const { return root_; }
+  // The host folder of device path "\".
+  std::string filesPath() const { return root_ + "/files"; }
+  // The host path of the device's SQLite database.
+  std::string systemDbPath() const { return root_ + "/system.db"; }
+
+ private:
+  explicit DeviceFolder(std::string root) : root_(std::move(root)) {}
+  std::string root_;
+};
+
+}  // namespace quorvel::platform
