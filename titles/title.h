@@ -1,0 +1,179 @@
+// CTitle: one title file and what the reader knows of it.
+//
+// Created from a path, a title reads its database header at once so that its
+// display name is known. Open() loads the rest: record list, header record,
+// phrase dictionary and tree (with the decoder tables built from it) and the
+// contents tree; Clear() releases that again (name, path, header record and
+// format stay). The title counts as open while its contents tree is not empty.
+//
+// A title holds no open file: every operation that reads opens the file by
+// its path through the file system it was given and closes it before it
+// returns. Errors never escape: a file error (platform::FileError) or a
+// title that breaks the format's rules is reported through the user
+// interface (ReportError with the error's text; skipped when no user
+// interface was given), its text kept for LastError(), and the operation
+// fails. Everything it allocates is bounded by the file's length.
+//
+// Not thread-safe; after Open the loaded members are only read, so other
+// threads may read record data through their own files.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/user_interface.h"
+#include "titles/content_sink.h"
+#include "titles/contents_tree.h"
+#include "titles/decompress.h"
+#include "titles/header_record.h"
+#include "titles/list_header.h"
+#include "titles/pdb_container.h"
+#include "titles/phrase_decoder.h"
+
+namespace quorvel {
+
+class CTitle {
+ public:
+  // Stores the path and reads the database header (see AttachPath); does
+  // not fail: when the header cannot be read the name stays empty. ui may be
+  // null (errors are then only kept for LastError()). fs and ui must outlive
+  // the title.
+  CTitle(platform::IFileSystem& fs, platform::IUserInterface* ui, std::string path);
+  ~CTitle();
+  CTitle(const CTitle&) = delete;
+  CTitle& operator=(const CTitle&) = delete;
+
+  // Attach path and read header: clears the title, stores the path, reads
+  // the 78-byte database header and sets the name. A file shorter than the
+  // header is unreadable. On failure the name is empty.
+  bool AttachPath(std::string path);
+
+  // The full open; fails on a file error or a title the reader refuses
+  // (the error is reported). After a failure nothing loaded is used.
+  bool Open();
+  // Releases the contents tree, record list, phrase dictionary and tree.
+  void Clear();
+  bool IsOpen() const { return !contents_.empty(); }
+
+  // The text of the last error reported by this title ("" when none yet).
+  const std::string& LastError() const { return lastError_; }
+
+  // --- identity -----------------------------------------------------------
+  const std::string& GetPath() const { return path_; }
+  const std::u16string& GetName() const { return name_; }
+  // The path with ".pdb" replaced by "_fav.pdb" and ".PDB" by "_FAV.PDB",
+  // every occurrence, case-sensitive.
+  std::string GetFavoritesPath() const;
+  const DatabaseHeader& GetDatabaseHeader() const { return databaseHeader_; }
+
+  // Caption of the chapter decoded last; set by the chapter decoder.
+  const std::u16string& GetChapterCaption() const { return chapterCaption_; }
+  void SetChapterCaption(std::u16string caption) { chapterCaption_ = std::move(caption); }
+
+  // --- header record (valid after Open; the last values read stay after Clear)
+  int GetFormatVersion() const { return header_.format; }
+  const TitleHeader& GetHeader() const { return header_; }
+  const HeaderRecordBytes& GetHeaderRecord() const { return headerRecord_; }
+  // The title ID (0 for formats 0 and 1). When the title is not open it
+  // reads the header record from the file just for this; any error gives 0
+  // (and is reported).
+  uint32_t GetTitleId();
+  // The chapter count, a signed 16-bit number; 0 before Open.
+  int16_t GetChapterCount() const { return chapterCount_; }
+  // F: chapter k is record F + k.
+  uint16_t GetFirstChapterRecord() const { return firstChapterRecord_; }
+  // Flags value 0x0002, formats 2-4 only.
+  bool UsesIndexFirst() const;
+  // Formats 2-4 with a list record other than 0xFFFF.
+  bool HasListRecord() const;
+  uint16_t GetListRecord() const { return header_.listRecord; }
+  // Format 4's cover caption through the code page; empty otherwise.
+  const std::u16string& GetCoverCaption() const { return coverCaption_; }
+  // For formats 2 and 3 with a list record: the header of the title's index.
+  const ListHeader& GetIndexListHeader() const { return indexListHeader_; }
+
+  // --- container (valid after Open) ---------------------------------------
+  // The file's length, known after the first full open (0 before); stays
+  // after Clear.
+  uint32_t GetFileLength() const { return fileLength_; }
+  uint16_t GetRecordCount() const { return container_.recordCount(); }
+  const PdbContainer& GetContainer() const { return container_; }
+  RecordExtent GetRecordExtent(uint16_t i) const { return container_.Extent(i); }
+  // Record i of the open file, whole, in an owned zero-filled buffer.
+  // Throws platform::FileError.
+  std::vector<uint8_t> ReadRecord(platform::IFile& file, uint16_t i) const { return container_.ReadRecord(file, i); }
+  // Moves the open file's position to byte offset of record i.
+  void SeekIntoRecord(platform::IFile& file, uint16_t i, uint32_t offset) const {
+    container_.SeekIntoRecord(file, i, offset);
+  }
+
+  // --- contents -----------------------------------------------------------
+  // The top-level list, in order.
+  const ContentsList& GetContents() const { return contents_; }
+  // The chapter with index k in the subtree of the first top-level item.
+  const CChapterInfo* FindChapterInfo(uint16_t k) const;
+  // Title name and chapter k's name: from the contents tree, else from the
+  // caption of the decoded chapter. Fails when the title is not open or
+  // the chapter cannot be decoded.
+  bool GetChapterNames(int k, std::u16string& titleName, std::u16string& chapterName);
+
+  // --- decompression (valid after Open) -----------------------------------
+  std::span<const uint8_t> GetPhraseDictionary() const { return dictionary_; }
+  std::span<const uint8_t> GetPhraseTree() const { return decoder_.tree(); }
+  const PhraseDecoder& GetPhraseDecoder() const { return decoder_; }
+
+  // The chapter loader: reads chapter record F + k (the last record runs to
+  // the end of the file) into an owned buffer. Fails, with the error
+  // reported, when the title is not open, k is not a chapter
+  // (0 <= k < chapter count) or the file cannot be read.
+  bool ReadChapterRecord(int k, std::vector<uint8_t>& record);
+  // Reads chapter k and decompresses it into sink with the title's tables.
+  // Fails as ReadChapterRecord does; result (optional) tells how it ended.
+  bool DecompressChapter(int k, IContentSink& sink, DecompressResult* result = nullptr);
+
+  platform::IFileSystem& FileSystem() const { return fs_; }
+  platform::IUserInterface* UserInterface() const { return ui_; }
+
+ private:
+  // What steps 1-4 of the full open read: container and header record.
+  struct HeaderPart {
+    PdbContainer container;
+    HeaderRecordBytes record{};
+    TitleHeader header;
+  };
+  HeaderPart ReadHeaderPart(platform::IFile& file) const;
+  void LoadTables(platform::IFile& file);
+  void ComputeChapterCount(platform::IFile& file);
+  void LoadContents(platform::IFile& file);
+  // Reports an error (ui and LastError) and returns false.
+  bool Fail(const std::string& text);
+  // The chapter's caption by decoding it, for GetChapterNames when the
+  // contents tree does not name the chapter. (Its own file.)
+  bool CaptionFromDecodedChapter(int k, std::u16string& caption);
+
+  platform::IFileSystem& fs_;
+  platform::IUserInterface* ui_;
+  std::string path_;
+  std::u16string name_;
+  std::u16string chapterCaption_;
+  std::string lastError_;
+
+  DatabaseHeader databaseHeader_{};
+  PdbContainer container_;
+  HeaderRecordBytes headerRecord_{};
+  TitleHeader header_;
+  std::u16string coverCaption_;
+  uint16_t firstChapterRecord_ = 0;
+  int16_t chapterCount_ = 0;
+  uint32_t fileLength_ = 0;
+  ListHeader indexListHeader_;
+
+  std::vector<uint8_t> dictionary_;
+  PhraseDecoder decoder_;
+  ContentsList contents_;
+};
+
+}  // namespace quorvel
