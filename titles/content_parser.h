@@ -1,0 +1,115 @@
+// The content parser: turns a chapter's content stream into its display
+// text, links and link targets.
+//
+// DecompressChapter hands the parser every byte of the stream. Structure
+// codes are acted on: 0x01 caption delimiter, 0x03 end of chapter, 0x05
+// capitalise the next letter, 0x06 capitals on, 0x10 link delimiter, 0x11
+// target delimiter, 0x18 automatic number, and the first 0x02 of a chapter
+// is dropped. 0x0E and 0x1F are copied with their parameter byte; every
+// other byte is copied unchanged. Links get bold-underline codes around
+// their text (web addresses blue as well); a link whose target title the
+// ITitleLookup does not know is dropped, its text left plain behind two
+// spaces.
+//
+// Limits, all safe for any stream:
+// - The text stops at CChapterContent::kMaxTextLength bytes: when a byte,
+//   or a group the parser writes together (a code with its parameter, the
+//   link style codes with the link's first byte, a number), would pass it,
+//   the chapter ends there as if the end code had come (TextLimitReached).
+// - The caption keeps its first 32 bytes of 0x20 and above; target names,
+//   labels and link target names their first 32 bytes; a link's target
+//   title its first kMaxTargetTitle bytes and its target chapter field its
+//   first kMaxTargetChapter bytes. Later bytes are dropped.
+// - A link or target still open when the chapter ends is dropped.
+// - A link with empty text records the text position where it started;
+//   its bold-underline codes are never written.
+//
+// One parser decodes one chapter; not thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "titles/chapter_content.h"
+#include "titles/content_sink.h"
+#include "titles/title_lookup.h"
+
+namespace quorvel {
+
+class ContentParser : public IContentSink {
+ public:
+  static constexpr size_t kMaxCaption = 32;
+  static constexpr size_t kMaxName = 32;
+  static constexpr size_t kMaxTargetTitle = 1024;
+  static constexpr size_t kMaxTargetChapter = 32;
+
+  // Parses into content (which must be empty) the stream of chapter index
+  // chapterIndex of a title of format `format` (0-4; format 4 carries kind
+  // digits). lookup is asked once per link with a target title; both must
+  // outlive the parser.
+  ContentParser(CChapterContent& content, int format, uint16_t chapterIndex, ITitleLookup& lookup);
+
+  // Takes one byte; true once the chapter has ended (at its end code or at
+  // the text limit). Bytes after the end are ignored.
+  bool Put(uint8_t c) override;
+
+  bool Ended() const { return ended_; }
+  bool TextLimitReached() const { return limitReached_; }
+  // Whether a caption has been closed by its second 0x01.
+  bool HasCaption() const { return hasCaption_; }
+  // The caption as of its last closing 0x01, one character per byte.
+  const std::string& Caption() const { return caption_; }
+
+ private:
+  uint8_t ApplyCase(uint8_t c);
+  void PutOrdinary(uint8_t c);
+  void PutLinkText(uint8_t c);
+  void OnLinkDelimiter();
+  void OnTargetDelimiter();
+  void FinishLink();
+  // Appends bytes to the text; at the limit ends the chapter and returns false.
+  bool Write(const uint8_t* bytes, size_t n);
+  bool Write(uint8_t b) { return Write(&b, 1); }
+  bool HasRoom(size_t n);
+
+  CChapterContent& content_;
+  ITitleLookup& lookup_;
+  const bool kindDigits_;
+  const int32_t chapterNumber_;  // chapter index + 1
+
+  bool ended_ = false;
+  bool limitReached_ = false;
+  bool literalNext_ = false;
+  bool captionMode_ = false;
+  bool hasCaption_ = false;
+  std::string captionBuffer_;
+  std::string caption_;
+  bool capitaliseNext_ = false;
+  bool capitals_ = false;
+  bool firstParagraphEnd_ = true;
+  uint8_t counter_ = 1;
+
+  struct Link {
+    int state = 0;  // 0 none, 1 text, 2 title, 3 chapter, 4 target name
+    uint8_t kind = 0;
+    uint8_t textCount = 0;
+    bool startPending = false;
+    bool onlyAsterisks = false;
+    bool kindPending = false;
+    std::string title, chapter, name;
+    uint32_t textOffset = 0;
+    size_t stylePos = 0;  // where its 0x1A 0x1E were written
+    bool styled = false;
+  } link_;
+
+  struct Target {
+    int state = 0;  // 0 none, 1 kind and label, 2 name
+    uint8_t kind = 0;
+    bool kindPending = false;
+    std::string label, name;
+    uint32_t textOffset = 0;
+  } target_;
+};
+
+}  // namespace quorvel
