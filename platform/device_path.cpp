@@ -1,8 +1,14 @@
 #include "platform/device_path.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/device_path_match.h"
 #include "platform/file_error.h"
+#include "platform/host_file_system.h"
 
 namespace quorvel::platform {
 namespace {
@@ -73,6 +79,69 @@ DevicePattern SplitDevicePattern(const std::string& pattern) {
   names.pop_back();
   out.folder = std::move(names);
   return out;
+}
+
+// ---- Mapping onto the host ----
+
+namespace {
+
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+// The entry of hostFolder called name: an exact match first, else one that
+// differs only in case (the first in byte order, so the choice is stable).
+// Empty when there is none.
+std::string FindEntry(const std::string& hostFolder, const std::string& name) {
+  DIR* dir = ::opendir(hostFolder.c_str());
+  if (!dir) return {};
+  std::string best;
+  const std::u16string folded = FoldName(name);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (entry == name) {
+      best = entry;
+      break;
+    }
+    if (entry == "." || entry == "..") continue;
+    if (FoldName(entry) == folded && (best.empty() || entry < best)) best = entry;
+  }
+  ::closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+std::string MapDevicePath(const std::string& filesRoot, const std::string& devicePath) {
+  const std::vector<std::string> names = SplitDevicePath(devicePath);
+  const std::string root = RealPath(filesRoot);
+  if (root.empty()) throw FileError(FileErrorCause::kFileNotFound, devicePath);
+  std::string current = root;
+  bool exists = true;
+  for (const std::string& name : names) {
+    const std::string entry = exists ? FindEntry(current, name) : std::string();
+    if (entry.empty()) {
+      exists = false;
+      current += "/" + name;
+      continue;
+    }
+    current += "/" + entry;
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      // A link is followed only when it resolves inside the device; a
+      // dangling one could be used to create a file anywhere.
+      const std::string resolved = RealPath(current);
+      if (resolved.empty() || !posix::IsInside(root, resolved)) {
+        throw FileError(FileErrorCause::kBadPath, devicePath);
+      }
+      current = resolved;
+    }
+  }
+  return current;
 }
 
 }  // namespace quorvel::platform

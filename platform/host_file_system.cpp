@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/device_path_match.h"
 
@@ -125,10 +126,11 @@ int OpenOrThrow(const std::string& hostPath, const std::string& reportPath, int 
 
 }  // namespace
 
-std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& reportPath) {
+std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& reportPath,
+                                int extraFlags) {
   // Non-blocking, so that naming a pipe cannot hang the open; such files
   // are refused below.
-  const int fd = OpenOrThrow(hostPath, reportPath, O_RDONLY | O_NONBLOCK);
+  const int fd = OpenOrThrow(hostPath, reportPath, O_RDONLY | O_NONBLOCK | extraFlags);
   auto file = std::make_unique<PosixFile>(fd, reportPath, false);
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw FileError(CauseFromErrno(errno), reportPath);
@@ -137,12 +139,20 @@ std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& 
   return file;
 }
 
-std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& reportPath) {
-  const int fd = OpenOrThrow(hostPath, reportPath, O_RDWR | O_CREAT | O_TRUNC);
+std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& reportPath,
+                              int extraFlags) {
+  const int fd = OpenOrThrow(hostPath, reportPath, O_RDWR | O_CREAT | O_TRUNC | extraFlags);
   return std::make_unique<PosixFile>(fd, reportPath, true);
 }
 
-std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern) {
+bool IsInside(const std::string& root, const std::string& resolved) {
+  if (resolved == root) return true;
+  const std::string prefix = root == "/" ? root : root + "/";
+  return resolved.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern,
+                                const std::string* containRoot) {
   std::vector<FindData> found;
   DIR* dir = ::opendir(hostFolder.c_str());
   if (!dir) return found;
@@ -151,7 +161,16 @@ std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string
     if (name == "." || name == "..") continue;
     if (!MatchesPattern(name, namePattern)) continue;
     struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;  // dangling link
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      if (containRoot) {
+        char* real = ::realpath((hostFolder + "/" + name).c_str(), nullptr);
+        const bool inside = real && IsInside(*containRoot, real);
+        std::free(real);
+        if (!inside) continue;
+      }
+      if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;  // dangling link
+    }
     FindData d;
     d.name = name;
     d.isDirectory = S_ISDIR(st.st_mode);

@@ -41,13 +41,21 @@ class PosixFile : public IFile {
 
 // POSIX operations on host paths, each reporting errors under reportPath.
 // The device file system uses them on mapped paths.
+// extraFlags are added to open(2)'s flags (O_NOFOLLOW for the device).
 namespace posix {
-std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& reportPath);
-std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& reportPath);
+std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& reportPath,
+                                int extraFlags = 0);
+std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& reportPath,
+                              int extraFlags = 0);
 // Entries of hostFolder whose names match namePattern (device rules: '*',
 // '?', without regard to case), sorted by name without regard to case.
-// A missing folder gives none. Links are reported as what they point to.
-std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern);
+// A missing folder gives none. Links are reported as what they point to;
+// with containRoot set, links that resolve outside it are left out.
+std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern,
+                                const std::string* containRoot = nullptr);
+// Whether the host path resolved lies at or below root (both without
+// links, as realpath gives them).
+bool IsInside(const std::string& root, const std::string& resolved);
 void Delete(const std::string& hostPath, const std::string& reportPath);
 // Fails with kAlreadyExists when to exists (unless it is from itself).
 void Rename(const std::string& hostFrom, const std::string& hostTo, const std::string& reportFrom,

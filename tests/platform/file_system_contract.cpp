@@ -200,7 +200,7 @@ TEST_P(FileSystemContract, RenamesDeletesAndCreatesFolders) {
   EXPECT_TRUE(fs_->Exists("\\"));
 }
 
-TEST_P(FileSystemContract, AFileStaysReadableWhileAnotherHandleWrites) {
+TEST_P(FileSystemContract, SeveralHandlesReadOneFile) {
   Put("\\shared.pdb", "old");
   auto reader = fs_->OpenRead("\\shared.pdb");
   auto second = fs_->OpenRead("\\SHARED.pdb");

@@ -1,0 +1,86 @@
+#include "platform/device_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/device_path.h"
+#include "platform/host_file_system.h"
+
+namespace quorvel::platform {
+namespace {
+
+std::string ParentOf(const std::vector<std::string>& names) {
+  return JoinDevicePath({names.begin(), names.end() - 1});
+}
+
+std::string RealRoot(const std::string& filesRoot) {
+  char* real = ::realpath(filesRoot.c_str(), nullptr);
+  if (!real) return filesRoot;
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+}  // namespace
+
+DeviceFileSystem::DeviceFileSystem(std::string filesRoot) : filesRoot_(std::move(filesRoot)) {}
+
+DeviceFileSystem::DeviceFileSystem(const DeviceFolder& folder)
+    : DeviceFileSystem(folder.filesPath()) {}
+
+std::string DeviceFileSystem::HostPath(const std::string& devicePath) const {
+  return MapDevicePath(filesRoot_, devicePath);
+}
+
+// The mapped path has its links resolved, so O_NOFOLLOW only refuses a link
+// put in place after the mapping.
+std::unique_ptr<IFile> DeviceFileSystem::OpenRead(const std::string& path) {
+  return posix::OpenRead(HostPath(path), path, O_NOFOLLOW);
+}
+
+std::unique_ptr<IFile> DeviceFileSystem::Create(const std::string& path) {
+  if (SplitDevicePath(path).empty()) throw FileError(FileErrorCause::kAccessDenied, path);
+  return posix::Create(HostPath(path), path, O_NOFOLLOW);
+}
+
+std::vector<FindData> DeviceFileSystem::FindFiles(const std::string& pattern) {
+  const DevicePattern p = SplitDevicePattern(pattern);
+  const std::string folder = MapDevicePath(filesRoot_, JoinDevicePath(p.folder));
+  const std::string root = RealRoot(filesRoot_);
+  return posix::FindFiles(folder, p.name, &root);
+}
+
+void DeviceFileSystem::Delete(const std::string& path) {
+  if (SplitDevicePath(path).empty()) throw FileError(FileErrorCause::kAccessDenied, path);
+  posix::Delete(HostPath(path), path);
+}
+
+void DeviceFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::vector<std::string> fromNames = SplitDevicePath(from);
+  const std::vector<std::string> toNames = SplitDevicePath(to);
+  if (fromNames.empty()) throw FileError(FileErrorCause::kAccessDenied, from);
+  if (toNames.empty()) throw FileError(FileErrorCause::kAlreadyExists, to);
+  const std::string hostFrom = HostPath(from);
+  // The target keeps the name as given; an existing entry that differs
+  // only in case is the same name on the device.
+  const std::string hostTo = MapDevicePath(filesRoot_, ParentOf(toNames)) + "/" + toNames.back();
+  const std::string existing = HostPath(to);
+  struct stat a {}, b {};
+  if (::lstat(existing.c_str(), &b) == 0 && existing != hostTo) {
+    if (::lstat(hostFrom.c_str(), &a) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
+      throw FileError(FileErrorCause::kAlreadyExists, to);
+    }
+  }
+  posix::Rename(hostFrom, hostTo, from, to);
+}
+
+void DeviceFileSystem::CreateDirectory(const std::string& path) {
+  if (SplitDevicePath(path).empty()) return;
+  posix::CreateDirectory(HostPath(path), path);
+}
+
+bool DeviceFileSystem::Exists(const std::string& path) { return posix::Exists(HostPath(path)); }
+
+}  // namespace quorvel::platform

@@ -1,0 +1,118 @@
+#include "platform/device_file_system.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/device_path.h"
+#include "tests/platform/file_system_contract.h"
+#include "tests/platform/temp_dir.h"
+
+namespace quorvel::platform::testing {
+namespace {
+
+// A device file system on a private device folder, removed with it.
+class TempDeviceFileSystem : public DeviceFileSystem {
+ public:
+  explicit TempDeviceFileSystem(std::unique_ptr<TempDir> dir = std::make_unique<TempDir>())
+      : DeviceFileSystem(MakeFiles(*dir)), dir_(std::move(dir)) {}
+
+ private:
+  static std::string MakeFiles(const TempDir& dir) {
+    std::filesystem::create_directory(dir / "files");
+    return dir / "files";
+  }
+  std::unique_ptr<TempDir> dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Device, FileSystemContract,
+                         ::testing::Values(FileSystemMaker{
+                             "Device", [] { return std::make_unique<TempDeviceFileSystem>(); }}),
+                         MakerName);
+
+class DeviceFileSystemTest : public ::testing::Test {
+ protected:
+  DeviceFileSystemTest() : files_(dir_ / "files"), outside_(dir_ / "outside") {
+    std::filesystem::create_directories(files_ + "/My Documents");
+    std::filesystem::create_directories(outside_);
+    dir_.Write("outside/secret.pdb", "secret");
+    dir_.Write("files/My Documents/Atlas.pdb", "atlas");
+  }
+
+  static FileErrorCause CauseOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const FileError& e) {
+      return e.cause();
+    }
+    return FileErrorCause::kGeneric;
+  }
+
+  void Link(const std::string& target, const std::string& linkInFiles) {
+    ASSERT_EQ(::symlink(target.c_str(), (files_ + "/" + linkInFiles).c_str()), 0);
+  }
+
+  TempDir dir_;
+  std::string files_, outside_;
+};
+
+TEST_F(DeviceFileSystemTest, MapsNamesOntoExistingEntriesWithoutRegardToCase) {
+  const std::string root = std::filesystem::canonical(files_).string();
+  dir_.Write("files/My Documents/atlas.PDB", "exact");
+  struct Case {
+    const char* device;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"\\", root},
+      {"\\MY DOCUMENTS\\ATLAS.pdb", root + "/My Documents/Atlas.pdb"},  // first in byte order
+      {"\\my documents\\atlas.PDB", root + "/My Documents/atlas.PDB"},  // exact wins
+      {"\\My Documents\\New\\Deeper.pdb", root + "/My Documents/New/Deeper.pdb"},
+      {"My Documents/Atlas.pdb", root + "/My Documents/Atlas.pdb"},
+      {"\\\\My Documents\\\\", root + "/My Documents"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapDevicePath(files_, c.device), c.host) << c.device;
+}
+
+TEST_F(DeviceFileSystemTest, RefusesLinksThatLeadOutOfTheDevice) {
+  Link(outside_ + "/secret.pdb", "file-out.pdb");
+  Link(outside_, "folder-out");
+  Link(outside_ + "/new.pdb", "dangling.pdb");
+  Link("My Documents/Atlas.pdb", "inside.pdb");
+  Link("/", "root");
+  DeviceFileSystem fs(files_);
+  for (const char* path : {"\\file-out.pdb", "\\FOLDER-OUT\\secret.pdb", "\\dangling.pdb",
+                           "\\root\\etc\\passwd"}) {
+    EXPECT_EQ(CauseOf([&] { fs.OpenRead(path); }), FileErrorCause::kBadPath) << path;
+    EXPECT_EQ(CauseOf([&] { fs.Create(path); }), FileErrorCause::kBadPath) << path;
+    EXPECT_EQ(CauseOf([&] { fs.Delete(path); }), FileErrorCause::kBadPath) << path;
+  }
+  EXPECT_EQ(CauseOf([&] { fs.Create("\\folder-out\\planted.pdb"); }), FileErrorCause::kBadPath);
+  EXPECT_EQ(CauseOf([&] { fs.FindFiles("\\folder-out\\*.*"); }), FileErrorCause::kBadPath);
+  EXPECT_EQ(CauseOf([&] { fs.Rename("\\inside.pdb", "\\folder-out\\x.pdb"); }),
+            FileErrorCause::kBadPath);
+  // Nothing was created or changed outside.
+  EXPECT_FALSE(std::filesystem::exists(outside_ + "/new.pdb"));
+  EXPECT_FALSE(std::filesystem::exists(outside_ + "/planted.pdb"));
+  EXPECT_EQ(std::filesystem::file_size(outside_ + "/secret.pdb"), 6u);
+
+  // A link inside the device is followed; links out are not listed.
+  EXPECT_EQ(ReadWholeFile(fs, "\\INSIDE.pdb").size(), 5u);
+  std::vector<std::string> names;
+  for (const FindData& d : fs.FindFiles("\\*.*")) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"inside.pdb", "My Documents"}));
+}
+
+TEST_F(DeviceFileSystemTest, ReportsDevicePathsNotHostPaths) {
+  DeviceFileSystem fs(files_);
+  try {
+    fs.OpenRead("\\My Documents\\Missing.pdb");
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "\\My Documents\\Missing.pdb was not found.");
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::platform::testing
