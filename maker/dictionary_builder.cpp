@@ -1,0 +1,126 @@
+#include "maker/dictionary_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+namespace quorvel::maker {
+namespace {
+
+// Bits an average byte costs when spelled out from short phrases.
+constexpr double kSpelledBitsPerByte = 4.5;
+constexpr size_t kMaxCandidateBytes = 40;
+
+enum class TokenClass { kWord, kNumber, kOther };
+
+TokenClass ClassOf(uint8_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80 || c == '\'') return TokenClass::kWord;
+  if (c >= '0' && c <= '9') return TokenClass::kNumber;
+  return TokenClass::kOther;
+}
+
+// Splits text into tokens: a run of word or number bytes, with the one
+// space before it; or any other single byte.
+std::vector<std::string_view> Tokenize(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t start = i;
+    size_t runStart = i;
+    if (text[i] == ' ' && i + 1 < text.size() && ClassOf(static_cast<uint8_t>(text[i + 1])) != TokenClass::kOther) {
+      runStart = i + 1;
+    }
+    const TokenClass cls = ClassOf(static_cast<uint8_t>(text[runStart]));
+    size_t end = runStart + 1;
+    if (cls != TokenClass::kOther) {
+      while (end < text.size() && ClassOf(static_cast<uint8_t>(text[end])) == cls) ++end;
+    }
+    tokens.push_back(text.substr(start, end - start));
+    i = end;
+  }
+  return tokens;
+}
+
+struct Candidate {
+  std::string_view text;
+  double density;
+};
+
+// Length of the longest suffix of dict that is a prefix of s (< s.size()).
+size_t Overlap(const std::string& dict, std::string_view s) {
+  const size_t limit = std::min(dict.size(), s.size() - 1);
+  for (size_t k = limit; k > 0; --k) {
+    if (std::string_view(dict).substr(dict.size() - k) == s.substr(0, k)) return k;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string BuildPhraseDictionary(const std::vector<std::string_view>& texts, size_t sampleBytes) {
+  bool seen[256] = {};
+  for (std::string_view t : texts) {
+    for (char c : t) seen[static_cast<uint8_t>(c)] = true;
+  }
+
+  std::unordered_map<std::string_view, uint32_t> counts;
+  size_t sampled = 0;
+  size_t tokenTotal = 0;
+  for (std::string_view t : texts) {
+    if (sampled >= sampleBytes) break;
+    const std::string_view part = t.substr(0, sampleBytes - sampled);
+    sampled += part.size();
+    const std::vector<std::string_view> tokens = Tokenize(part);
+    tokenTotal += tokens.size();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      size_t length = 0;
+      for (size_t n = 0; n < 3 && i + n < tokens.size(); ++n) {
+        length += tokens[i + n].size();
+        if (length > kMaxCandidateBytes) break;
+        if (length >= 2) ++counts[std::string_view(tokens[i].data(), length)];
+      }
+    }
+  }
+
+  std::vector<Candidate> candidates;
+  const double total = static_cast<double>(std::max<size_t>(tokenTotal, 2));
+  for (const auto& [text, count] : counts) {
+    if (count < 2) continue;
+    const double codeBits = std::log2(total / count) + 1;
+    const double gain = count * (kSpelledBitsPerByte * text.size() - codeBits);
+    if (gain <= 0) continue;
+    candidates.push_back({text, gain / text.size()});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.density != b.density ? a.density > b.density : a.text < b.text;
+  });
+
+  const auto missingSingles = [&](const std::string& dict) {
+    size_t missing = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (seen[b] && dict.find(static_cast<char>(b)) == std::string::npos) ++missing;
+    }
+    return missing;
+  };
+
+  // Fills the dictionary, leaving room for the single bytes not in it yet;
+  // a second round uses the room that strings freed by bringing them along.
+  std::string dict;
+  for (int round = 0; round < 2; ++round) {
+    const size_t budget = kPhraseStartLimit - missingSingles(dict);
+    for (const Candidate& c : candidates) {
+      if (dict.size() >= budget) break;
+      if (dict.find(c.text) != std::string::npos) continue;
+      const size_t overlap = Overlap(dict, c.text);
+      if (dict.size() + c.text.size() - overlap > budget) continue;
+      dict.append(c.text.substr(overlap));
+    }
+  }
+  for (int b = 0; b < 256; ++b) {
+    if (seen[b] && dict.find(static_cast<char>(b)) == std::string::npos) dict.push_back(static_cast<char>(b));
+  }
+  return dict;
+}
+
+}  // namespace quorvel::maker

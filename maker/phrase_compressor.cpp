@@ -1,0 +1,236 @@
+#include "maker/phrase_compressor.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <string_view>
+
+#include "maker/dictionary_builder.h"
+#include "maker/maker_error.h"
+#include "maker/phrase_code.h"
+#include "maker/phrase_trie.h"
+
+namespace quorvel::maker {
+namespace {
+
+constexpr uint32_t kNoCost = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kFirstGuessBits = 12;
+constexpr uint32_t kFirstGuessSingleBits = 9;
+
+// A set of phrases to parse with: a trie over them and each node's cost in
+// bits (kNoCost where a node is only a prefix of phrases).
+struct PhraseSet {
+  PhraseTrie trie;
+  std::vector<uint32_t> cost;
+  std::vector<int32_t> phrase;  // node -> phrase index, -1 for prefixes
+};
+
+// Parses text into a sequence of trie nodes of least total cost.
+class Parser {
+ public:
+  void Parse(const PhraseSet& set, std::string_view text, std::vector<int32_t>& nodes) {
+    const size_t n = text.size();
+    best_.assign(n + 1, 0);
+    choice_.assign(n, PhraseTrie::kNone);
+    for (size_t i = n; i-- > 0;) {
+      uint32_t bestCost = kNoCost;
+      int32_t bestNode = PhraseTrie::kNone;
+      int32_t node = 0;
+      const size_t limit = std::min(n, i + kMaxPhraseBytes);
+      for (size_t j = i; j < limit; ++j) {
+        node = set.trie.Child(node, static_cast<uint8_t>(text[j]));
+        if (node == PhraseTrie::kNone) break;
+        const uint32_t c = set.cost[node];
+        if (c == kNoCost) continue;
+        const uint32_t total = c + best_[j + 1];
+        if (total <= bestCost) {  // ties go to the longer phrase
+          bestCost = total;
+          bestNode = node;
+        }
+      }
+      if (bestNode == PhraseTrie::kNone) throw MakerError("internal error: a byte has no phrase");
+      best_[i] = bestCost;
+      choice_[i] = bestNode;
+    }
+    nodes.clear();
+    for (size_t i = 0; i < n; i += set.trie.phraseLength(choice_[i])) nodes.push_back(choice_[i]);
+  }
+
+ private:
+  std::vector<uint32_t> best_;
+  std::vector<int32_t> choice_;
+};
+
+class BitWriter {
+ public:
+  void Put(uint64_t bits, unsigned count) {
+    for (unsigned i = count; i-- > 0;) {
+      acc_ = static_cast<uint8_t>((acc_ << 1) | ((bits >> i) & 1));
+      if (++used_ == 8) {
+        out_.push_back(acc_);
+        acc_ = 0;
+        used_ = 0;
+      }
+    }
+  }
+  Bytes Finish() {
+    if (used_ > 0) out_.push_back(static_cast<uint8_t>(acc_ << (8 - used_)));
+    acc_ = 0;
+    used_ = 0;
+    return std::move(out_);
+  }
+
+ private:
+  Bytes out_;
+  uint8_t acc_ = 0;
+  unsigned used_ = 0;
+};
+
+std::vector<std::string_view> Sample(const std::vector<std::string>& streams, size_t bytes) {
+  std::vector<std::string_view> sample;
+  for (const std::string& s : streams) {
+    if (bytes == 0) break;
+    sample.push_back(std::string_view(s).substr(0, bytes));
+    bytes -= sample.back().size();
+  }
+  return sample;
+}
+
+// Chooses up to maxPhrases of the dictionary's phrases by how often a parse
+// of the sample used them; every byte value in the streams is among them.
+// weights: each chosen phrase's uses in the sample.
+std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector<std::string>& streams,
+                                      const CompressorOptions& options, std::vector<uint64_t>& weights) {
+  PhraseSet all;
+  const size_t starts = std::min(dict.size(), kPhraseStartLimit);
+  for (size_t i = 0; i < starts; ++i) all.trie.Add(dict, i, std::min(kMaxPhraseBytes, dict.size() - i));
+  all.cost.assign(all.trie.nodeCount(), kFirstGuessBits);
+  for (size_t node = 1; node < all.trie.nodeCount(); ++node) {
+    if (all.trie.phraseLength(static_cast<int32_t>(node)) == 1) all.cost[node] = kFirstGuessSingleBits;
+  }
+  all.cost[0] = kNoCost;
+
+  std::vector<uint64_t> uses(all.trie.nodeCount(), 0);
+  Parser parser;
+  std::vector<int32_t> nodes;
+  for (std::string_view text : Sample(streams, options.sampleBytes)) {
+    parser.Parse(all, text, nodes);
+    for (int32_t node : nodes) ++uses[node];
+  }
+
+  std::vector<bool> chosen(all.trie.nodeCount(), false);
+  std::vector<PhraseLeaf> leaves;
+  const auto choose = [&](int32_t node) {
+    chosen[node] = true;
+    leaves.push_back({all.trie.phraseOffset(node), all.trie.phraseLength(node)});
+    weights.push_back(uses[node]);
+  };
+  bool seen[256] = {};
+  for (const std::string& s : streams) {
+    for (char c : s) seen[static_cast<uint8_t>(c)] = true;
+  }
+  for (int b = 0; b < 256; ++b) {
+    if (seen[b]) choose(all.trie.Child(0, static_cast<uint8_t>(b)));
+  }
+  std::vector<int32_t> order;
+  for (size_t node = 1; node < uses.size(); ++node) {
+    if (uses[node] > 0 && !chosen[node]) order.push_back(static_cast<int32_t>(node));
+  }
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return uses[a] != uses[b] ? uses[a] > uses[b] : a < b;
+  });
+  for (int32_t node : order) {
+    if (leaves.size() >= options.maxPhrases) break;
+    choose(node);
+  }
+  return leaves;
+}
+
+// A trie over leaves with costs from the Huffman code for weights.
+void MakePhraseSet(const std::string& dict, const std::vector<PhraseLeaf>& leaves,
+                   const std::vector<uint64_t>& weights, PhraseSet& set) {
+  set = PhraseSet{};
+  std::vector<uint64_t> w(weights);
+  for (uint64_t& x : w) x = std::max<uint64_t>(x, 1);
+  const std::vector<uint8_t> lengths = HuffmanLengths(w);
+  std::vector<int32_t> nodeOf(leaves.size());
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    nodeOf[i] = set.trie.Add(dict, leaves[i].offset, leaves[i].length);
+  }
+  set.cost.assign(set.trie.nodeCount(), kNoCost);
+  set.phrase.assign(set.trie.nodeCount(), -1);
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    set.cost[nodeOf[i]] = lengths[i];
+    set.phrase[nodeOf[i]] = static_cast<int32_t>(i);
+  }
+}
+
+// Parses every stream; returns each stream's phrase indexes and the uses.
+std::vector<std::vector<int32_t>> ParseAll(const PhraseSet& set, const std::vector<std::string>& streams,
+                                           size_t phraseCount, std::vector<uint64_t>& uses) {
+  uses.assign(phraseCount, 0);
+  std::vector<std::vector<int32_t>> parses(streams.size());
+  Parser parser;
+  std::vector<int32_t> nodes;
+  for (size_t k = 0; k < streams.size(); ++k) {
+    parser.Parse(set, streams[k], nodes);
+    parses[k].reserve(nodes.size());
+    for (int32_t node : nodes) {
+      const int32_t p = set.phrase[node];
+      parses[k].push_back(p);
+      ++uses[p];
+    }
+  }
+  return parses;
+}
+
+}  // namespace
+
+CompressedText CompressChapters(const std::vector<std::string>& streams, const CompressorOptions& options) {
+  CompressedText out;
+  std::vector<std::string_view> views(streams.begin(), streams.end());
+  std::string dict = BuildPhraseDictionary(views, options.sampleBytes);
+  if (dict.empty()) dict.push_back('\x03');
+
+  std::vector<uint64_t> uses;
+  std::vector<PhraseLeaf> leaves = ChoosePhrases(dict, streams, options, uses);
+  PhraseSet set;
+  std::vector<std::vector<int32_t>> parses;
+  for (int round = 0; round < 2; ++round) {
+    MakePhraseSet(dict, leaves, uses, set);
+    parses = ParseAll(set, streams, leaves.size(), uses);
+  }
+
+  // The final code: only the phrases the last parse used.
+  std::vector<int32_t> index(leaves.size(), -1);
+  std::vector<PhraseLeaf> used;
+  std::vector<uint64_t> weights;
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (uses[i] == 0) continue;
+    index[i] = static_cast<int32_t>(used.size());
+    used.push_back(leaves[i]);
+    weights.push_back(uses[i]);
+  }
+  const PhraseCode code = BuildPhraseCode(used, weights);
+
+  for (size_t k = 0; k < streams.size(); ++k) {
+    if (parses[k].size() > kMaxChapterCodes) {
+      throw MakerError("chapter " + std::to_string(k) + " needs " + std::to_string(parses[k].size()) +
+                       " phrase codes; a chapter holds at most 32767 (split it into shorter chapters)");
+    }
+    BitWriter bits;
+    for (int32_t p : parses[k]) bits.Put(code.codes[index[p]], code.lengths[index[p]]);
+    out.chapters.push_back(bits.Finish());
+    out.stats.chapterBytes += out.chapters.back().size();
+    out.stats.contentBytes += streams[k].size();
+  }
+  out.dictionary.assign(dict.begin(), dict.end());
+  out.tree = code.tree;
+  out.stats.dictionaryBytes = out.dictionary.size();
+  out.stats.treeBytes = out.tree.size();
+  out.stats.phraseCount = used.size();
+  return out;
+}
+
+}  // namespace quorvel::maker
