@@ -1,5 +1,6 @@
-// The handheld's file system on the host: device paths ("\My Documents\
-// Atlas.pdb") mapped onto a device folder's files/ (platform/device_path.h).
+// The handheld's file system on the host: device paths such as
+// "\My Documents\Atlas.pdb" mapped onto a device folder's files/
+// (platform/device_path.h).
 // Names are matched without regard to case; nothing outside files/ can be
 // reached. Errors throw FileError naming the device path as given.
 // Objects are not shared between threads; several DeviceFileSystem objects

@@ -8,8 +8,8 @@
 
 namespace quorvel::platform {
 
-// A UTF-8 name folded for comparison without regard to case (Latin, Greek
-// and Cyrillic letters; other characters unchanged).
+// A UTF-8 name as 16-bit text folded for comparison without regard to case
+// (platform/case_fold.h).
 std::u16string FoldName(std::string_view name);
 
 // Whether two UTF-8 names are equal without regard to case.

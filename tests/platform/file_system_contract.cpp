@@ -97,7 +97,7 @@ TEST_P(FileSystemContract, FindsEntriesByPattern) {
   const auto all = fs_->FindFiles("\\Books\\*.*");
   for (const FindData& d : all) {
     EXPECT_EQ(d.isDirectory, d.name == "Sub") << d.name;
-    if (!d.isDirectory) EXPECT_EQ(d.size, 5u) << d.name;
+    if (!d.isDirectory) { EXPECT_EQ(d.size, 5u) << d.name; }
   }
   EXPECT_EQ(Names(fs_->FindFiles("\\*.*")), std::vector<std::string>{"Books"});
 }
@@ -143,7 +143,7 @@ TEST_P(FileSystemContract, ErrorsCarryTheirCauseAndPath) {
   for (const Case& c : cases) {
     std::string text;
     EXPECT_EQ(CauseOf(c.call, &text), c.cause) << c.what;
-    if (c.text) EXPECT_EQ(text, c.text) << c.what;
+    if (c.text) { EXPECT_EQ(text, c.text) << c.what; }
   }
   // Nothing was changed by the failures.
   EXPECT_EQ(Get("\\Books\\a.pdb"), "a");

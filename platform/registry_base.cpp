@@ -1,0 +1,228 @@
+#include "platform/registry_base.h"
+
+#include <cstring>
+
+#include "platform/case_fold.h"
+#include "platform/system_db.h"
+
+namespace quorvel::platform {
+namespace {
+
+// The names of a key path. Names are separated by one backslash; a trailing
+// one is allowed, a leading or doubled one is not.
+bool SplitKeyPath(const std::u16string& path, std::vector<std::u16string>* names) {
+  names->clear();
+  if (path.empty()) return true;
+  if (path[0] == u'\\') return false;
+  std::u16string current;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != u'\\') {
+      current.push_back(path[i]);
+      continue;
+    }
+    if (current.empty()) return false;
+    names->push_back(std::move(current));
+    current.clear();
+  }
+  if (!current.empty()) names->push_back(std::move(current));
+  return true;
+}
+
+long StoreErrorCode(int sqliteCode) {
+  switch (sqliteCode) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ERROR_BADDB;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+// Copies a value's data under the platform's buffer rules.
+long CopyData(const std::vector<uint8_t>& stored, uint8_t* data, uint32_t* size) {
+  const uint32_t needed = static_cast<uint32_t>(stored.size());
+  if (!data) {
+    if (size) *size = needed;
+    return ERROR_SUCCESS;
+  }
+  if (*size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (needed) std::memcpy(data, stored.data(), needed);
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+long RegistryBase::Guard(const std::function<long()>& call) {
+  try {
+    return call();
+  } catch (const SystemDbError& e) {
+    lastStoreError_ = e.what();
+    return StoreErrorCode(e.code());
+  }
+}
+
+long RegistryBase::Resolve(RegKey handle, KeyId* key) {
+  if (handle == HKEY_CURRENT_USER) {
+    *key = kRootKey;
+    return ERROR_SUCCESS;
+  }
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return ERROR_INVALID_HANDLE;
+  if (!KeyExists(it->second)) return ERROR_KEY_DELETED;
+  *key = it->second;
+  return ERROR_SUCCESS;
+}
+
+RegKey RegistryBase::NewHandle(KeyId key) {
+  while (handles_.count(nextHandle_) || nextHandle_ == 0 || nextHandle_ >= HKEY_CURRENT_USER) {
+    nextHandle_ = nextHandle_ >= HKEY_CURRENT_USER ? 1 : nextHandle_ + 1;
+  }
+  handles_[nextHandle_] = key;
+  return nextHandle_++;
+}
+
+long RegistryBase::CreateKey(RegKey parent, const std::u16string& subKey,
+                             const std::u16string& keyClass, RegKey* result,
+                             uint32_t* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(parent, &key); rc != ERROR_SUCCESS) return rc;
+    std::vector<std::u16string> names;
+    if (!SplitKeyPath(subKey, &names)) return ERROR_BAD_PATHNAME;
+    // Walk what exists first, so that opening needs no write.
+    size_t depth = 0;
+    for (; depth < names.size(); ++depth) {
+      std::optional<KeyId> child = FindSubKey(key, FoldCase(names[depth]));
+      if (!child) break;
+      key = *child;
+    }
+    const bool created = depth < names.size();
+    if (created) {
+      Write([&] {
+        for (size_t i = depth; i < names.size(); ++i) {
+          const std::u16string folded = FoldCase(names[i]);
+          std::optional<KeyId> child = FindSubKey(key, folded);
+          key = child ? *child : AddSubKey(key, names[i], folded, keyClass);
+        }
+      });
+    }
+    *result = NewHandle(key);
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegistryBase::OpenKey(RegKey parent, const std::u16string& subKey, RegKey* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(parent, &key); rc != ERROR_SUCCESS) return rc;
+    std::vector<std::u16string> names;
+    if (!SplitKeyPath(subKey, &names)) return ERROR_BAD_PATHNAME;
+    for (const std::u16string& name : names) {
+      std::optional<KeyId> child = FindSubKey(key, FoldCase(name));
+      if (!child) return ERROR_FILE_NOT_FOUND;
+      key = *child;
+    }
+    *result = NewHandle(key);
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegistryBase::CloseKey(RegKey key) {
+  if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  return handles_.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+long RegistryBase::QueryValue(RegKey handle, const std::u16string& name, uint32_t* type,
+                              uint8_t* data, uint32_t* size) {
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    std::optional<StoredValue> value = FindValue(key, FoldCase(name));
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = value->type;
+    return CopyData(value->data, data, size);
+  });
+}
+
+long RegistryBase::SetValue(RegKey handle, const std::u16string& name, uint32_t type,
+                            const uint8_t* data, uint32_t size) {
+  if (!data && size) return ERROR_INVALID_PARAMETER;
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    StoredValue value{name, type, std::vector<uint8_t>(data, data + size)};
+    Write([&] { PutValue(key, FoldCase(name), value); });
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegistryBase::DeleteValue(RegKey handle, const std::u16string& name) {
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    const std::u16string folded = FoldCase(name);
+    if (!FindValue(key, folded)) return ERROR_FILE_NOT_FOUND;
+    Write([&] { RemoveValue(key, folded); });
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegistryBase::DeleteKey(RegKey parent, const std::u16string& subKey) {
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(parent, &key); rc != ERROR_SUCCESS) return rc;
+    std::vector<std::u16string> names;
+    if (!SplitKeyPath(subKey, &names)) return ERROR_BAD_PATHNAME;
+    if (names.empty()) return ERROR_INVALID_PARAMETER;
+    for (const std::u16string& name : names) {
+      std::optional<KeyId> child = FindSubKey(key, FoldCase(name));
+      if (!child) return ERROR_FILE_NOT_FOUND;
+      key = *child;
+    }
+    Write([&] { RemoveKey(key); });
+    return ERROR_SUCCESS;
+  });
+}
+
+long RegistryBase::EnumValue(RegKey handle, uint32_t index, char16_t* name, uint32_t* nameChars,
+                             uint32_t* type, uint8_t* data, uint32_t* size) {
+  if (!name || !nameChars || (data && !size)) return ERROR_INVALID_PARAMETER;
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    std::optional<StoredValue> value = ValueAt(key, index);
+    if (!value) return ERROR_NO_MORE_ITEMS;
+    if (value->name.size() >= *nameChars) return ERROR_MORE_DATA;
+    std::memcpy(name, value->name.data(), value->name.size() * sizeof(char16_t));
+    name[value->name.size()] = u'\0';
+    *nameChars = static_cast<uint32_t>(value->name.size());
+    if (type) *type = value->type;
+    return CopyData(value->data, data, size);
+  });
+}
+
+long RegistryBase::QueryKeyClass(RegKey handle, std::u16string* keyClass) {
+  if (!keyClass) return ERROR_INVALID_PARAMETER;
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    *keyClass = KeyClassOf(key);
+    return ERROR_SUCCESS;
+  });
+}
+
+}  // namespace quorvel::platform
