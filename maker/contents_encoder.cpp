@@ -45,18 +45,6 @@ void Flatten(const std::vector<ContentsNode>& items, bool top, size_t maxName, i
   }
 }
 
-bool SameTree(const std::vector<ContentsNode>& a, const std::vector<ContentsNode>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].kind != b[i].kind || a[i].name != b[i].name) return false;
-    if (a[i].kind == ContentsNode::Kind::kChapter ? a[i].chapter != b[i].chapter
-                                                   : !SameTree(a[i].children, b[i].children)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Follows a path of child indexes from the top-level list.
 ContentsNode* At(std::vector<ContentsNode>& top, const std::vector<size_t>& path) {
   ContentsNode* node = &top[path[0]];
@@ -131,7 +119,7 @@ std::vector<FlatEntry> FlattenContents(const std::vector<ContentsNode>& contents
   if (entries.size() > 0xFFFF) {
     throw MakerError("a contents tree holds at most 65535 items, not " + std::to_string(entries.size()));
   }
-  if (!SameTree(RebuildContents(entries, format), contents)) {
+  if (RebuildContents(entries, format) != contents) {
     throw MakerError(format == 0
                          ? "format 0 cannot express this contents tree: it numbers chapters in tree order "
                            "from 0, and only sections inside the first top-level section can be closed"

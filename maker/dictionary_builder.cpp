@@ -9,7 +9,7 @@ namespace quorvel::maker {
 namespace {
 
 // Bits an average byte costs when spelled out from short phrases.
-constexpr double kSpelledBitsPerByte = 4.5;
+constexpr double kSpelledBitsPerByte = 5.5;
 constexpr size_t kMaxCandidateBytes = 40;
 
 enum class TokenClass { kWord, kNumber, kOther };

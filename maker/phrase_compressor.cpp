@@ -197,7 +197,7 @@ CompressedText CompressChapters(const std::vector<std::string>& streams, const C
   std::vector<PhraseLeaf> leaves = ChoosePhrases(dict, streams, options, uses);
   PhraseSet set;
   std::vector<std::vector<int32_t>> parses;
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     MakePhraseSet(dict, leaves, uses, set);
     parses = ParseAll(set, streams, leaves.size(), uses);
   }

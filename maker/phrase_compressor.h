@@ -5,8 +5,8 @@
 // sample of the streams over all of the dictionary's phrases to see which
 // ones pay, keeps the most used (every byte value that occurs among them, so
 // any stream can be written), and then parses every stream optimally for
-// the Huffman code of the kept phrases, twice, the second time with the code
-// lengths the first parse gave. The final code covers exactly the phrases
+// the Huffman code of the kept phrases, three times, each time with the code
+// lengths the parse before gave. The final code covers exactly the phrases
 // the final parse used. Any bytes compress; each stream is encoded whole.
 //
 // Throws MakerError when a chapter needs more than 32,767 codes (the

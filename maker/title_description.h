@@ -22,6 +22,8 @@ struct ContentsNode {
   uint16_t chapter = 0;  // chapters: the 0-based chapter index
   std::vector<ContentsNode> children;  // sections
 
+  bool operator==(const ContentsNode&) const = default;
+
   static ContentsNode Section(std::string name, std::vector<ContentsNode> children = {}) {
     ContentsNode n;
     n.kind = Kind::kSection;
