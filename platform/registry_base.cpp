@@ -91,26 +91,32 @@ RegKey RegistryBase::NewHandle(KeyId key) {
   return nextHandle_++;
 }
 
+long RegistryBase::Walk(RegKey parent, const std::u16string& subKey, KeyId* key,
+                        std::vector<std::u16string>* names, size_t* found) {
+  if (long rc = Resolve(parent, key); rc != ERROR_SUCCESS) return rc;
+  if (!SplitKeyPath(subKey, names)) return ERROR_BAD_PATHNAME;
+  for (*found = 0; *found < names->size(); ++*found) {
+    std::optional<KeyId> child = FindSubKey(*key, FoldCase((*names)[*found]));
+    if (!child) break;
+    *key = *child;
+  }
+  return ERROR_SUCCESS;
+}
+
 long RegistryBase::CreateKey(RegKey parent, const std::u16string& subKey,
                              const std::u16string& keyClass, RegKey* result,
                              uint32_t* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(parent, &key); rc != ERROR_SUCCESS) return rc;
     std::vector<std::u16string> names;
-    if (!SplitKeyPath(subKey, &names)) return ERROR_BAD_PATHNAME;
-    // Walk what exists first, so that opening needs no write.
-    size_t depth = 0;
-    for (; depth < names.size(); ++depth) {
-      std::optional<KeyId> child = FindSubKey(key, FoldCase(names[depth]));
-      if (!child) break;
-      key = *child;
-    }
-    const bool created = depth < names.size();
+    size_t found = 0;
+    // What exists is walked first, so that opening needs no write.
+    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != ERROR_SUCCESS) return rc;
+    const bool created = found < names.size();
     if (created) {
       Write([&] {
-        for (size_t i = depth; i < names.size(); ++i) {
+        for (size_t i = found; i < names.size(); ++i) {
           const std::u16string folded = FoldCase(names[i]);
           std::optional<KeyId> child = FindSubKey(key, folded);
           key = child ? *child : AddSubKey(key, names[i], folded, keyClass);
@@ -127,14 +133,10 @@ long RegistryBase::OpenKey(RegKey parent, const std::u16string& subKey, RegKey* 
   if (!result) return ERROR_INVALID_PARAMETER;
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(parent, &key); rc != ERROR_SUCCESS) return rc;
     std::vector<std::u16string> names;
-    if (!SplitKeyPath(subKey, &names)) return ERROR_BAD_PATHNAME;
-    for (const std::u16string& name : names) {
-      std::optional<KeyId> child = FindSubKey(key, FoldCase(name));
-      if (!child) return ERROR_FILE_NOT_FOUND;
-      key = *child;
-    }
+    size_t found = 0;
+    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != ERROR_SUCCESS) return rc;
+    if (found < names.size()) return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(key);
     return ERROR_SUCCESS;
   });
@@ -184,15 +186,11 @@ long RegistryBase::DeleteValue(RegKey handle, const std::u16string& name) {
 long RegistryBase::DeleteKey(RegKey parent, const std::u16string& subKey) {
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(parent, &key); rc != ERROR_SUCCESS) return rc;
     std::vector<std::u16string> names;
-    if (!SplitKeyPath(subKey, &names)) return ERROR_BAD_PATHNAME;
+    size_t found = 0;
+    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != ERROR_SUCCESS) return rc;
     if (names.empty()) return ERROR_INVALID_PARAMETER;
-    for (const std::u16string& name : names) {
-      std::optional<KeyId> child = FindSubKey(key, FoldCase(name));
-      if (!child) return ERROR_FILE_NOT_FOUND;
-      key = *child;
-    }
+    if (found < names.size()) return ERROR_FILE_NOT_FOUND;
     Write([&] { RemoveKey(key); });
     return ERROR_SUCCESS;
   });

@@ -16,6 +16,13 @@ namespace quorvel::platform {
 
 class RegistryBase : public IRegistry {
  public:
+  // A value as a store holds it.
+  struct StoredValue {
+    std::u16string name;
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+  };
+
   long CreateKey(RegKey parent, const std::u16string& subKey, const std::u16string& keyClass,
                  RegKey* result, uint32_t* disposition) final;
   long OpenKey(RegKey parent, const std::u16string& subKey, RegKey* result) final;
@@ -40,12 +47,6 @@ class RegistryBase : public IRegistry {
   using KeyId = int64_t;
   static constexpr KeyId kRootKey = 0;
 
-  struct StoredValue {
-    std::u16string name;
-    uint32_t type = REG_NONE;
-    std::vector<uint8_t> data;
-  };
-
   // Storage primitives. Names passed as folded are already case-folded.
   // They may throw SystemDbError, which the calls turn into error codes.
   virtual std::optional<KeyId> FindSubKey(KeyId parent, const std::u16string& folded) = 0;
@@ -68,6 +69,10 @@ class RegistryBase : public IRegistry {
   // The key a handle refers to, or an error code.
   long Resolve(RegKey handle, KeyId* key);
   RegKey NewHandle(KeyId key);
+  // Resolves parent, splits subKey into names and follows the names that
+  // exist: key is the last key reached, found how many names were.
+  long Walk(RegKey parent, const std::u16string& subKey, KeyId* key,
+            std::vector<std::u16string>* names, size_t* found);
   // Runs call, turning a store failure into its error code.
   long Guard(const std::function<long()>& call);
 

@@ -42,6 +42,12 @@ std::vector<uint8_t> ColumnBlob(Statement& s, int i) {
   return blob ? std::vector<uint8_t>(blob, blob + bytes) : std::vector<uint8_t>();
 }
 
+// A value from the columns name, type, data.
+RegistryBase::StoredValue ColumnValue(Statement& s) {
+  return {ColumnText(s, 0), static_cast<uint32_t>(sqlite3_column_int64(s.get(), 1)),
+          ColumnBlob(s, 2)};
+}
+
 bool HasSchema(SystemDb& db) {
   Statement s(db,
               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
@@ -107,8 +113,7 @@ std::optional<RegistryBase::StoredValue> SqliteRegistry::FindValue(KeyId key,
   sqlite3_bind_int64(s.get(), 1, key);
   BindText(s, 2, folded);
   if (!s.Step()) return std::nullopt;
-  return StoredValue{ColumnText(s, 0), static_cast<uint32_t>(sqlite3_column_int64(s.get(), 1)),
-                     ColumnBlob(s, 2)};
+  return ColumnValue(s);
 }
 
 std::optional<RegistryBase::StoredValue> SqliteRegistry::ValueAt(KeyId key, uint32_t index) {
@@ -118,8 +123,7 @@ std::optional<RegistryBase::StoredValue> SqliteRegistry::ValueAt(KeyId key, uint
   sqlite3_bind_int64(s.get(), 1, key);
   sqlite3_bind_int64(s.get(), 2, index);
   if (!s.Step()) return std::nullopt;
-  return StoredValue{ColumnText(s, 0), static_cast<uint32_t>(sqlite3_column_int64(s.get(), 1)),
-                     ColumnBlob(s, 2)};
+  return ColumnValue(s);
 }
 
 void SqliteRegistry::PutValue(KeyId key, const std::u16string& folded, const StoredValue& value) {

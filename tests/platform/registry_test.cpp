@@ -231,6 +231,18 @@ long WriteNumber(IRegistry& reg, const std::u16string& name, uint32_t value) {
   return rc;
 }
 
+// Expects open to throw SystemDbError with the code and a message naming
+// the database file.
+void ExpectDbError(const std::function<void()>& open, int code, const std::string& file) {
+  try {
+    open();
+    ADD_FAILURE() << "no error";
+  } catch (const SystemDbError& e) {
+    EXPECT_EQ(e.code(), code) << e.what();
+    EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+  }
+}
+
 TEST(SqliteRegistry, ConnectionsOnOneDeviceSeeEachOthersChanges) {
   TempDir dir;
   SystemDb a(dir / "system.db"), b(dir / "system.db");
@@ -261,13 +273,7 @@ TEST(SqliteRegistry, ADatabaseThatCannotBeWrittenFailsWritesAndKeepsItsValues) {
   // A fresh read-only database cannot even get its tables: a clear error.
   SystemDb empty(dir / "empty.db");
   empty.Exec("PRAGMA query_only = ON");
-  try {
-    SqliteRegistry none(empty);
-    FAIL() << "no error";
-  } catch (const SystemDbError& e) {
-    EXPECT_EQ(e.code(), SQLITE_READONLY);
-    EXPECT_NE(std::string(e.what()).find("empty.db"), std::string::npos) << e.what();
-  }
+  ExpectDbError([&] { SqliteRegistry none(empty); }, SQLITE_READONLY, "empty.db");
 }
 
 TEST(SqliteRegistry, AWriteProtectedFileFailsWritesAndKeepsItsValues) {
@@ -297,14 +303,7 @@ TEST(SqliteRegistry, AWriteProtectedFileFailsWritesAndKeepsItsValues) {
 TEST(SqliteRegistry, AFileThatIsNotADatabaseGivesAClearError) {
   TempDir dir;
   dir.Write("system.db", std::string(4096, 'x'));
-  try {
-    SystemDb db(dir / "system.db");
-    SqliteRegistry reg(db);
-    FAIL() << "no error";
-  } catch (const SystemDbError& e) {
-    EXPECT_EQ(e.code(), SQLITE_NOTADB);
-    EXPECT_NE(std::string(e.what()).find("system.db"), std::string::npos) << e.what();
-  }
+  ExpectDbError([&] { SystemDb db(dir / "system.db"); }, SQLITE_NOTADB, "system.db");
 }
 
 TEST(SqliteRegistry, ADamagedDatabaseFailsCallsWithoutCrashing) {
