@@ -113,6 +113,7 @@ bool CTitle::Open() {
     LoadTables(*file);
     ComputeChapterCount(*file);
     LoadContents(*file);
+    indexLists_.Load(fs_, *file, {path_, GetFavoritesPath(), header_.format, header_.listRecord, &container_});
     file->Close();
     return true;
   } catch (const platform::FileError& e) {
@@ -150,6 +151,7 @@ void CTitle::ComputeChapterCount(platform::IFile& file) {
 void CTitle::LoadContents(platform::IFile& file) { contents_ = ReadContents(file, container_, header_, path_); }
 
 void CTitle::Clear() {
+  indexLists_.Clear();
   contents_.clear();
   container_.Clear();
   dictionary_.clear();

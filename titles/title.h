@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,11 +30,16 @@
 #include "titles/contents_tree.h"
 #include "titles/decompress.h"
 #include "titles/header_record.h"
+#include "titles/index_list.h"
 #include "titles/list_header.h"
 #include "titles/pdb_container.h"
 #include "titles/phrase_decoder.h"
 
 namespace quorvel {
+
+class CChapterContent;
+class IAnnotationSource;
+class ITitleLookup;
 
 class CTitle {
  public:
@@ -134,6 +140,22 @@ class CTitle {
   // Fails as ReadChapterRecord does; result (optional) tells how it ended.
   bool DecompressChapter(int k, IContentSink& sink, DecompressResult* result = nullptr);
 
+  // Chapter k as the reader shows it (titles/decode_chapter.h).
+  std::unique_ptr<CChapterContent> DecodeChapter(int k, ITitleLookup& lookup, IAnnotationSource& annotations);
+
+  // --- index lists (titles/index_list.h; loaded by Open, formats 2-4) ----
+  IndexLists& GetIndexLists() { return indexLists_; }
+  int GetListCount() const { return indexLists_.GetListCount(); }
+  std::u16string GetListName(int i) const { return indexLists_.GetListName(i); }
+  bool IsFavoritesList(int i) const { return indexLists_.IsFavoritesList(i); }
+  int64_t GetListEntryCount(std::u16string_view list) const { return indexLists_.GetListEntryCount(list); }
+  std::string GetListFilePath(std::u16string_view list) const { return indexLists_.GetListFilePath(list); }
+  // IndexLists::ReadIndexEntry with its errors reported through the user
+  // interface (and failing). For the user-interface thread; readers on
+  // other threads call GetIndexLists().ReadIndexEntry and handle the throw.
+  bool ReadIndexEntry(std::u16string_view list, int64_t i, platform::IFile* file, bool withTarget,
+                      IndexEntry& entry);
+
   platform::IFileSystem& FileSystem() const { return fs_; }
   platform::IUserInterface* UserInterface() const { return ui_; }
 
@@ -174,6 +196,7 @@ class CTitle {
   std::vector<uint8_t> dictionary_;
   PhraseDecoder decoder_;
   ContentsList contents_;
+  IndexLists indexLists_;
 };
 
 }  // namespace quorvel

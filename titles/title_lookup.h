@@ -34,11 +34,14 @@ bool TargetMatchesTitleId(std::string_view targetTitle, uint32_t titleId);
 
 // Any other target names the title whose name equals it without regard to
 // case. The target's bytes are read through the device code page, as the
-// title names are. Case is folded for the Latin letters of that code page.
+// title names are.
 bool TargetMatchesTitleName(std::string_view targetTitle, std::u16string_view titleName);
 
-// Compares two texts without regard to case (the folding above).
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+// A lookup for which every title is installed (when links do not matter).
+class AnyTitleInstalled : public ITitleLookup {
+ public:
+  bool IsInstalled(std::string_view) override { return true; }
+};
 
 // A lookup over a fixed list of titles, searched in order.
 class TitleListLookup : public ITitleLookup {

@@ -196,10 +196,17 @@ TEST_F(TitleOpenFailureTest, EveryFileErrorDuringOpenFailsCleanly) {
   CTitle title(failing, &ui, kPath);
   ui.messages.clear();
   bool opened = false;
+  int favoritesFaults = 0;
   platform::RunWithEachFault(
       failing, [&] { opened = title.Open(); },
       [&](uint64_t n, bool failed) {
-        if (failed) {
+        if (failed && opened) {
+          // The one call that may fail silently: opening the (optional)
+          // favourites file.
+          ++favoritesFaults;
+          EXPECT_TRUE(ui.messages.empty()) << n;
+          EXPECT_EQ(title.GetListCount(), 0) << n;
+        } else if (failed) {
           EXPECT_FALSE(opened) << n;
           EXPECT_FALSE(title.IsOpen()) << n;
           EXPECT_EQ(ui.messages.size(), 1u) << n;
@@ -209,6 +216,7 @@ TEST_F(TitleOpenFailureTest, EveryFileErrorDuringOpenFailsCleanly) {
         }
         ui.messages.clear();
       });
+  EXPECT_EQ(favoritesFaults, 1);
 }
 
 }  // namespace
