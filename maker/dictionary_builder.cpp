@@ -11,6 +11,7 @@ namespace {
 // Bits an average byte costs when spelled out from short phrases.
 constexpr double kSpelledBitsPerByte = 5.5;
 constexpr size_t kMaxCandidateBytes = 40;
+constexpr double kLeafBits = 28;  // a leaf takes about 3.5 bytes of tree
 
 enum class TokenClass { kWord, kNumber, kOther };
 
@@ -88,7 +89,9 @@ std::string BuildPhraseDictionary(const std::vector<std::string_view>& texts, si
   for (const auto& [text, count] : counts) {
     if (count < 2) continue;
     const double codeBits = std::log2(total / count) + 1;
-    const double gain = count * (kSpelledBitsPerByte * text.size() - codeBits);
+    // What the string saves in the chapters, less what storing it costs:
+    // its bytes in the dictionary and its leaf in the tree.
+    const double gain = count * (kSpelledBitsPerByte * text.size() - codeBits) - 8.0 * text.size() - kLeafBits;
     if (gain <= 0) continue;
     candidates.push_back({text, gain / text.size()});
   }

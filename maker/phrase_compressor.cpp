@@ -135,7 +135,8 @@ std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector
   }
   std::vector<int32_t> order;
   for (size_t node = 1; node < uses.size(); ++node) {
-    if (uses[node] > 0 && !chosen[node]) order.push_back(static_cast<int32_t>(node));
+    // A phrase used once saves less than its leaf in the tree costs.
+    if (uses[node] > 1 && !chosen[node]) order.push_back(static_cast<int32_t>(node));
   }
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     return uses[a] != uses[b] ? uses[a] > uses[b] : a < b;
