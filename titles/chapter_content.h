@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "titles/chapter_layout.h"
+
 namespace quorvel {
 
 // One hyperlink of a chapter. Text fields hold one character per byte.
@@ -82,12 +84,22 @@ class CChapterContent {
   // changing nothing, when the text is already kMaxTextLength bytes long.
   bool InsertMarker(size_t pos, uint32_t id);
 
+  // Frees the text buffer; HasText() is false afterwards.
+  void FreeText() {
+    std::vector<uint8_t>().swap(text_);
+    length_ = 0;
+  }
+  bool HasText() const { return !text_.empty(); }
+
   // ---- filled by DecodeChapter ----
   uint16_t chapterNumber = 0;           // chapter index + 1
   std::vector<CTargetRec> targets;      // in stream order
   std::vector<CLinkRec> links;          // in stream order, so by text offset
   std::vector<uint32_t> annotationIds;  // one per marker, in insertion order
   std::vector<uint16_t> markerOffsets;  // display positions of the markers, same order
+
+  // ---- filled by LayoutChapter (view/layout.h) ----
+  CChapterLayout layout;
 
  private:
   void Reserve(size_t length);

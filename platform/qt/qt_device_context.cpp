@@ -1,0 +1,261 @@
+#include "platform/qt/qt_device_context.h"
+
+#include <QFontDatabase>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/qt/qt_graphics.h"
+
+namespace quorvel::platform {
+namespace {
+
+constexpr int kDefaultPixelSize = 12;
+
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The family a new font without a face, and the stock font, use.
+QString DefaultFamily() {
+  if (auto family = InstalledFamilyFor(u"Liberation Sans")) return *family;
+  return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QFont MakeQFont(const LogFont& d) {
+  QFont font;
+  std::optional<QString> family;
+  if (!d.faceName.empty()) family = InstalledFamilyFor(d.faceName);
+  font.setFamily(family ? *family : d.faceName.empty() ? DefaultFamily() : ToQString(d.faceName));
+  const int pixels = d.height < 0 ? -d.height : d.height > 0 ? d.height : kDefaultPixelSize;
+  font.setPixelSize(std::max(1, pixels));
+  font.setWeight(static_cast<QFont::Weight>(d.weight <= 0 ? kFontWeightNormal : std::clamp(d.weight, 1, 1000)));
+  font.setItalic(d.italic);
+  font.setUnderline(d.underline);
+  font.setStrikeOut(d.strikeOut);
+  // Whole-pixel advances without kerning: a run measures as the sum of its
+  // characters.
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  if (d.height > 0) {
+    // A positive height is the cell height: scale the em to fit it.
+    const int cell = QFontMetrics(font).height();
+    if (cell > 0 && cell != d.height) font.setPixelSize(std::max(1, pixels * d.height / cell));
+  }
+  return font;
+}
+
+QPainter::CompositionMode ModeFor(uint32_t rop) {
+  switch (rop) {
+    case kSrcPaint:
+      return QPainter::RasterOp_SourceOrDestination;
+    case kSrcAnd:
+      return QPainter::RasterOp_SourceAndDestination;
+    case kSrcInvert:
+      return QPainter::RasterOp_SourceXorDestination;
+    case kNotSrcCopy:
+      return QPainter::RasterOp_NotSource;
+    default:
+      return QPainter::CompositionMode_Source;
+  }
+}
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+}  // namespace
+
+QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+Colour FromQColor(const QColor& c) {
+  return MakeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+}
+
+QtFont::QtFont(const LogFont& description)
+    : Font(description), font_(MakeQFont(description)), metrics_(font_) {}
+
+QtDeviceContext::QtDeviceContext(QPaintDevice* device) {
+  if (device) {
+    ownPainter_ = std::make_unique<QPainter>(device);
+    painter_ = ownPainter_.get();
+  }
+  Init();
+}
+
+QtDeviceContext::QtDeviceContext(QPainter& painter) : painter_(&painter) { Init(); }
+
+QtDeviceContext::~QtDeviceContext() = default;
+
+void QtDeviceContext::Init() {
+  if (painter_) painter_->setRenderHint(QPainter::Antialiasing, false);
+  SelectFont(GetStockFont());
+}
+
+const QtFont& QtDeviceContext::Selected() {
+  if (!qtFont_) {
+    if (auto own = std::dynamic_pointer_cast<const QtFont>(font_)) {
+      qtFont_ = std::move(own);
+    } else {
+      qtFont_ = std::make_shared<QtFont>(font_->Description());
+    }
+  }
+  return *qtFont_;
+}
+
+void QtDeviceContext::EnumFontFamilies(std::u16string_view face, const FontStyleCallback& callback) {
+  const std::optional<QString> family = InstalledFamilyFor(face);
+  if (!family) return;
+  // A substitute is offered under the face name asked for.
+  const QString reported = family->compare(ToQString(face), Qt::CaseInsensitive) == 0 ? *family : ToQString(face);
+  for (const QString& style : QFontDatabase::styles(*family)) {
+    FontStyleInfo info;
+    info.logFont.height = 16;
+    info.logFont.weight = QFontDatabase::weight(*family, style);
+    info.logFont.italic = QFontDatabase::italic(*family, style);
+    info.logFont.faceName = reported.toStdU16String();
+    info.styleName = style.toStdU16String();
+    info.trueType = QFontDatabase::isSmoothlyScalable(*family, style);
+    if (!callback(info)) return;
+  }
+}
+
+FontHandle QtDeviceContext::CreateFontIndirect(const LogFont& description) {
+  return std::make_shared<QtFont>(description);
+}
+
+FontHandle QtDeviceContext::GetStockFont() {
+  static const FontHandle stock = [] {
+    LogFont d;
+    d.height = -kDefaultPixelSize;
+    d.faceName = DefaultFamily().toStdU16String();
+    return std::make_shared<QtFont>(d);
+  }();
+  return stock;
+}
+
+FontHandle QtDeviceContext::SelectFont(FontHandle font) {
+  if (!font) return nullptr;
+  FontHandle previous = std::move(font_);
+  font_ = std::move(font);
+  qtFont_.reset();
+  return previous;
+}
+
+TextMetrics QtDeviceContext::GetTextMetrics() {
+  const QtFont& font = Selected();
+  const QFontMetrics& m = font.Metrics();
+  TextMetrics t;
+  t.ascent = m.ascent();
+  t.descent = m.descent();
+  t.height = t.ascent + t.descent;
+  t.internalLeading = std::max(0, t.height - font.GetQFont().pixelSize());
+  t.externalLeading = std::max(0, m.leading());
+  t.aveCharWidth = m.averageCharWidth();
+  return t;
+}
+
+Colour QtDeviceContext::SetTextColor(Colour colour) { return std::exchange(text_, colour); }
+Colour QtDeviceContext::SetBkColor(Colour colour) { return std::exchange(bk_, colour); }
+
+Size QtDeviceContext::GetTextExtent(std::u16string_view text) {
+  const QFontMetrics& m = Selected().Metrics();
+  const int width = text.size() == 1 ? m.horizontalAdvance(QChar(text[0])) : m.horizontalAdvance(ToQString(text));
+  return {width, m.height()};
+}
+
+void QtDeviceContext::ExtTextOut(int x, int y, unsigned options, std::u16string_view text) {
+  if (!painter_) return;
+  const QtFont& font = Selected();
+  const QString s = ToQString(text);
+  if (options & kEtoOpaque) {
+    painter_->fillRect(QRect(x, y, font.Metrics().horizontalAdvance(s), font.Metrics().height()), ToQColor(bk_));
+  }
+  painter_->setFont(font.GetQFont());
+  painter_->setPen(ToQColor(text_));
+  painter_->drawText(QPoint(x, y + font.Metrics().ascent()), s);
+}
+
+void QtDeviceContext::FillSolidRect(const Rect& rect, Colour colour) {
+  if (painter_ && !rect.IsEmpty()) painter_->fillRect(ToQRect(rect), ToQColor(colour));
+}
+
+void QtDeviceContext::InvertRect(const Rect& rect) {
+  if (!painter_ || rect.IsEmpty()) return;
+  painter_->save();
+  painter_->setCompositionMode(QPainter::CompositionMode_Difference);
+  painter_->fillRect(ToQRect(rect), Qt::white);
+  painter_->restore();
+}
+
+void QtDeviceContext::DrawLine(int x1, int y1, int x2, int y2, Colour colour) {
+  if (!painter_) return;
+  const QColor c = ToQColor(colour);
+  if (y1 == y2 || x1 == x2) {
+    // Straight lines as one fill: the pixels from the start up to, not
+    // including, the end.
+    if (y1 == y2) {
+      if (x1 == x2) return;
+      const int from = x1 < x2 ? x1 : x2 + 1;
+      painter_->fillRect(QRect(from, y1, std::abs(x2 - x1), 1), c);
+    } else {
+      const int from = y1 < y2 ? y1 : y2 + 1;
+      painter_->fillRect(QRect(x1, from, 1, std::abs(y2 - y1)), c);
+    }
+    return;
+  }
+  // Bresenham, the end point left out.
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy, x = x1, y = y1;
+  painter_->save();
+  painter_->setPen(QPen(c, 0));
+  while (x != x2 || y != y2) {
+    painter_->drawPoint(x, y);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  painter_->restore();
+}
+
+void QtDeviceContext::FillEllipse(const Rect& box, Colour colour) {
+  if (!painter_ || box.IsEmpty()) return;
+  painter_->save();
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(ToQColor(colour));
+  painter_->drawEllipse(ToQRect(box));
+  painter_->restore();
+}
+
+BitmapHandle QtDeviceContext::CreateBitmap(int width, int height, std::span<const Colour> pixels) {
+  if (width <= 0 || height <= 0 || pixels.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+    return nullptr;
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const Colour c = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      row[x] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+    }
+  }
+  return std::make_shared<QtBitmap>(std::move(image));
+}
+
+void QtDeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
+                             uint32_t rop) {
+  const auto* own = dynamic_cast<const QtBitmap*>(&bitmap);
+  if (!painter_ || !own || width <= 0 || height <= 0) return;
+  const QRect source = QRect(srcX, srcY, width, height).intersected(own->Image().rect());
+  if (source.isEmpty()) return;
+  painter_->save();
+  painter_->setCompositionMode(ModeFor(rop));
+  painter_->drawImage(QPoint(x + source.x() - srcX, y + source.y() - srcY), own->Image(), source);
+  painter_->restore();
+}
+
+}  // namespace quorvel::platform

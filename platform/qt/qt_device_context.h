@@ -1,0 +1,92 @@
+// The graphics service's device context on Qt: QPainter for drawing,
+// QFontMetrics for measuring, QFontDatabase for the installed fonts.
+//
+// A context draws on a QPaintDevice (a QImage, or a widget inside its
+// paint event) through its own QPainter, or through a painter the caller
+// already has. A QGuiApplication must exist (see qt_graphics.h).
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+
+#include "platform/graphics.h"
+
+namespace quorvel::platform {
+
+// A font made by the Qt context.
+class QtFont : public Font {
+ public:
+  explicit QtFont(const LogFont& description);
+  const QFont& GetQFont() const { return font_; }
+  const QFontMetrics& Metrics() const { return metrics_; }
+
+ private:
+  QFont font_;
+  QFontMetrics metrics_;
+};
+
+// A bitmap of the Qt context (32-bit RGB).
+class QtBitmap : public Bitmap {
+ public:
+  explicit QtBitmap(QImage image) : Bitmap(image.width(), image.height()), image_(std::move(image)) {}
+  const QImage& Image() const { return image_; }
+
+ private:
+  QImage image_;
+};
+
+class QtDeviceContext : public IDeviceContext {
+ public:
+  // Draws on device with a painter of its own (ended when the context is
+  // destroyed). device must outlive the context. Without a device the
+  // context only measures and creates fonts; drawing does nothing.
+  explicit QtDeviceContext(QPaintDevice* device);
+  // Draws through the caller's painter, which must outlive the context.
+  explicit QtDeviceContext(QPainter& painter);
+  ~QtDeviceContext() override;
+
+  void EnumFontFamilies(std::u16string_view face, const FontStyleCallback& callback) override;
+  FontHandle CreateFontIndirect(const LogFont& description) override;
+  FontHandle GetStockFont() override;
+  FontHandle SelectFont(FontHandle font) override;
+  const FontHandle& GetSelectedFont() const override { return font_; }
+  TextMetrics GetTextMetrics() override;
+
+  Colour SetTextColor(Colour colour) override;
+  Colour SetBkColor(Colour colour) override;
+  Colour GetTextColor() const override { return text_; }
+  Colour GetBkColor() const override { return bk_; }
+  Size GetTextExtent(std::u16string_view text) override;
+  void ExtTextOut(int x, int y, unsigned options, std::u16string_view text) override;
+
+  void FillSolidRect(const Rect& rect, Colour colour) override;
+  void InvertRect(const Rect& rect) override;
+  void DrawLine(int x1, int y1, int x2, int y2, Colour colour) override;
+  void FillEllipse(const Rect& box, Colour colour) override;
+
+  BitmapHandle CreateBitmap(int width, int height, std::span<const Colour> pixels) override;
+  void BitBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
+              uint32_t rop) override;
+
+ private:
+  void Init();
+  // The Qt font for the selected handle (its own, or one made from the
+  // description of a foreign handle).
+  const QtFont& Selected();
+
+  std::unique_ptr<QPainter> ownPainter_;
+  QPainter* painter_ = nullptr;
+  FontHandle font_;
+  std::shared_ptr<const QtFont> qtFont_;
+  Colour text_ = kBlack;
+  Colour bk_ = kWhite;
+};
+
+// Colour conversions.
+QColor ToQColor(Colour c);
+Colour FromQColor(const QColor& c);
+
+}  // namespace quorvel::platform
