@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,33 @@ Fixture& Shared() {
   return f;
 }
 
+// Copies the content into a buffer, as a loader filling its text would,
+// taking a whole phrase at a time (see quorvel::PhraseRunSink). The buffer
+// has room for a full block past the end of the content.
+class BufferSink final {
+ public:
+  explicit BufferSink(uint8_t* out) : start_(out), out_(out) {}
+  bool Put(uint8_t b) {
+    *out_++ = b;
+    return b == 0x03;
+  }
+  bool PutRun(const uint8_t* bytes, size_t n) {
+    std::memcpy(out_, bytes, quorvel::kRunReadable);
+    if (const void* end = std::memchr(bytes, 0x03, n)) {
+      out_ += static_cast<const uint8_t*>(end) - bytes + 1;
+      return true;
+    }
+    out_ += n;
+    return false;
+  }
+  size_t size() const { return static_cast<size_t>(out_ - start_); }
+
+ private:
+  uint8_t* start_;
+  uint8_t* out_;
+};
+
+// Takes the content one byte at a time, as the content parser does.
 class CountingSink final {
  public:
   bool Put(uint8_t b) {
@@ -98,6 +127,27 @@ void BM_DecompressChapter(benchmark::State& state) {
   Fixture& f = Shared();
   const quorvel::PhraseDecoder& decoder = f.title->GetPhraseDecoder();
   const auto dict = f.title->GetPhraseDictionary();
+  size_t longest = 0;
+  for (const std::string& s : f.streams) longest = std::max(longest, s.size());
+  std::vector<uint8_t> buffer(longest + quorvel::kRunReadable);
+  size_t produced = 0;
+  for (auto _ : state) {
+    for (const auto& record : f.records) {
+      BufferSink sink(buffer.data());
+      decoder.Decompress(dict, record, sink);
+      produced += sink.size();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(produced));
+  state.counters["ratio"] = f.stats.Ratio();
+}
+BENCHMARK(BM_DecompressChapter)->Unit(benchmark::kMillisecond);
+
+void BM_DecompressChapterPerByte(benchmark::State& state) {
+  Fixture& f = Shared();
+  const quorvel::PhraseDecoder& decoder = f.title->GetPhraseDecoder();
+  const auto dict = f.title->GetPhraseDictionary();
   size_t produced = 0;
   for (auto _ : state) {
     for (const auto& record : f.records) {
@@ -108,9 +158,8 @@ void BM_DecompressChapter(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(produced));
-  state.counters["ratio"] = f.stats.Ratio();
 }
-BENCHMARK(BM_DecompressChapter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressChapterPerByte)->Unit(benchmark::kMillisecond);
 
 void BM_DecompressChapterBitByBit(benchmark::State& state) {
   Fixture& f = Shared();

@@ -3,87 +3,107 @@
 #include <unordered_map>
 
 namespace quorvel {
-namespace {
 
-constexpr unsigned kBits = PhraseDecoder::kTableBits;
-
-}  // namespace
-
-// Fills the tables breadth first: table t holds, for every kBits-bit
-// pattern, what the walk from its node does with those bits.
+// Tables are filled breadth first. The table of a node with width w holds,
+// for every w-bit pattern, what the walk from the node does with those bits;
+// a node reached after all w bits continues in its own table (made while
+// the budget lasts) or, beyond the budget, in a bit-by-bit walk.
 void PhraseDecoder::Build() {
   entries_.clear();
-  walkOnly_ = tree_.size() > kMaxPayload;
+  walkOnly_ = tree_.size() > kMaxNodePosition;
   if (walkOnly_) return;
   const uint8_t* tree = tree_.data();
   const size_t size = tree_.size();
-  entries_.assign(size_t{1} << kBits, MakeEntry(kEnd, 0, 0));
+  entries_.assign(size_t{1} << kRootBits, MakeEntry(kEnd, 0, 0));
   if (!IsPhraseNode(tree, size, 0)) return;
 
-  std::vector<size_t> tableNodes{0};
-  std::unordered_map<size_t, uint32_t> tableOfNode{{0, 0}};
-
-  // The entry for a node reached after kBits bits: its own table, made when
-  // the budget allows, else a bit-by-bit walk from it.
-  auto continueAt = [&](size_t node) -> uint32_t {
-    auto found = tableOfNode.find(node);
-    if (found != tableOfNode.end()) return MakeEntry(kTable, kBits, found->second);
-    if (tableNodes.size() >= kMaxTables) return MakeEntry(kWalk, kBits, static_cast<uint32_t>(node));
-    const auto t = static_cast<uint32_t>(tableNodes.size());
-    tableNodes.push_back(node);
-    tableOfNode.emplace(node, t);
-    entries_.resize(entries_.size() + (size_t{1} << kBits));
-    return MakeEntry(kTable, kBits, t);
+  struct Table {
+    size_t node;
+    uint32_t start;
+    unsigned width;
   };
-
   struct Frame {
     size_t node;
     unsigned depth;
     uint32_t code;
   };
+  std::vector<Table> tables{{0, 0, kRootBits}};
+  std::unordered_map<size_t, size_t> tableOfNode{{0, 0}};
   std::vector<Frame> stack;
-  for (size_t t = 0; t < tableNodes.size(); ++t) {
-    const size_t base = t << kBits;
-    stack.push_back({tableNodes[t], 0, 0});
+  std::vector<Frame> probe;
+
+  // The bits a table for node needs: the depth of its deepest path within
+  // kSubBits (where it meets a leaf or leaves the tree), or kSubBits.
+  auto widthFor = [&](size_t node) {
+    unsigned width = 1;
+    probe.assign(1, {node, 0, 0});
+    while (!probe.empty() && width < kSubBits) {
+      const Frame f = probe.back();
+      probe.pop_back();
+      for (unsigned bit = 0; bit < 2; ++bit) {
+        const PhraseStep step = PhraseChild(tree, f.node, bit != 0);
+        width = std::max(width, f.depth + 1);
+        if (!step.isLeaf && IsPhraseNode(tree, size, step.node) && f.depth + 1 < kSubBits) {
+          probe.push_back({step.node, f.depth + 1, 0});
+        }
+      }
+    }
+    return width;
+  };
+
+  auto continueAt = [&](size_t node, unsigned bits) -> uint32_t {
+    auto found = tableOfNode.find(node);
+    if (found == tableOfNode.end()) {
+      const unsigned width = widthFor(node);
+      if (entries_.size() + (size_t{1} << width) > kMaxEntries) {
+        return MakeEntry(kWalk, bits, static_cast<uint32_t>(node));
+      }
+      found = tableOfNode.emplace(node, tables.size()).first;
+      tables.push_back({node, static_cast<uint32_t>(entries_.size()), width});
+      entries_.resize(entries_.size() + (size_t{1} << width));
+    }
+    const Table& t = tables[found->second];
+    return MakeEntry(kTable, bits, t.width | (t.start << 4));
+  };
+
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const Table t = tables[i];
+    stack.push_back({t.node, 0, 0});
     while (!stack.empty()) {
       const Frame f = stack.back();
       stack.pop_back();
       for (unsigned bit = 0; bit < 2; ++bit) {
         const unsigned depth = f.depth + 1;
         const uint32_t code = (f.code << 1) | bit;
-        const size_t first = base + (size_t{code} << (kBits - depth));
-        const size_t count = size_t{1} << (kBits - depth);
         const PhraseStep step = PhraseChild(tree, f.node, bit != 0);
         uint32_t entry;
         if (step.isLeaf) {
           entry = MakeEntry(kLeaf, depth, (uint32_t{step.leaf.length} << 12) | step.leaf.offset);
         } else if (!IsPhraseNode(tree, size, step.node)) {
           entry = MakeEntry(kEnd, depth, 0);
-        } else if (depth == kBits) {
-          entry = continueAt(step.node);
+        } else if (depth == t.width) {
+          entry = continueAt(step.node, depth);
         } else {
           stack.push_back({step.node, depth, code});
           continue;
         }
-        std::fill_n(entries_.begin() + static_cast<ptrdiff_t>(first), count, entry);
+        const size_t first = t.start + (size_t{code} << (t.width - depth));
+        std::fill_n(entries_.begin() + static_cast<ptrdiff_t>(first), size_t{1} << (t.width - depth), entry);
       }
     }
   }
 }
 
-DecodeEnd PhraseDecoder::WalkFrom(size_t node, BitReader& bits, Phrase& phrase) const {
+uint32_t PhraseDecoder::Walk(size_t node, BitWindow& bits) const {
   const uint8_t* tree = tree_.data();
   const size_t size = tree_.size();
   for (;;) {
-    if (!IsPhraseNode(tree, size, node)) return DecodeEnd::kTreeExhausted;
-    if (bits.count() == 0) bits.Refill();
+    if (!IsPhraseNode(tree, size, node)) return MakeEntry(kEnd, 0, 0);
+    if (bits.count == 0) bits.Refill();
     const bool bit = bits.Peek(1) != 0;
-    if (!bits.Consume(1)) return DecodeEnd::kInputExhausted;
+    if (!bits.Consume(1)) return MakeEntry(kEnd, 0, 1);
     const PhraseStep step = PhraseChild(tree, node, bit);
-    if (step.isLeaf) {
-      phrase = step.leaf;
-      return DecodeEnd::kNone;
-    }
+    if (step.isLeaf) return MakeEntry(kLeaf, 0, (uint32_t{step.leaf.length} << 12) | step.leaf.offset);
     node = step.node;
   }
 }

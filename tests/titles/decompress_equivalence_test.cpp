@@ -29,6 +29,9 @@ void ExpectSameOutcome(const std::vector<uint8_t>& tree, const std::vector<uint8
   const DecodeOutcome tables = testing::RunTables(decoder, dict, chapter, stopAfter);
   ASSERT_EQ(walk.result, tables.result) << "case " << caseNumber;
   ASSERT_EQ(walk.bytes, tables.bytes) << "case " << caseNumber;
+  const DecodeOutcome byPhrase = testing::RunTablesByPhrase(decoder, dict, chapter, stopAfter);
+  ASSERT_EQ(walk.result, byPhrase.result) << "case " << caseNumber;
+  ASSERT_EQ(walk.bytes, byPhrase.bytes) << "case " << caseNumber;
 }
 
 TEST(DecompressEquivalenceTest, WellFormedRandomTrees) {
@@ -36,9 +39,11 @@ TEST(DecompressEquivalenceTest, WellFormedRandomTrees) {
   for (int i = 0; i < 300; ++i) {
     const size_t dictSize = std::uniform_int_distribution<size_t>(0, 5000)(rng);
     const int leaves = std::uniform_int_distribution<int>(2, i % 10 == 0 ? 3000 : 200)(rng);
-    const auto tree = testing::SerializeTree(*testing::RandomTree(rng, leaves, dictSize));
+    // Every other tree deep: codes beyond the root table's 12 bits.
+    const double skew = i % 2 ? 0.0 : 0.7;
+    const auto tree = testing::SerializeTree(*testing::RandomTree(rng, leaves, dictSize, skew));
     const auto dict = RandomBytes(rng, dictSize);
-    const auto chapter = RandomBytes(rng, std::uniform_int_distribution<size_t>(0, 400)(rng));
+    const auto chapter = RandomBytes(rng, std::uniform_int_distribution<size_t>(0, 2000)(rng));
     const size_t stopAfter = i % 3 == 0 ? std::uniform_int_distribution<size_t>(1, 2000)(rng) : 0;
     ExpectSameOutcome(tree, dict, chapter, stopAfter, i);
   }
@@ -76,14 +81,17 @@ TEST(DecompressEquivalenceTest, RandomByteTrees) {
 TEST(DecompressEquivalenceTest, DeepChainBeyondTheTableBudget) {
   // A chain of kind 01 nodes: the code 0^k 1 selects phrase k. Deep enough
   // that the tables run out and the rest is walked bit by bit.
-  const size_t depth = PhraseDecoder::kTableBits * PhraseDecoder::kMaxTables + 500;
+  // The root table covers 12 levels, each further table 8: the budget ends
+  // after about 16,300 levels.
+  const size_t depth = 17000;
   std::vector<uint8_t> tree;
   for (size_t k = 0; k < depth; ++k) {
     tree.insert(tree.end(), {0x40, static_cast<uint8_t>(0x10 | ((k >> 8) & 0x0F)), static_cast<uint8_t>(k)});
   }
   tree.insert(tree.end(), {0xC0, 0x10, 0x00, 0x10, 0x01});
   const PhraseDecoder decoder(tree);
-  EXPECT_EQ(decoder.tableCount(), PhraseDecoder::kMaxTables);
+  EXPECT_LE(decoder.entryCount(), PhraseDecoder::kMaxEntries);
+  EXPECT_GT(decoder.entryCount(), PhraseDecoder::kMaxEntries - 512);
   std::mt19937 rng(4);
   std::vector<uint8_t> dict = RandomBytes(rng, 4096);
   for (int i = 0; i < 20; ++i) {

@@ -13,14 +13,38 @@ using testing::Bytes;
 using testing::CodeNode;
 using testing::DecodeOutcome;
 
-enum class Decoder { kBitWalk, kTables };
+enum class Decoder { kBitWalk, kTables, kTablesByPhrase };
+
+DecodeOutcome RunDecoder(Decoder decoder, const std::vector<uint8_t>& tree, const std::vector<uint8_t>& dict,
+                         const std::vector<uint8_t>& chapter, size_t stopAfter = 0) {
+  switch (decoder) {
+    case Decoder::kBitWalk:
+      return testing::RunBitWalk(tree, dict, chapter, stopAfter);
+    case Decoder::kTables:
+      return testing::RunTables(PhraseDecoder(tree), dict, chapter, stopAfter);
+    case Decoder::kTablesByPhrase:
+      break;
+  }
+  return testing::RunTablesByPhrase(PhraseDecoder(tree), dict, chapter, stopAfter);
+}
+
+std::string DecoderName(Decoder decoder) {
+  switch (decoder) {
+    case Decoder::kBitWalk:
+      return "BitWalk";
+    case Decoder::kTables:
+      return "Tables";
+    case Decoder::kTablesByPhrase:
+      break;
+  }
+  return "TablesByPhrase";
+}
 
 class DecompressTest : public ::testing::TestWithParam<Decoder> {
  protected:
   DecodeOutcome Run(const std::vector<uint8_t>& tree, const std::vector<uint8_t>& dict,
                     const std::vector<uint8_t>& chapter, size_t stopAfter = 0) {
-    if (GetParam() == Decoder::kBitWalk) return testing::RunBitWalk(tree, dict, chapter, stopAfter);
-    return testing::RunTables(PhraseDecoder(tree), dict, chapter, stopAfter);
+    return RunDecoder(GetParam(), tree, dict, chapter, stopAfter);
   }
 };
 
@@ -114,9 +138,7 @@ class DecompressSafetyTest : public ::testing::TestWithParam<std::tuple<Decoder,
 
 TEST_P(DecompressSafetyTest, HostileInputEndsCleanly) {
   const auto& [decoder, c] = GetParam();
-  const DecodeOutcome o = decoder == Decoder::kBitWalk
-                              ? testing::RunBitWalk(c.tree, c.dict, c.chapter)
-                              : testing::RunTables(PhraseDecoder(c.tree), c.dict, c.chapter);
+  const DecodeOutcome o = RunDecoder(decoder, c.tree, c.dict, c.chapter);
   EXPECT_EQ(std::string(o.bytes.begin(), o.bytes.end()), c.expected);
   EXPECT_EQ(o.result, c.result);
 }
@@ -151,17 +173,18 @@ const SafetyCase kSafetyCases[] = {
 };
 
 std::string SafetyName(const ::testing::TestParamInfo<std::tuple<Decoder, SafetyCase>>& info) {
-  return std::string(std::get<1>(info.param).name) +
-         (std::get<0>(info.param) == Decoder::kBitWalk ? "_BitWalk" : "_Tables");
+  return std::string(std::get<1>(info.param).name) + "_" + DecoderName(std::get<0>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDecoders, DecompressSafetyTest,
-                         ::testing::Combine(::testing::Values(Decoder::kBitWalk, Decoder::kTables),
+                         ::testing::Combine(::testing::Values(Decoder::kBitWalk, Decoder::kTables,
+                                                              Decoder::kTablesByPhrase),
                                             ::testing::ValuesIn(kSafetyCases)),
                          SafetyName);
 
-INSTANTIATE_TEST_SUITE_P(BothDecoders, DecompressTest, ::testing::Values(Decoder::kBitWalk, Decoder::kTables),
-                         [](const auto& info) { return info.param == Decoder::kBitWalk ? "BitWalk" : "Tables"; });
+INSTANTIATE_TEST_SUITE_P(BothDecoders, DecompressTest,
+                         ::testing::Values(Decoder::kBitWalk, Decoder::kTables, Decoder::kTablesByPhrase),
+                         [](const auto& info) { return DecoderName(info.param); });
 
 TEST(DecodeSymbolTest, AdvancesTheInputBitByBitAndKeepsTheLeafLength) {
   const auto tree = Bytes({0x40, 0x10, 0x00, 0xC0, 0x20, 0x01, 0x30, 0x02});  // 1: "a"; 00: len 2; 01: len 3

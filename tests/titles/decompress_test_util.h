@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <span>
@@ -74,17 +75,19 @@ inline std::vector<uint8_t> SerializeTree(const CodeNode& root) {
   return out;
 }
 
-// A random tree with about `leaves` leaves naming phrases of a dictionary
-// of dictSize bytes (offsets and lengths sometimes beyond it).
-inline std::unique_ptr<CodeNode> RandomTree(std::mt19937& rng, int leaves, size_t dictSize) {
+// A random tree with `leaves` leaves naming phrases of a dictionary of
+// dictSize bytes (offsets and lengths sometimes beyond it). With skew > 0
+// one side is often a single leaf, which makes the tree deep.
+inline std::unique_ptr<CodeNode> RandomTree(std::mt19937& rng, int leaves, size_t dictSize, double skew = 0) {
   if (leaves <= 1) {
     const auto offset = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 4095)(rng) %
                                               (dictSize + 8 > 4096 ? 4096 : dictSize + 8));
     const auto length = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 63)(rng) % 12);
     return CodeNode::Leaf(offset, length);
   }
-  const int left = std::uniform_int_distribution<int>(1, leaves - 1)(rng);
-  return CodeNode::Inner(RandomTree(rng, left, dictSize), RandomTree(rng, leaves - left, dictSize));
+  int left = std::uniform_int_distribution<int>(1, leaves - 1)(rng);
+  if (std::bernoulli_distribution(skew)(rng)) left = std::bernoulli_distribution(0.5)(rng) ? 1 : leaves - 1;
+  return CodeNode::Inner(RandomTree(rng, left, dictSize, skew), RandomTree(rng, leaves - left, dictSize, skew));
 }
 
 // Records every byte; reports the end after stopAfter bytes (never when 0).
@@ -94,6 +97,28 @@ class RecordingSink final : public IContentSink {
   bool Put(uint8_t byte) override {
     bytes.push_back(byte);
     return stopAfter_ != 0 && bytes.size() >= stopAfter_;
+  }
+  std::vector<uint8_t> bytes;
+
+ private:
+  size_t stopAfter_;
+};
+
+// The same, taking whole phrases; reads every byte the run promises.
+class RunRecordingSink final : public IContentSink {
+ public:
+  explicit RunRecordingSink(size_t stopAfter = 0) : stopAfter_(stopAfter) {}
+  bool Put(uint8_t byte) override {
+    bytes.push_back(byte);
+    return stopAfter_ != 0 && bytes.size() >= stopAfter_;
+  }
+  bool PutRun(const uint8_t* run, size_t n) {
+    uint8_t block[kRunReadable];
+    std::memcpy(block, run, kRunReadable);
+    for (size_t i = 0; i < n; ++i) {
+      if (Put(block[i])) return true;
+    }
+    return false;
   }
   std::vector<uint8_t> bytes;
 
@@ -122,6 +147,15 @@ inline DecodeOutcome RunTables(const PhraseDecoder& decoder, std::span<const uin
   IContentSink& viaInterface = sink;
   DecodeOutcome o;
   o.result = decoder.Decompress(dict, chapter, viaInterface);
+  o.bytes = std::move(sink.bytes);
+  return o;
+}
+
+inline DecodeOutcome RunTablesByPhrase(const PhraseDecoder& decoder, std::span<const uint8_t> dict,
+                                       std::span<const uint8_t> chapter, size_t stopAfter = 0) {
+  RunRecordingSink sink(stopAfter);
+  DecodeOutcome o;
+  o.result = decoder.Decompress(dict, chapter, sink);
   o.bytes = std::move(sink.bytes);
   return o;
 }
