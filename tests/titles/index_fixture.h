@@ -8,6 +8,7 @@
 
 #include "maker/byte_writer.h"
 #include "maker/pdb_writer.h"
+#include "maker/title_writer.h"
 
 namespace quorvel::index_fixture {
 
@@ -16,8 +17,10 @@ using maker::Bytes;
 // One entry as stored: its name bytes (prefix codes included, without the
 // zero), chapter number, target name bytes or none.
 struct StoredEntry {
+  StoredEntry(std::string n, uint16_t chapter = 1, std::optional<std::string> t = std::nullopt)
+      : name(std::move(n)), chapterNumber(chapter), target(std::move(t)) {}
   std::string name;
-  uint16_t chapterNumber = 1;
+  uint16_t chapterNumber;
   std::optional<std::string> target;
 };
 
@@ -93,6 +96,29 @@ inline Bytes FavoritesFile(const std::vector<StoredEntry>& entries) {
   std::vector<Bytes> records{DirectoryRecord({{"My Favorites", 1}})};
   for (Bytes& r : ListRecords(entries)) records.push_back(std::move(r));
   return Pdb("Favorites", records);
+}
+
+// A title written by the maker with index lists after its chapters:
+// formats 2 and 3 the first list as the title's index, format 4 every list
+// after the directory naming them; the header's list record points at
+// the index or directory.
+inline Bytes TitleWithLists(const maker::TitleDescription& d,
+                            const std::vector<std::pair<std::string, std::vector<StoredEntry>>>& lists) {
+  maker::PdbDatabase db = maker::BuildTitleDatabase(d);
+  uint16_t listRecord = 0xFFFF;
+  if (!lists.empty()) {
+    listRecord = static_cast<uint16_t>(db.records.size());
+    if (d.format == 4) db.records.push_back({});  // the directory, filled below
+  }
+  std::vector<Descriptor> directory;
+  for (const auto& [name, entries] : lists) {
+    directory.push_back({name, static_cast<uint16_t>(db.records.size())});
+    for (Bytes& r : ListRecords(entries)) db.records.push_back({std::move(r), 0, 0});
+    if (d.format != 4) break;
+  }
+  if (d.format == 4 && !lists.empty()) db.records[listRecord].data = DirectoryRecord(directory);
+  maker::Put16(db.records[0].data, 28, listRecord);
+  return maker::WritePdb(db);
 }
 
 }  // namespace quorvel::index_fixture

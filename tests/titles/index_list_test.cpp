@@ -96,9 +96,9 @@ TEST(IndexListTest, Format4DirectoryWithFavorites) {
     EXPECT_EQ(f.lists.GetListFilePath(c.list), c.path);
     IndexEntry e;
     EXPECT_EQ(f.lists.ReadIndexEntry(f.fs, c.list, 0, nullptr, true, e), c.count > 0);
-    if (c.count > 0) EXPECT_EQ(e.name, c.first);
-    // A caller's own file of the list gives the same entry.
     if (c.count > 0) {
+      EXPECT_EQ(e.name, c.first);
+      // A caller's own file of the list gives the same entry.
       auto file = f.fs.OpenRead(f.lists.GetListFilePath(c.list));
       IndexEntry again;
       ASSERT_TRUE(f.lists.ReadIndexEntry(f.fs, c.list, c.count - 1, file.get(), true, again));

@@ -43,6 +43,7 @@ JsonWriter& JsonWriter::EndArray() {
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
   BeforeValue();
+  afterKey_ = true;  // the key's own String() adds no second comma
   String(key);
   out_ << ": ";
   afterKey_ = true;
