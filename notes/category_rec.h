@@ -1,0 +1,37 @@
+// A record of the Bookmark Categories database: a user-defined category,
+// referred to by bookmarks through its identifier. Creation order.
+//
+//   0x0000001F  category name
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "notes/notes_record.h"
+
+namespace quorvel {
+
+class CCategoryRec : public CNotesRecord {
+ public:
+  static constexpr platform::CEPROPID kNameProp = 0x0000001F;
+
+  explicit CCategoryRec(NotesContext& ctx) : CNotesRecord(ctx, NotesDb::kCategories) {}
+
+  static bool OpenDb(NotesContext& ctx) { return OpenNotesDb(ctx, NotesDb::kCategories); }
+  static void CloseDb(NotesContext& ctx) { CloseNotesDb(ctx, NotesDb::kCategories); }
+  static bool DeleteDb(NotesContext& ctx) { return DeleteNotesDb(ctx, NotesDb::kCategories); }
+  static uint16_t RecordCount(NotesContext& ctx) { return NotesDbRecordCount(ctx, NotesDb::kCategories); }
+
+  std::u16string name;
+
+ protected:
+  void ResetFields() override { name.clear(); }
+  void TakeProperty(const platform::CePropVal& value) override {
+    if (value.propid == kNameProp) name = std::u16string(value.lpwstr);
+  }
+  std::vector<platform::CePropVal> MakeProperties() override {
+    return {platform::CePropVal::String(kNameProp, name)};
+  }
+};
+
+}  // namespace quorvel

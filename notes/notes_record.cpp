@@ -1,0 +1,48 @@
+#include "notes/notes_record.h"
+
+namespace quorvel {
+
+using namespace platform;
+
+bool CNotesRecord::Reached(CEOID reached, bool* readOk) {
+  if (readOk) *readOk = false;
+  if (reached == 0) {
+    Reset();
+    return false;
+  }
+  oid = reached;
+  PropBuffer buffer(1024);
+  uint16_t count = 0;
+  if (store().CeReadRecordProps(handle(), kCedbAllowRealloc, &count, {}, buffer) == 0) return true;
+  ResetFields();
+  for (const CePropVal& v : buffer.props())
+    if ((v.flags & kCedbPropNotFound) == 0) TakeProperty(v);
+  if (readOk) *readOk = true;
+  return true;
+}
+
+bool CNotesRecord::SeekById(CEOID id) { return Reached(store().CeSeekDatabase(handle(), kCedbSeekCeoid, id)); }
+
+bool CNotesRecord::SeekFirst() { return Reached(store().CeSeekDatabase(handle(), kCedbSeekBeginning, 0)); }
+
+bool CNotesRecord::SeekNext() { return Reached(store().CeSeekDatabase(handle(), kCedbSeekCurrent, 1)); }
+
+bool CNotesRecord::Write() {
+  const std::vector<CePropVal> props = MakeProperties();
+  oid = store().CeWriteRecordProps(handle(), oid, props);
+  return oid != 0;
+}
+
+bool CNotesRecord::Delete() {
+  if (oid == 0) return false;
+  const bool ok = store().CeDeleteRecord(handle(), oid);
+  Reset();
+  return ok;
+}
+
+void CNotesRecord::Reset() {
+  oid = 0;
+  ResetFields();
+}
+
+}  // namespace quorvel
