@@ -41,8 +41,25 @@ void WriteContents(JsonWriter& json, const ContentsList& top) {
   }
 }
 
-// The lists the Index navigator offers besides "Contents".
-void WriteLists(JsonWriter& json, const CTitle&) { json.BeginArray().EndArray(); }
+// The lists the Index navigator offers besides "Contents", in its order:
+// below format 4 "My Favorites" and "Index", else the directory's lists.
+void WriteLists(JsonWriter& json, const CTitle& title) {
+  auto list = [&](const std::u16string& name, bool favorites) {
+    json.BeginObject()
+        .Field("name", Utf8(name))
+        .Field("favorites", favorites)
+        .Field("entries", title.GetListEntryCount(name))
+        .EndObject();
+  };
+  json.BeginArray();
+  if (title.GetFormatVersion() < 4) {
+    if (title.IsFavoritesList(0)) list(u"My Favorites", true);
+    if (title.HasListRecord()) list(u"Index", false);
+  } else {
+    for (int i = 0; i < title.GetListCount(); ++i) list(title.GetListName(i), title.IsFavoritesList(i));
+  }
+  json.EndArray();
+}
 
 }  // namespace
 
