@@ -1,0 +1,19 @@
+#include "notes/device_notes.h"
+
+#include "platform/device_folder.h"
+
+namespace quorvel {
+
+DeviceNotes::DeviceNotes(const std::string& root, NotesProgram program)
+    : systemDbPath_(platform::DeviceFolder::Open(root).systemDbPath()),
+      store_(systemDbPath_),
+      context_(store_, program) {}
+
+std::string DeviceNotes::LastErrorText() const {
+  std::string text = platform::ObjectStoreErrorText(store_.GetLastError());
+  const std::string& detail = store_.LastErrorMessage();
+  if (!detail.empty()) text += " (" + detail + ")";
+  return text;
+}
+
+}  // namespace quorvel
