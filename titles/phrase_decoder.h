@@ -139,7 +139,7 @@ DecompressResult PhraseDecoder::Decompress(std::span<const uint8_t> dictionary, 
       e = entries[in.Peek(kRootBits)];
       while (((e >> 4) & 3) == kTable) {
         if (!in.Consume(e & 0x0F)) return {DecompressStop::kInputExhausted, symbol};
-        if (in.count < kSubBits) in.Refill();
+        if (in.count < kRootBits) in.Refill();  // the next table may be the root's
         e = entries[(e >> 10) + in.Peek((e >> 6) & 0x0F)];
       }
       if (!in.Consume(e & 0x0F)) return {DecompressStop::kInputExhausted, symbol};

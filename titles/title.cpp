@@ -148,7 +148,12 @@ void CTitle::ComputeChapterCount(platform::IFile& file) {
                                                indexHeader, path_);
 }
 
-void CTitle::LoadContents(platform::IFile& file) { contents_ = ReadContents(file, container_, header_, path_); }
+void CTitle::LoadContents(platform::IFile& file) {
+  contents_ = ReadContents(file, container_, header_, path_);
+  // A title counts as open while its tree is not empty: without entries
+  // it could never be read.
+  if (contents_.empty()) ThrowBadTitle(path_, "it has no contents entries");
+}
 
 void CTitle::Clear() {
   indexLists_.Clear();

@@ -58,7 +58,8 @@ class CTitle {
   bool AttachPath(std::string path);
 
   // The full open; fails on a file error or a title the reader refuses
-  // (the error is reported). After a failure nothing loaded is used.
+  // (the error is reported), a title without contents entries included.
+  // After a failure nothing loaded is used.
   bool Open();
   // Releases the contents tree, record list, phrase dictionary and tree.
   void Clear();

@@ -78,6 +78,47 @@ TEST(DecompressEquivalenceTest, RandomByteTrees) {
   }
 }
 
+// Nodes written one after another whose far children point at random node
+// starts: loops of every length, through the root and elsewhere.
+std::vector<uint8_t> CyclicTree(std::mt19937& rng, size_t nodes) {
+  std::vector<int> kinds(nodes);
+  std::vector<size_t> starts;
+  size_t at = 0;
+  for (size_t i = 0; i < nodes; ++i) {
+    kinds[i] = i + 1 == nodes ? 3 : std::uniform_int_distribution<int>(0, 3)(rng);
+    starts.push_back(at);
+    at += PhraseNodeSize(static_cast<uint8_t>(kinds[i] << 6));
+  }
+  std::vector<uint8_t> tree;
+  for (size_t i = 0; i < nodes; ++i) {
+    const size_t far = starts[std::uniform_int_distribution<size_t>(0, std::min<size_t>(i + 3, nodes - 1))(rng)];
+    auto leaf = [&] { return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng)); };
+    switch (kinds[i]) {
+      case 0:
+        tree.insert(tree.end(), {static_cast<uint8_t>(far >> 8), static_cast<uint8_t>(far)});
+        break;
+      case 1:
+      case 2:
+        tree.insert(tree.end(), {static_cast<uint8_t>((kinds[i] << 6) | (leaf() & 3)), leaf(), leaf()});
+        break;
+      default:
+        tree.insert(tree.end(), {static_cast<uint8_t>(0xC0 | (leaf() & 0x0F)), leaf(), leaf(), leaf(), leaf()});
+    }
+  }
+  return tree;
+}
+
+TEST(DecompressEquivalenceTest, CyclicTrees) {
+  std::mt19937 rng(6);
+  for (int i = 0; i < 1500; ++i) {
+    const auto tree = CyclicTree(rng, std::uniform_int_distribution<size_t>(1, i % 3 ? 8 : 200)(rng));
+    const auto dict = RandomBytes(rng, std::uniform_int_distribution<size_t>(0, 4200)(rng));
+    const auto chapter = RandomBytes(rng, std::uniform_int_distribution<size_t>(0, 600)(rng),
+                                     std::uniform_int_distribution<int>(0, 100)(rng));
+    ExpectSameOutcome(tree, dict, chapter, i % 7 == 0 ? 11 : 0, i);
+  }
+}
+
 TEST(DecompressEquivalenceTest, DeepChainBeyondTheTableBudget) {
   // A chain of kind 01 nodes: the code 0^k 1 selects phrase k. Deep enough
   // that the tables run out and the rest is walked bit by bit.

@@ -167,6 +167,11 @@ const SafetyCase kSafetyCases[] = {
     // Root 00 whose far child is the root: every 1 bit loops, input runs out.
     {"CycleBackToRoot", Bytes({0x00, 0x00, 0xC0, 0x10, 0x00, 0x10, 0x00}), Bytes("a"), Bytes({0xFF, 0xFF}), "",
      {DecompressStop::kInputExhausted, 0}},
+    // The same cycle taken 64 times before the codes for "a": the table
+    // decoder goes round its root table with the input window nearly empty.
+    {"CycleThroughTheRootTable", Bytes({0x00, 0x00, 0xC0, 0x10, 0x00, 0x10, 0x00}), Bytes("a"),
+     Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}), "aaaaaaaa",
+     {DecompressStop::kInputExhausted, 8}},
     // Seven 1-bit codes, then a 2-bit code the input cannot finish.
     {"InputEndsMidCode", Bytes({0x40, 0x10, 0x00, 0xC0, 0x10, 0x00, 0x10, 0x00}), Bytes("a"), Bytes({0xFE}),
      "aaaaaaa", {DecompressStop::kInputExhausted, 7}},

@@ -171,6 +171,13 @@ TEST_F(TitleOpenFailureTest, ContentsOutsideTheirRecords) {
                 "no contents entry record");
 }
 
+TEST_F(TitleOpenFailureTest, NoContentsEntries) {
+  // Such a title would open without counting as open: refused instead.
+  for (int format = 0; format <= 4; ++format) {
+    ExpectRefused(TitleFile(format, {}, 1), "it has no contents entries");
+  }
+}
+
 TEST_F(TitleOpenFailureTest, MissingFileIsReportedOnceAtCreationAndAtOpen) {
   CTitle title(fs, &ui, "\\Nowhere.pdb");
   EXPECT_TRUE(title.GetName().empty());
