@@ -59,12 +59,29 @@ constexpr Picture kTable = {kIdbTable, 22, 12,
                             "K......K......K......K"
                             "KKKKKKKKKKKKKKKKKKKKKK"};
 
-constexpr const Picture* kPictures[] = {&kAnnotation, &kImage, &kTable};
+// A list with a pointer: the chapter header's mark that it offers links.
+constexpr Picture kQuickLinks = {kIdbQuickLinks, 14, 14,
+                                 ".............."
+                                 ".KKKKKKKKKKKK."
+                                 ".K..........K."
+                                 ".K.KKKKKKKK.K."
+                                 ".K..........K."
+                                 ".K.KKKKKKKK.K."
+                                 ".K..........K."
+                                 ".K.KKKKKKKK.K."
+                                 ".K..........K."
+                                 ".K..KKKKKK..K."
+                                 ".K...KKKK...K."
+                                 ".K....KK....K."
+                                 ".KKKKKKKKKKKK."
+                                 ".............."};
+
+constexpr const Picture* kPictures[] = {&kAnnotation, &kImage, &kTable, &kQuickLinks};
 
 constexpr bool RowsFit(const Picture& p) {
   return std::char_traits<char>::length(p.rows) == static_cast<size_t>(p.width * p.height);
 }
-static_assert(RowsFit(kAnnotation) && RowsFit(kImage) && RowsFit(kTable));
+static_assert(RowsFit(kAnnotation) && RowsFit(kImage) && RowsFit(kTable) && RowsFit(kQuickLinks));
 
 platform::Colour PaletteColour(char letter) {
   switch (letter) {

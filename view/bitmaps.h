@@ -12,6 +12,7 @@ namespace quorvel {
 inline constexpr std::string_view kIdbAnnotation = "IDB_ANNOTATION";  // 12 x 12, annotation marker
 inline constexpr std::string_view kIdbImage = "IDB_IMAGE";            // 22 x 12, picture anchor
 inline constexpr std::string_view kIdbTable = "IDB_TABLE";            // 22 x 12, table anchor
+inline constexpr std::string_view kIdbQuickLinks = "160";             // 14 x 14, black and white
 
 // A bitmap resource of the program made on dc; nullptr for an unknown name
 // or when dc cannot make it.

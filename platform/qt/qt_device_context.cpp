@@ -1,7 +1,9 @@
 #include "platform/qt/qt_device_context.h"
 
 #include <QFontDatabase>
+#include <QRawFont>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -62,6 +64,11 @@ QPainter::CompositionMode ModeFor(uint32_t rop) {
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+// An unsigned 16-bit big-endian value of a font table.
+int BigEndian16(const QByteArray& table, int at) {
+  return static_cast<uint8_t>(table[at]) << 8 | static_cast<uint8_t>(table[at + 1]);
+}
+
 }  // namespace
 
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
@@ -70,7 +77,25 @@ Colour FromQColor(const QColor& c) {
 }
 
 QtFont::QtFont(const LogFont& description)
-    : Font(description), font_(MakeQFont(description)), metrics_(font_) {}
+    : Font(description), font_(MakeQFont(description)), metrics_(font_) {
+  ascent_ = metrics_.ascent();
+  descent_ = metrics_.descent();
+  externalLeading_ = std::max(0, metrics_.leading());
+  const QRawFont raw = QRawFont::fromFont(font_);
+  const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"), os2 = raw.fontTable("OS/2");
+  if (head.size() < 20 || hhea.size() < 10 || os2.size() < 78) return;
+  const int unitsPerEm = BigEndian16(head, 18);
+  if (unitsPerEm <= 0) return;
+  const int winAscent = BigEndian16(os2, 74), winDescent = BigEndian16(os2, 76);
+  const int hheaAscender = static_cast<int16_t>(BigEndian16(hhea, 4));
+  const int hheaDescender = static_cast<int16_t>(BigEndian16(hhea, 6));
+  const int lineGap = static_cast<int16_t>(BigEndian16(hhea, 8));
+  const double scale = static_cast<double>(font_.pixelSize()) / unitsPerEm;
+  ascent_ = static_cast<int>(std::lround(winAscent * scale));
+  descent_ = static_cast<int>(std::lround(winDescent * scale));
+  const int extra = lineGap - ((winAscent + winDescent) - (hheaAscender - hheaDescender));
+  externalLeading_ = extra > 0 ? static_cast<int>(std::lround(extra * scale)) : 0;
+}
 
 QtDeviceContext::QtDeviceContext(QPaintDevice* device) {
   if (device) {
@@ -141,14 +166,13 @@ FontHandle QtDeviceContext::SelectFont(FontHandle font) {
 
 TextMetrics QtDeviceContext::GetTextMetrics() {
   const QtFont& font = Selected();
-  const QFontMetrics& m = font.Metrics();
   TextMetrics t;
-  t.ascent = m.ascent();
-  t.descent = m.descent();
-  t.height = t.ascent + t.descent;
+  t.ascent = font.Ascent();
+  t.descent = font.Descent();
+  t.height = font.Height();
   t.internalLeading = std::max(0, t.height - font.GetQFont().pixelSize());
-  t.externalLeading = std::max(0, m.leading());
-  t.aveCharWidth = m.averageCharWidth();
+  t.externalLeading = font.ExternalLeading();
+  t.aveCharWidth = font.Metrics().averageCharWidth();
   return t;
 }
 
@@ -156,9 +180,10 @@ Colour QtDeviceContext::SetTextColor(Colour colour) { return std::exchange(text_
 Colour QtDeviceContext::SetBkColor(Colour colour) { return std::exchange(bk_, colour); }
 
 Size QtDeviceContext::GetTextExtent(std::u16string_view text) {
-  const QFontMetrics& m = Selected().Metrics();
+  const QtFont& font = Selected();
+  const QFontMetrics& m = font.Metrics();
   const int width = text.size() == 1 ? m.horizontalAdvance(QChar(text[0])) : m.horizontalAdvance(ToQString(text));
-  return {width, m.height()};
+  return {width, font.Height()};
 }
 
 void QtDeviceContext::ExtTextOut(int x, int y, unsigned options, std::u16string_view text) {
@@ -166,11 +191,11 @@ void QtDeviceContext::ExtTextOut(int x, int y, unsigned options, std::u16string_
   const QtFont& font = Selected();
   const QString s = ToQString(text);
   if (options & kEtoOpaque) {
-    painter_->fillRect(QRect(x, y, font.Metrics().horizontalAdvance(s), font.Metrics().height()), ToQColor(bk_));
+    painter_->fillRect(QRect(x, y, font.Metrics().horizontalAdvance(s), font.Height()), ToQColor(bk_));
   }
   painter_->setFont(font.GetQFont());
   painter_->setPen(ToQColor(text_));
-  painter_->drawText(QPoint(x, y + font.Metrics().ascent()), s);
+  painter_->drawText(QPoint(x, y + font.Ascent()), s);
 }
 
 void QtDeviceContext::FillSolidRect(const Rect& rect, Colour colour) {

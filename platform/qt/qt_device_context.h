@@ -16,16 +16,26 @@
 
 namespace quorvel::platform {
 
-// A font made by the Qt context.
+// A font made by the Qt context. Its vertical metrics are those the
+// device's graphics interface gives an outline font: ascent and descent from
+// the font's Windows metrics (OS/2 usWinAscent, usWinDescent) scaled to the
+// pixel size and rounded, where Qt may use the typographic ones.
 class QtFont : public Font {
  public:
   explicit QtFont(const LogFont& description);
   const QFont& GetQFont() const { return font_; }
   const QFontMetrics& Metrics() const { return metrics_; }
+  int Ascent() const { return ascent_; }
+  int Descent() const { return descent_; }
+  int Height() const { return ascent_ + descent_; }
+  int ExternalLeading() const { return externalLeading_; }
 
  private:
   QFont font_;
   QFontMetrics metrics_;
+  int ascent_ = 0;
+  int descent_ = 0;
+  int externalLeading_ = 0;
 };
 
 // A bitmap of the Qt context (32-bit RGB).

@@ -16,7 +16,7 @@ TEST(BitmapResources, HaveTheirSizes) {
     std::string_view name;
     platform::Size size;
   };
-  for (const Case& c : {Case{kIdbAnnotation, {12, 12}}, Case{kIdbImage, {22, 12}}, Case{kIdbTable, {22, 12}}}) {
+  for (const Case& c : {Case{kIdbAnnotation, {12, 12}}, Case{kIdbImage, {22, 12}}, Case{kIdbTable, {22, 12}}, Case{kIdbQuickLinks, {14, 14}}}) {
     const platform::BitmapHandle bitmap = LoadBitmapResource(dc, c.name);
     ASSERT_NE(bitmap, nullptr) << c.name;
     EXPECT_EQ(bitmap->GetSize(), c.size) << c.name;

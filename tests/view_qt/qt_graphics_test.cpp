@@ -67,7 +67,10 @@ TEST(QtFonts, ARunMeasuresAsTheSumOfItsCharacters) {
   }
 }
 
-TEST(QtFonts, NineppointTahomaIsTwelvePixelsHigh) {
+// Outline fonts measure as the device measured them: ascent and descent
+// from the font's Windows metrics, so 9-point Tahoma lines are 14 high.
+TEST(QtFonts, NinePointTahomaHasTheDevicesLineHeight) {
+  if (!TahomaInstalled()) GTEST_SKIP() << "fonts-wine not installed";
   QtGraphics graphics;
   auto dc = graphics.GetScreenDC();
   const FontHandle font = CreateStyledFont(*dc, u"Tahoma", std::nullopt, 9, 0);
@@ -75,9 +78,11 @@ TEST(QtFonts, NineppointTahomaIsTwelvePixelsHigh) {
   EXPECT_EQ(font->Description().height, -12);
   dc->SelectFont(font);
   const TextMetrics m = dc->GetTextMetrics();
-  EXPECT_GE(m.height, 12);
-  EXPECT_LE(m.height, 18);
-  EXPECT_EQ(m.height, m.ascent + m.descent);
+  EXPECT_EQ(m.ascent, 12);
+  EXPECT_EQ(m.descent, 2);
+  EXPECT_EQ(m.height, 14);
+  EXPECT_EQ(m.externalLeading, 0);
+  EXPECT_EQ(dc->GetTextExtent(u"x").cy, 14);
 }
 
 class QtDrawing : public ::testing::Test {

@@ -16,6 +16,8 @@ const Command kCommands[] = {
     {"build", CmdBuild, "build SOURCE -o FILE"},
     {"chapter", CmdChapter, "chapter FILE K --json [--library DIR] [--device DIR]"},
     {"index", CmdIndex, "index FILE [--list NAME] [--from I] [--count N] --json"},
+    {"layout", CmdLayout, "layout FILE K --width W --json [--metrics fixed]"},
+    {"render", CmdRender, "render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]"},
     {"annotate", CmdAnnotate, "annotate --device DIR TITLE CHAPTER POSITION TEXT"},
     {"annotations", CmdAnnotations, "annotations --device DIR [--title NAME --chapter K] --json"},
 };

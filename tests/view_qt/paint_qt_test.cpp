@@ -1,0 +1,69 @@
+// Layout and painting with the real fonts agree: a line's recorded width
+// is where its ink ends, and taps find the characters that were painted.
+#include <gtest/gtest.h>
+
+#include "platform/qt/qt_device_context.h"
+#include "platform/qt/qt_graphics.h"
+#include "tests/view/chapter_fixture.h"
+#include "view/layout.h"
+#include "view/paint.h"
+#include "view/style.h"
+
+namespace quorvel {
+namespace {
+
+bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 160; }
+
+TEST(RealFonts, CentredLinesArePaintedWithinTheirRecordedWidth) {
+  auto chapter = testing::MakeChapter("\x14" "Centred words\x02\x14\x1A" "Bold centred words\x02\x14\x1B" "Italic here");
+  QImage image = platform::MakeCanvas(240, 60);
+  platform::QtDeviceContext dc(&image);
+  LayoutChapter(*chapter, dc, 228);
+  ASSERT_EQ(GetLineCount(*chapter), 3);
+  for (int line = 0; line < 3; ++line) {
+    const CLineRec& rec = chapter->layout.lines[line];
+    PaintLine(*chapter, dc, line, 0, line * 20, 14, 228);
+    const int start = 228 / 2 - rec.width / 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < 240; ++x) {
+      for (int y = line * 20; y < line * 20 + 14; ++y) {
+        if (Dark(image, x, y)) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+    }
+    SCOPED_TRACE(line);
+    ASSERT_GE(first, 0);
+    EXPECT_GE(first, start - 1);
+    EXPECT_LE(last, start + rec.width + 1);  // italic may lean a pixel out
+    EXPECT_GT(last, start + rec.width - 4);
+  }
+}
+
+TEST(RealFonts, TapsFindThePaintedCharacters) {
+  auto chapter = testing::MakeChapter("Wide MMM and thin iii, \x1A" "bold WWW\x19 plain");
+  platform::QtGraphics graphics;
+  auto dc = graphics.GetScreenDC();
+  LayoutChapter(*chapter, *dc, 1000);
+  // Each character's left edge, summed from single measurements in its style.
+  int x = 0;
+  uint8_t style = kPlainLeft;
+  const std::string_view text = chapter->TextView();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b < 0x20) {
+      style = AddStyle(style, b == 0x1A ? StyleBold : 0);
+      continue;
+    }
+    dc->SelectFont(chapter->layout.styleFonts.fonts[StyleFontIndex(style)]);
+    EXPECT_EQ(HitTestLine(*chapter, *dc, 0, 0, 1000, x), static_cast<int>(i)) << i;
+    const char16_t c = b;
+    x += dc->GetTextExtent(std::u16string_view(&c, 1)).cx;
+  }
+  EXPECT_EQ(x, chapter->layout.lines[0].width);
+  EXPECT_EQ(HitTestLine(*chapter, *dc, 0, 0, 1000, x), -1);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,64 @@
+// Opening a title named on the command line and decoding one chapter as
+// the reader shows it, for the commands that lay out and paint it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host_file_system.h"
+#include "platform/user_interface.h"
+#include "titles/chapter_content.h"
+#include "titles/title.h"
+
+namespace quorvel::qtitle {
+
+// Keeps the last message instead of showing it.
+class LastMessageUi : public platform::IUserInterface {
+ public:
+  int MessageBox(const std::string& text, const std::string&, unsigned) override {
+    last = text;
+    return platform::kIdOk;
+  }
+  std::string last;
+};
+
+// An open title and one decoded chapter. Not movable: the title refers to
+// the file system and user interface beside it.
+struct LoadedChapter {
+  LoadedChapter() = default;
+  LoadedChapter(const LoadedChapter&) = delete;
+  LoadedChapter& operator=(const LoadedChapter&) = delete;
+
+  platform::HostFileSystem fs;
+  LastMessageUi ui;
+  std::unique_ptr<CTitle> title;
+  std::unique_ptr<CChapterContent> content;
+  std::u16string chapterName;  // from the contents, else the chapter's caption
+};
+
+// Chapter k (a decimal index) of the title at path, links checked against
+// the titles in the folder that holds it, without annotation markers. On
+// failure writes "qtitle COMMAND: why" to err and returns nullptr.
+std::unique_ptr<LoadedChapter> LoadChapter(const std::string& command, const std::string& path,
+                                           const std::string& k, std::ostream& err);
+
+// A whole decimal number of the given text, or false.
+bool ParseInt(const std::string& text, int& value);
+
+// A command's arguments split into positional ones and options: each of
+// valueOptions takes the argument after it, each of flagOptions none. An
+// unknown option, or a value option at the end, writes "qtitle COMMAND:
+// why (usage)" to err and returns false.
+struct ParsedArgs {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // flags map to ""
+  bool Has(const std::string& name) const { return options.count(name) > 0; }
+};
+bool ParseArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+               const std::vector<std::string>& flagOptions, const std::string& command, const std::string& usage,
+               ParsedArgs& parsed, std::ostream& err);
+
+}  // namespace quorvel::qtitle

@@ -1,0 +1,72 @@
+// qtitle render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]:
+// the page of chapter K as the reader view shows it, header line included,
+// painted with the real fonts into a PNG picture.
+#include <algorithm>
+#include <memory>
+
+#include "tools/qtitle/chapter_loader.h"
+#include "tools/qtitle/commands.h"
+#include "tools/qtitle/real_graphics.h"
+#include "view/header_text.h"
+#include "view/layout.h"
+#include "view/page_paint.h"
+#include "view/typography.h"
+
+namespace quorvel::qtitle {
+namespace {
+
+constexpr const char* kUsage = "usage: qtitle render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]";
+
+// The value of a numeric option, or its default; false when it is not a number.
+bool NumberOption(ParsedArgs& parsed, const std::string& name, int fallback, int& value, std::ostream& err) {
+  value = fallback;
+  if (!parsed.Has(name)) return true;
+  if (ParseInt(parsed.options[name], value)) return true;
+  err << "qtitle render: " << name << " must be a whole number, not '" << parsed.options[name] << "'\n";
+  return false;
+}
+
+}  // namespace
+
+int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
+  ParsedArgs parsed;
+  if (!ParseArgs(args, {"-o", "--width", "--height", "--top"}, {}, "render", kUsage, parsed, err)) return 2;
+  if (parsed.positional.size() != 2 || !parsed.Has("-o")) {
+    err << "qtitle render: " << kUsage << "\n";
+    return 2;
+  }
+  int width = 0, height = 0, top = 0;
+  if (!NumberOption(parsed, "--width", 240, width, err) || !NumberOption(parsed, "--height", 320, height, err) ||
+      !NumberOption(parsed, "--top", 0, top, err)) {
+    return 2;
+  }
+  const auto loaded = LoadChapter("render", parsed.positional[0], parsed.positional[1], err);
+  if (!loaded) return 1;
+  const std::unique_ptr<platform::IGraphics> graphics = MakeRealGraphics();
+  if (!graphics) {
+    err << "qtitle render: this build has no real fonts (built without Qt)\n";
+    return 1;
+  }
+  platform::SilentUserInterface ui;
+  Typography typography(*graphics, ui);
+  CChapterContent& chapter = *loaded->content;
+  const platform::Rect client{0, 0, width, height};
+  std::string error;
+  const bool saved = PaintToPng(parsed.options["-o"], width, height,
+                                [&](platform::IDeviceContext& dc) {
+                                  LayoutChapter(chapter, dc, TextRectOf(client).Width());
+                                  const int line = std::clamp(top, 0, std::max(0, GetLineCount(chapter) - 1));
+                                  const bool quickLinks =
+                                      HasQuickLinks(chapter, loaded->title->GetFormatVersion(), 1);
+                                  PaintReaderPage(typography, chapter, dc, client,
+                                                  HeaderText(dc, loaded->chapterName), quickLinks, line);
+                                },
+                                error);
+  if (!saved) {
+    err << "qtitle render: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace quorvel::qtitle
