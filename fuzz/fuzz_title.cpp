@@ -2,12 +2,11 @@
 // succeed; every chapter of an opened title decompresses the same through
 // the bit-by-bit walk and the table decoder (per byte and per phrase).
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/memory_file_system.h"
 #include "titles/content_sink.h"
 #include "titles/decompress.h"
@@ -45,14 +44,6 @@ class RunRecorder final {
   }
   std::vector<uint8_t> bytes;
 };
-
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
-      std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-      std::abort();                                              \
-    }                                                            \
-  } while (0)
 
 }  // namespace
 
