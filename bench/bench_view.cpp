@@ -1,0 +1,128 @@
+// Laying out and painting a chapter as the reader does: a 60 KB chapter of
+// pseudo-English with bold, italic, underlined and coloured words, link
+// styles, headings, bullets and indents, laid out for the 228-pixel text
+// width of the portrait screen; and one 240 x 320 page painted onto an
+// image. With Qt the real fonts are used; a build without Qt measures with
+// the fixed metrics (and the page benchmark only records draw calls).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "maker/pseudo_english.h"
+#include "platform/fixed_metrics_dc.h"
+#include "titles/chapter_content.h"
+#include "view/layout.h"
+#include "view/page_paint.h"
+#include "view/typography.h"
+
+#ifdef QUORVEL_HAVE_QT
+#include "platform/qt/qt_device_context.h"
+#include "platform/qt/qt_graphics.h"
+#endif
+
+namespace {
+
+using namespace quorvel;
+
+constexpr size_t kChapterBytes = 60u << 10;
+constexpr int kTextWidth = 228;
+
+// Words of the paragraphs in styles, every so often.
+std::string Styled(const std::string& paragraph, size_t& word) {
+  std::string out;
+  size_t start = 0;
+  while (start < paragraph.size()) {
+    size_t end = paragraph.find(' ', start);
+    if (end == std::string::npos) end = paragraph.size();
+    const std::string w = paragraph.substr(start, end - start);
+    switch (word++ % 23) {
+      case 3: out += "\x1A" + w + "\x19"; break;
+      case 8: out += "\x1B" + w + "\x19"; break;
+      case 13: out += "\x1A\x1E" + w + "\x19"; break;  // as links are shown
+      case 17: out += "\x1F\x02" "C00000" + w + "\x1F\x04"; break;
+      default: out += w; break;
+    }
+    if (end < paragraph.size()) out += ' ';
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string ChapterText() {
+  std::string text;
+  size_t word = 0;
+  int n = 0;
+  for (const std::string& p : maker::PseudoEnglishParagraphs(kChapterBytes, 60)) {
+    if (text.size() + p.size() + 16 > kChapterBytes) break;
+    switch (n++ % 9) {
+      case 0: text += "\x14\x1A" "Heading " + std::to_string(n) + "\x02"; break;
+      case 4: text += "\x95" " "; break;
+      case 6: text += "\x0E\x14"; break;
+      default: break;
+    }
+    text += Styled(p, word);
+    if (n % 9 == 7) text += "\x0E\x99";
+    text += "\x02";
+  }
+  return text;
+}
+
+std::unique_ptr<CChapterContent> MakeChapter() {
+  auto chapter = std::make_unique<CChapterContent>();
+  const std::string text = ChapterText();
+  chapter->AppendText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return chapter;
+}
+
+// The graphics service and a context to measure on.
+struct Surface {
+  Surface() {
+#ifdef QUORVEL_HAVE_QT
+    platform::EnsureGuiApplication();
+    graphics = std::make_unique<platform::QtGraphics>();
+#else
+    graphics = std::make_unique<platform::FixedMetricsGraphics>();
+#endif
+    screen = graphics->GetScreenDC();
+  }
+  std::unique_ptr<platform::IGraphics> graphics;
+  std::unique_ptr<platform::IDeviceContext> screen;
+};
+
+void BM_LayoutChapter(benchmark::State& state) {
+  Surface surface;
+  auto chapter = MakeChapter();
+  LayoutChapter(*chapter, *surface.screen, kTextWidth);  // makes the style fonts
+  for (auto _ : state) {
+    LayoutChapter(*chapter, *surface.screen, kTextWidth);
+    benchmark::DoNotOptimize(chapter->layout.lines.data());
+  }
+  state.counters["lines"] = static_cast<double>(GetLineCount(*chapter));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * chapter->TextLength()));
+}
+BENCHMARK(BM_LayoutChapter)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintPage(benchmark::State& state) {
+  Surface surface;
+  platform::SilentUserInterface ui;
+  Typography typography(*surface.graphics, ui);
+  auto chapter = MakeChapter();
+  const platform::Rect client{0, 0, 240, 320};
+  LayoutChapter(*chapter, *surface.screen, TextRectOf(client).Width());
+  const int top = GetLineCount(*chapter) / 2;
+#ifdef QUORVEL_HAVE_QT
+  QImage image = platform::MakeCanvas(240, 320);
+#endif
+  for (auto _ : state) {
+#ifdef QUORVEL_HAVE_QT
+    platform::QtDeviceContext dc(&image);
+#else
+    platform::FixedMetricsDC dc;
+#endif
+    PaintReaderPage(typography, *chapter, dc, client, u"Heading", true, top);
+  }
+}
+BENCHMARK(BM_PaintPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
