@@ -68,7 +68,9 @@ bool IndexLists::LoadFavorites(platform::IFileSystem& fs) {
   favorites_.Clear();
   favoritesLoaded_ = false;
   cache_ = {};
-  if (favoritesPath_.empty()) return false;
+  // A title path without ".pdb" gives itself as its favourites path: the
+  // title is not its own favourites file.
+  if (favoritesPath_.empty() || favoritesPath_ == path_) return false;
   try {
     std::unique_ptr<platform::IFile> file = fs.OpenRead(favoritesPath_);
     PdbContainer container;

@@ -16,7 +16,8 @@
 // - A title directory or list header in a record that does not exist makes
 //   the load throw TitleFormatError. A favourites file that cannot be
 //   opened or read, or whose directory is of the wrong layout, is ignored:
-//   the title then has no favourites lists.
+//   the title then has no favourites lists. So is a favourites path equal
+//   to the title's own (a title path without ".pdb").
 // - Reading an entry whose entry, name or target lies beyond its record
 //   (or in a record that does not exist) throws TitleFormatError. A name
 //   ends at its zero byte, after 128 bytes, or at the end of its record. A

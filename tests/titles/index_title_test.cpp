@@ -80,6 +80,18 @@ TEST(IndexTitleTest, Format3IndexEndsTheChapters) {
   EXPECT_EQ(entry.name, u"Anatomical");
 }
 
+TEST(IndexTitleTest, ATitleIsNotItsOwnFavoritesFile) {
+  // Without ".pdb" in its path the favourites path is the title's own.
+  platform::MemoryFileSystem fs;
+  fs.AddFile("\\Atlas.bin", TitleWithLists(Description(4), {{"Index", kIndex}}));
+  CTitle title(fs, nullptr, "\\Atlas.bin");
+  ASSERT_EQ(title.GetFavoritesPath(), "\\Atlas.bin");
+  ASSERT_TRUE(title.Open()) << title.LastError();
+  ASSERT_EQ(title.GetListCount(), 1);
+  EXPECT_FALSE(title.IsFavoritesList(0));
+  EXPECT_EQ(title.GetListName(0), u"Index");
+}
+
 TEST(IndexTitleTest, ABadListFailsTheOpenWithAReport) {
   maker::PdbDatabase db = maker::BuildTitleDatabase(Description(4));
   db.records.push_back({DirectoryRecord({{"Index", 900}}), 0, 0});

@@ -1,0 +1,84 @@
+// Fuzz target: any bytes as a chapter's content stream. The first byte
+// picks the format and the link lookup's answers, the next two the chapter
+// index; the bytes after the end code, read backwards, give annotation
+// positions. The
+// parsed chapter must keep its invariants: the text within its limit and
+// zero-terminated, every offset inside the text, every marker on a 0x07.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "titles/annotation_source.h"
+#include "titles/chapter_content.h"
+#include "titles/content_parser.h"
+#include "titles/title_lookup.h"
+
+namespace {
+
+// Installed or not by the target title's first byte and a mask.
+class MaskLookup final : public quorvel::ITitleLookup {
+ public:
+  explicit MaskLookup(uint8_t mask) : mask_(mask) {}
+  bool IsInstalled(std::string_view target) override {
+    CHECK(!target.empty() && target.size() <= quorvel::ContentParser::kMaxTargetTitle);
+    return (static_cast<uint8_t>(target[0]) & mask_) != 0;
+  }
+
+ private:
+  uint8_t mask_;
+};
+
+void CheckContent(const quorvel::CChapterContent& c) {
+  const size_t n = c.TextLength();
+  CHECK(n <= quorvel::CChapterContent::kMaxTextLength);
+  CHECK(n < c.TextCapacity() && c.TextCapacity() % quorvel::CChapterContent::kTextStep == 0);
+  CHECK(c.Text()[n] == 0);
+  for (const quorvel::CLinkRec& l : c.links) {
+    CHECK(l.textOffset <= n);
+    CHECK(l.targetName.size() <= quorvel::ContentParser::kMaxName);
+  }
+  for (const quorvel::CTargetRec& t : c.targets) {
+    CHECK(t.textOffset <= n);
+    CHECK(t.name.size() <= quorvel::ContentParser::kMaxName && t.label.size() <= quorvel::ContentParser::kMaxName);
+  }
+  CHECK(c.annotationIds.size() == c.markerOffsets.size());
+  for (uint16_t m : c.markerOffsets) CHECK(m < n && c.Text()[m] == 0x07);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const int format = data[0] % 5;
+  const uint16_t chapter = static_cast<uint16_t>(data[1] << 8 | data[2]);
+  MaskLookup lookup(data[0]);
+  quorvel::CChapterContent content;
+  quorvel::ContentParser parser(content, format, chapter, lookup);
+  // With bit 7 of the first byte set, the stream is repeated up to 80,000
+  // bytes so that the text limit is reached.
+  const bool repeat = (data[0] & 0x80) != 0 && size > 3;
+  size_t used = 3;
+  for (size_t fed = 0;; ++fed) {
+    if (used == size) {
+      if (!repeat || fed >= 80000) break;
+      used = 3;
+    }
+    if (parser.Put(data[used])) break;
+    ++used;
+  }
+
+  CHECK(parser.Caption().size() <= quorvel::ContentParser::kMaxCaption);
+  CheckContent(content);
+
+  std::vector<quorvel::AnnotationMark> marks;
+  if (repeat) marks = {{1, 0}, {2, 70000}, {3, -5}, {4, 40000}};
+  for (size_t i = size; !repeat && i > used + 1 && marks.size() < 64; i -= 2) {
+    marks.push_back({static_cast<uint32_t>(i), static_cast<int16_t>(data[i - 1] << 8 | data[i - 2])});
+  }
+  const size_t before = content.TextLength();
+  const size_t inserted = quorvel::InsertAnnotationMarkers(content, marks);
+  CHECK(content.TextLength() == before + inserted);
+  CheckContent(content);
+  return 0;
+}
