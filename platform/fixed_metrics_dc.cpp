@@ -16,6 +16,14 @@ bool SameFace(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+DrawCall Shape(DrawCall::Kind kind, const Rect& rect, Colour colour) {
+  DrawCall call;
+  call.kind = kind;
+  call.rect = rect;
+  call.colour = colour;
+  return call;
+}
+
 FontStyleInfo Style(const char16_t* face, const char16_t* name, int weight, bool italic) {
   FontStyleInfo info;
   info.logFont.height = 16;
@@ -114,34 +122,17 @@ void FixedMetricsDC::ExtTextOut(int x, int y, unsigned options, std::u16string_v
 }
 
 void FixedMetricsDC::FillSolidRect(const Rect& rect, Colour colour) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::kFill;
-  call.rect = rect;
-  call.colour = colour;
-  calls_.push_back(std::move(call));
+  calls_.push_back(Shape(DrawCall::Kind::kFill, rect, colour));
 }
 
-void FixedMetricsDC::InvertRect(const Rect& rect) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::kInvert;
-  call.rect = rect;
-  calls_.push_back(std::move(call));
-}
+void FixedMetricsDC::InvertRect(const Rect& rect) { calls_.push_back(Shape(DrawCall::Kind::kInvert, rect, 0)); }
 
 void FixedMetricsDC::DrawLine(int x1, int y1, int x2, int y2, Colour colour) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::kLine;
-  call.rect = {x1, y1, x2, y2};
-  call.colour = colour;
-  calls_.push_back(std::move(call));
+  calls_.push_back(Shape(DrawCall::Kind::kLine, {x1, y1, x2, y2}, colour));
 }
 
 void FixedMetricsDC::FillEllipse(const Rect& box, Colour colour) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::kEllipse;
-  call.rect = box;
-  call.colour = colour;
-  calls_.push_back(std::move(call));
+  calls_.push_back(Shape(DrawCall::Kind::kEllipse, box, colour));
 }
 
 BitmapHandle FixedMetricsDC::CreateBitmap(int width, int height, std::span<const Colour> pixels) {

@@ -147,13 +147,15 @@ FontHandle QtDeviceContext::CreateFontIndirect(const LogFont& description) {
 }
 
 FontHandle QtDeviceContext::GetStockFont() {
-  static const FontHandle stock = [] {
+  // Made once and never destroyed: a font must not outlive the application
+  // object at exit.
+  static const FontHandle* const stock = [] {
     LogFont d;
     d.height = -kDefaultPixelSize;
     d.faceName = DefaultFamily().toStdU16String();
-    return std::make_shared<QtFont>(d);
+    return new FontHandle(std::make_shared<QtFont>(d));
   }();
-  return stock;
+  return *stock;
 }
 
 FontHandle QtDeviceContext::SelectFont(FontHandle font) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -30,10 +31,18 @@ std::optional<QString> FindFamily(const QString& name) {
   return std::nullopt;
 }
 
+// Tools print their own messages: Qt's warnings (a missing runtime folder
+// and the like) are dropped, its critical and fatal messages kept.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 }  // namespace
 
 void EnsureGuiApplication() {
   if (QCoreApplication::instance()) return;
+  qInstallMessageHandler(QuietMessages);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "quorvel";

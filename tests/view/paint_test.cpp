@@ -4,7 +4,7 @@
 
 #include "platform/fixed_metrics_dc.h"
 #include "tests/view/chapter_fixture.h"
-#include "tests/view/recording_ui.h"
+#include "tests/titles/title_test_util.h"
 #include "view/bitmaps.h"
 #include "view/style.h"
 

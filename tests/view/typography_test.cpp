@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fixed_metrics_dc.h"
-#include "tests/view/recording_ui.h"
+#include "tests/titles/title_test_util.h"
 
 namespace quorvel {
 namespace {
