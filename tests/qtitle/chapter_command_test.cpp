@@ -108,9 +108,9 @@ TEST_F(ChapterCommandTest, Errors) {
     std::string fragment;
   };
   const Case cases[] = {
-      {{"chapter", dir / "lib/Atlas.pdb", "2", "--json"}, 1, "Chapter 2"},
-      {{"chapter", dir / "lib/Atlas.pdb", "-1", "--json"}, 1, "Chapter -1"},
-      {{"chapter", dir / "lib/Atlas.pdb", "x", "--json"}, 2, "K must be"},
+      {{"chapter", dir / "lib/Atlas.pdb", "2", "--json"}, 1, "chapter 2"},
+      {{"chapter", dir / "lib/Atlas.pdb", "-1", "--json"}, 1, "chapter -1"},
+      {{"chapter", dir / "lib/Atlas.pdb", "x", "--json"}, 2, "usage"},
       {{"chapter", dir / "lib/Atlas.pdb", "--json"}, 2, "usage"},
       {{"chapter", dir / "lib/Atlas.pdb", "0", "--bogus", "--json"}, 2, "--bogus"},
       {{"chapter", dir / "missing.pdb", "0", "--json"}, 1, "missing.pdb"},

@@ -65,7 +65,8 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<std::stri
 }
 
 std::unique_ptr<LoadedChapter> LoadChapter(const std::string& command, const std::string& path,
-                                           const std::string& kText, std::ostream& err) {
+                                           const std::string& kText, std::ostream& err,
+                                           const ChapterSources& sources) {
   int k = 0;
   if (!ParseInt(kText, k)) {
     err << "qtitle " << command << ": K must be a chapter index, not '" << kText << "'\n";
@@ -83,9 +84,10 @@ std::unique_ptr<LoadedChapter> LoadChapter(const std::string& command, const std
         << title.GetChapterCount() << ")\n";
     return nullptr;
   }
-  TitleListLookup lookup = FolderTitles(loaded->fs, FolderOf(path));
-  NoAnnotations annotations;
-  loaded->content = title.DecodeChapter(k, lookup, annotations);
+  TitleListLookup lookup =
+      FolderTitles(loaded->fs, sources.libraryFolder.empty() ? FolderOf(path) : sources.libraryFolder);
+  NoAnnotations none;
+  loaded->content = title.DecodeChapter(k, lookup, sources.annotations ? *sources.annotations : none);
   if (!loaded->content) {
     err << "qtitle " << command << ": "
         << (loaded->ui.last.empty() ? "chapter " + kText + " cannot be decoded" : loaded->ui.last) << "\n";

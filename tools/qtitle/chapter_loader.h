@@ -10,6 +10,7 @@
 
 #include "platform/host_file_system.h"
 #include "platform/user_interface.h"
+#include "titles/annotation_source.h"
 #include "titles/chapter_content.h"
 #include "titles/title.h"
 
@@ -39,11 +40,18 @@ struct LoadedChapter {
   std::u16string chapterName;  // from the contents, else the chapter's caption
 };
 
+// Where LoadChapter finds the installed titles and the annotation markers.
+struct ChapterSources {
+  std::string libraryFolder;                 // empty: the folder that holds the title
+  IAnnotationSource* annotations = nullptr;  // null: no markers
+};
+
 // Chapter k (a decimal index) of the title at path, links checked against
-// the titles in the folder that holds it, without annotation markers. On
-// failure writes "qtitle COMMAND: why" to err and returns nullptr.
+// the titles of the library folder. On failure writes "qtitle COMMAND:
+// why" to err and returns nullptr.
 std::unique_ptr<LoadedChapter> LoadChapter(const std::string& command, const std::string& path,
-                                           const std::string& k, std::ostream& err);
+                                           const std::string& k, std::ostream& err,
+                                           const ChapterSources& sources = {});
 
 // A whole decimal number of the given text, or false.
 bool ParseInt(const std::string& text, int& value);
