@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/code_page.h"
+#include "titles/byte_order.h"
 #include "titles/chapter_count.h"
 #include "titles/contents_reader.h"
 #include "titles/title_error.h"
@@ -23,8 +24,7 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
   }
 }
 
-// Records a title of each format needs besides its chapters: 0-3 for
-// formats 0 and 1; for 2-4, everything before F.
+// Where each format keeps its phrase dictionary and tree.
 constexpr uint16_t kDictionaryRecord[] = {2, 2, 1, 1, 1};
 constexpr uint16_t kTreeRecord[] = {3, 3, 2, 2, 2};
 
@@ -52,6 +52,7 @@ bool CTitle::AttachPath(std::string path) {
   coverCaption_.clear();
   firstChapterRecord_ = 0;
   chapterCount_ = 0;
+  indexListHeader_ = {};
   fileLength_ = 0;
   try {
     auto file = fs_.OpenRead(path_);
@@ -79,12 +80,9 @@ CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
   const uint32_t start = part.container.recordListEnd();
   const std::vector<uint8_t> first = ReadZeroFilled(file, start, kHeaderRecordStartSize);
   std::copy(first.begin(), first.end(), part.record.begin());
-  const int format = FormatIndexFromWord(static_cast<uint16_t>(first[0] << 8 | first[1]));
-  const size_t length = HeaderRecordLength(format);
-  if (length == 0) {
-    ThrowBadTitle(path_, "its format word " + Hex16(static_cast<uint16_t>(first[0] << 8 | first[1])) +
-                             " names no title format the reader knows");
-  }
+  const uint16_t word = GetBigEndian16(first.data());
+  const size_t length = HeaderRecordLength(FormatIndexFromWord(word));
+  if (length == 0) ThrowBadTitle(path_, "its format word " + Hex16(word) + " names no title format the reader knows");
   const std::vector<uint8_t> rest =
       ReadZeroFilled(file, start + kHeaderRecordStartSize, length - kHeaderRecordStartSize);
   std::copy(rest.begin(), rest.end(), part.record.begin() + kHeaderRecordStartSize);
@@ -175,6 +173,8 @@ uint32_t CTitle::GetTitleId() {
     Fail(e.what());
   } catch (const TitleFormatError& e) {
     Fail(e.what());
+  } catch (const std::bad_alloc&) {
+    Fail("Not enough memory to read " + path_ + ".");
   }
   return 0;
 }
