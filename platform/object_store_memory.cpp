@@ -1,6 +1,5 @@
 #include "platform/object_store_memory.h"
 
-#include <iterator>
 #include <utility>
 
 namespace quorvel::platform {
@@ -42,7 +41,9 @@ CEOID MemoryObjectStore::InsertDatabase(const DatabaseRow& row, const std::u16st
 bool MemoryObjectStore::RemoveDatabase(CEOID oid) {
   auto it = databases_.find(oid);
   if (it == databases_.end()) return false;
-  for (CEOID rec : it->second.byOid) records_.erase(rec);
+  for (const RecordOrder::Entry* e = it->second.byOid.Step(nullptr, true, 0); e != nullptr;
+       e = it->second.byOid.Step(e, true, 0))
+    records_.erase(e->second);
   databases_.erase(it);
   return true;
 }
@@ -59,50 +60,17 @@ bool MemoryObjectStore::FindRecord(CEOID oid, RecordRow& out) {
   return true;
 }
 
-namespace {
-
-// In an ordered set: forward, the entry skip places after the first one
-// above `from` (or after the first entry when there is no from); backward,
-// the (skip + 1)-th entry below `from`.
-template <typename Set>
-bool StepIn(const Set& set, const typename Set::key_type* from, bool forward, uint32_t skip,
-            typename Set::const_iterator& out) {
-  if (forward) {
-    auto it = from ? set.upper_bound(*from) : set.begin();
-    for (uint32_t i = 0; i < skip && it != set.end(); ++i) ++it;
-    if (it == set.end()) return false;
-    out = it;
-    return true;
-  }
-  if (from == nullptr) return false;
-  auto it = set.lower_bound(*from);
-  for (uint64_t i = 0; i <= skip; ++i) {
-    if (it == set.begin()) return false;
-    --it;
-  }
-  out = it;
-  return true;
-}
-
-}  // namespace
-
 bool MemoryObjectStore::StepRecord(const Walk& walk, const RecordRow* from, bool forward, uint32_t skip,
                                    RecordRow& out) {
   auto dbIt = databases_.find(walk.db);
   if (dbIt == databases_.end()) return false;
   const Database& db = dbIt->second;
-  CEOID found = 0;
-  if (walk.byKey) {
-    const std::pair<std::string, CEOID> at = from ? std::make_pair(from->key, from->oid) : std::make_pair(std::string(), 0u);
-    decltype(db.byKey)::const_iterator it;
-    if (!StepIn(db.byKey, from ? &at : nullptr, forward, skip, it)) return false;
-    found = it->second;
-  } else {
-    decltype(db.byOid)::const_iterator it;
-    if (!StepIn(db.byOid, from ? &from->oid : nullptr, forward, skip, it)) return false;
-    found = *it;
-  }
-  out = records_.at(found);
+  const RecordOrder& order = walk.byKey ? db.byKey : db.byOid;
+  RecordOrder::Entry at;
+  if (from) at = {walk.byKey ? from->key : std::string(), from->oid};
+  const RecordOrder::Entry* found = order.Step(from ? &at : nullptr, forward, skip);
+  if (found == nullptr) return false;
+  out = records_.at(found->second);
   return true;
 }
 
@@ -110,9 +78,9 @@ bool MemoryObjectStore::FirstRecordInRange(CEOID db, const std::string& low, std
                                            RecordRow& out) {
   auto dbIt = databases_.find(db);
   if (dbIt == databases_.end()) return false;
-  auto it = dbIt->second.byKey.lower_bound({low, 0});
-  if (it == dbIt->second.byKey.end() || !(std::string_view(it->first) < high)) return false;
-  out = records_.at(it->second);
+  const RecordOrder::Entry* found = dbIt->second.byKey.FirstInRange(low, high);
+  if (found == nullptr) return false;
+  out = records_.at(found->second);
   return true;
 }
 
@@ -120,9 +88,7 @@ uint32_t MemoryObjectStore::RankOf(const Walk& walk, const RecordRow& at) {
   auto dbIt = databases_.find(walk.db);
   if (dbIt == databases_.end()) return 0;
   const Database& db = dbIt->second;
-  if (walk.byKey)
-    return static_cast<uint32_t>(std::distance(db.byKey.begin(), db.byKey.lower_bound({at.key, at.oid})));
-  return static_cast<uint32_t>(std::distance(db.byOid.begin(), db.byOid.lower_bound(at.oid)));
+  return walk.byKey ? db.byKey.Rank({at.key, at.oid}) : db.byOid.Rank({std::string(), at.oid});
 }
 
 CEOID MemoryObjectStore::PutRecord(CEOID dbOid, CEOID oid, std::span<const CePropVal> values) {
@@ -135,8 +101,8 @@ CEOID MemoryObjectStore::PutRecord(CEOID dbOid, CEOID oid, std::span<const CePro
     row.props = MergeProps({}, values);
     if (db.row.sorted) row.key = SortKeyOf(db.row.sort, row.props);
     row.oid = NewObjectId();
-    db.byOid.insert(row.oid);
-    if (db.row.sorted) db.byKey.insert({row.key, row.oid});
+    db.byOid.Insert(std::string(), row.oid);
+    if (db.row.sorted) db.byKey.Insert(row.key, row.oid);
     const CEOID id = row.oid;
     records_.emplace(id, std::move(row));
     return id;
@@ -147,9 +113,9 @@ CEOID MemoryObjectStore::PutRecord(CEOID dbOid, CEOID oid, std::span<const CePro
   std::string props = MergeProps(row.props, values);
   if (db.row.sorted) {
     std::string key = SortKeyOf(db.row.sort, props);
-    db.byKey.erase({row.key, row.oid});
+    db.byKey.Erase(row.key, row.oid);
     row.key = std::move(key);
-    db.byKey.insert({row.key, row.oid});
+    db.byKey.Insert(row.key, row.oid);
   }
   row.props = std::move(props);
   return oid;
@@ -159,8 +125,8 @@ bool MemoryObjectStore::RemoveRecord(CEOID dbOid, CEOID oid) {
   auto it = records_.find(oid);
   if (it == records_.end() || it->second.db != dbOid) return false;
   Database& db = databases_.at(dbOid);
-  db.byOid.erase(oid);
-  db.byKey.erase({it->second.key, oid});
+  db.byOid.Erase(std::string(), oid);
+  db.byKey.Erase(it->second.key, oid);
   records_.erase(it);
   return true;
 }

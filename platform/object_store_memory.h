@@ -4,11 +4,10 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "platform/object_store_base.h"
+#include "platform/object_store_order.h"
 
 namespace quorvel::platform {
 
@@ -37,8 +36,8 @@ class MemoryObjectStore : public ObjectStoreBase {
   struct Database {
     DatabaseRow row;
     std::u16string nameKey;
-    std::set<std::pair<std::string, CEOID>> byKey;  // sorted databases
-    std::set<CEOID> byOid;
+    RecordOrder byKey;  // sorted databases
+    RecordOrder byOid;  // empty keys: creation order
   };
 
   CEOID NewObjectId();

@@ -1,23 +1,30 @@
 #include "platform/object_store_sqlite.h"
 
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace quorvel::platform {
 
-// Objects: databases (db 0) and records (db = their database). oid never
-// repeats (AUTOINCREMENT). skey is the record's sort key, NULL in a
-// database without a sort order; the index keeps each database's records
-// in key order, and those of an unsorted database in identifier order.
+// Objects: databases (db 0), records (db = their database) and at most one
+// tombstone (db -1). skey is a record's sort key (NULL in a database
+// without a sort order). A new object takes the largest identifier plus
+// one; deleting the object with the largest identifier leaves a tombstone
+// in its place, so no identifier is handed out twice.
+//
+// There is no index on the sort key: each store keeps the order of the
+// databases it walks in memory (RecordOrder), loaded on first use and
+// dropped whenever the file has changed other than by this store's own
+// writes (the pager's data version, checked after each read), so a write
+// touches one table page, as a plain insert does.
 namespace {
 
 const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS ce_object("
-    "  oid INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  oid INTEGER PRIMARY KEY,"
     "  db INTEGER NOT NULL,"
     "  skey BLOB,"
     "  props BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS ce_object_order ON ce_object(db, skey);"
     "CREATE TABLE IF NOT EXISTS ce_database("
     "  oid INTEGER PRIMARY KEY,"
     "  name BLOB NOT NULL,"      // UTF-16LE
@@ -33,50 +40,32 @@ const char* const kQueries[] = {
     "SELECT oid, name, type, sort_prop, sort_flags FROM ce_database WHERE name_key = ?1",
     // kInsertObject
     "INSERT INTO ce_object(db, skey, props) VALUES(?1, ?2, ?3)",
+    // kInsertTombstone
+    "INSERT INTO ce_object(oid, db, skey, props) VALUES(?1, -1, NULL, X'')",
     // kInsertDb
     "INSERT INTO ce_database(oid, name, name_key, type, sort_prop, sort_flags) VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
     // kDeleteDbRecords
     "DELETE FROM ce_object WHERE db = ?1",
     // kDeleteObject
     "DELETE FROM ce_object WHERE oid = ?1",
+    // kDeleteTombstones
+    "DELETE FROM ce_object WHERE db = -1",
+    // kMaxOid
+    "SELECT max(oid) FROM ce_object",
     // kDeleteDb
     "DELETE FROM ce_database WHERE oid = ?1",
     // kCount
     "SELECT count(*) FROM ce_object WHERE db = ?1",
     // kFindRecord
-    "SELECT oid, db, skey, props FROM ce_object WHERE oid = ?1 AND db <> 0",
-    // kKeyFirst
-    "SELECT oid, db, skey, props FROM ce_object WHERE db = ?1 AND skey IS NOT NULL"
-    " ORDER BY skey, oid LIMIT 1 OFFSET ?4",
-    // kKeyForward
-    "SELECT oid, db, skey, props FROM ce_object WHERE db = ?1 AND skey IS NOT NULL AND (skey, oid) > (?2, ?3)"
-    " ORDER BY skey, oid LIMIT 1 OFFSET ?4",
-    // kKeyBack
-    "SELECT oid, db, skey, props FROM ce_object WHERE db = ?1 AND skey IS NOT NULL AND (skey, oid) < (?2, ?3)"
-    " ORDER BY skey DESC, oid DESC LIMIT 1 OFFSET ?4",
-    // kOidForward (unsorted database)
-    "SELECT oid, db, skey, props FROM ce_object WHERE db = ?1 AND skey IS NULL AND oid > ?3"
-    " ORDER BY oid LIMIT 1 OFFSET ?4",
-    // kOidBack (unsorted database)
-    "SELECT oid, db, skey, props FROM ce_object WHERE db = ?1 AND skey IS NULL AND oid < ?3"
-    " ORDER BY oid DESC LIMIT 1 OFFSET ?4",
-    // kSortedOidForward (a sorted database walked in identifier order)
-    "SELECT oid, db, skey, props FROM ce_object NOT INDEXED WHERE oid > ?3 AND db = ?1"
-    " ORDER BY oid LIMIT 1 OFFSET ?4",
-    // kSortedOidBack
-    "SELECT oid, db, skey, props FROM ce_object NOT INDEXED WHERE oid < ?3 AND db = ?1"
-    " ORDER BY oid DESC LIMIT 1 OFFSET ?4",
-    // kRange
-    "SELECT oid, db, skey, props FROM ce_object WHERE db = ?1 AND skey >= ?2 AND skey < ?3"
-    " ORDER BY skey, oid LIMIT 1",
-    // kRankKey
-    "SELECT count(*) FROM ce_object WHERE db = ?1 AND skey IS NOT NULL AND (skey, oid) < (?2, ?3)",
-    // kRankOid
-    "SELECT count(*) FROM ce_object WHERE db = ?1 AND oid < ?3",
+    "SELECT oid, db, skey, props FROM ce_object WHERE oid = ?1 AND db > 0",
+    // kLoadOrder
+    "SELECT oid, skey FROM ce_object WHERE db = ?1",
     // kUpdate
     "UPDATE ce_object SET skey = ?2, props = ?3 WHERE oid = ?1",
+    // kPing: any read, to learn the file's data version
+    "SELECT count(*) FROM ce_database WHERE oid = 0",
     // kSchemaPresent
-    "SELECT count(*) FROM sqlite_master WHERE name IN ('ce_object', 'ce_object_order', 'ce_database')",
+    "SELECT count(*) FROM sqlite_master WHERE name IN ('ce_object', 'ce_database')",
 };
 
 uint32_t ErrorOf(int sqliteCode) {
@@ -157,23 +146,18 @@ enum SqliteObjectStore::Query : int {
   kFindDb,
   kFindDbByName,
   kInsertObject,
+  kInsertTombstone,
   kInsertDb,
   kDeleteDbRecords,
   kDeleteObject,
+  kDeleteTombstones,
+  kMaxOid,
   kDeleteDb,
   kCount,
   kFindRecord,
-  kKeyFirst,
-  kKeyForward,
-  kKeyBack,
-  kOidForward,
-  kOidBack,
-  kSortedOidForward,
-  kSortedOidBack,
-  kRange,
-  kRankKey,
-  kRankOid,
+  kLoadOrder,
   kUpdate,
+  kPing,
   kSchemaPresent,
   kQueryCount
 };
@@ -194,6 +178,7 @@ SystemDb& SqliteObjectStore::Db() {
   if (db_ == nullptr) {
     owned_ = std::make_unique<SystemDb>(path_, busyTimeoutMs_);
     db_ = owned_.get();
+    db_->Exec("PRAGMA mmap_size = 268435456");
   }
   if (!schemaReady_) {
     int present = 0;
@@ -201,7 +186,7 @@ SystemDb& SqliteObjectStore::Db() {
       Use q(Prepared(kSchemaPresent));
       if (q.Step()) present = sqlite3_column_int(q.get(), 0);
     }
-    if (present != 3) {
+    if (present != 2) {
       Transaction t(*db_);
       db_->Exec(kSchema);
       t.Commit();
@@ -226,12 +211,15 @@ auto SqliteObjectStore::Guarded(F&& f) -> decltype(f()) {
     return result;
   } catch (const SystemDbError& e) {
     lastMessage_ = e.what();
+    ForgetOrders();
     throw StoreError{ErrorOf(e.code())};
   } catch (const StoreError&) {
     lastMessage_.clear();
+    ForgetOrders();
     throw;
   } catch (const std::bad_alloc&) {
     lastMessage_.clear();
+    ForgetOrders();
     throw StoreError{kErrorInsufficientBuffer};
   }
 }
@@ -285,6 +273,7 @@ CEOID SqliteObjectStore::InsertDatabase(const DatabaseRow& row, const std::u16st
       BindBlob(q.get(), 1, Utf16Bytes(nameKey));
       if (q.Step()) throw StoreError{kErrorAlreadyExists};
     }
+    OrdersCurrent();
     {
       Use q(Prepared(kInsertObject));
       sqlite3_bind_int64(q.get(), 1, 0);
@@ -308,6 +297,7 @@ CEOID SqliteObjectStore::InsertDatabase(const DatabaseRow& row, const std::u16st
       q.Step();
     }
     t.Commit();
+    AfterOwnWrite();
     return static_cast<CEOID>(oid);
   });
 }
@@ -320,12 +310,17 @@ bool SqliteObjectStore::RemoveDatabase(CEOID oid) {
       sqlite3_bind_int64(q.get(), 1, oid);
       if (!q.Step()) return false;
     }
-    for (Query query : {kDeleteDbRecords, kDeleteObject, kDeleteDb}) {
+    OrdersCurrent();
+    const std::optional<sqlite3_int64> largest = MaxObjectId();
+    for (Query query : {kDeleteTombstones, kDeleteDbRecords, kDeleteObject, kDeleteDb}) {
       Use q(Prepared(query));
       sqlite3_bind_int64(q.get(), 1, oid);
       q.Step();
     }
+    KeepLargestId(largest);
     t.Commit();
+    AfterOwnWrite();
+    orders_.erase(oid);
     return true;
   });
 }
@@ -348,49 +343,123 @@ bool SqliteObjectStore::FindRecord(CEOID oid, RecordRow& out) {
   });
 }
 
+void SqliteObjectStore::ForgetOrders() {
+  orders_.clear();
+  haveVersion_ = false;
+}
+
+void SqliteObjectStore::AfterOwnWrite() {
+  knownVersion_ = FileDataVersion();
+  haveVersion_ = true;
+}
+
+uint32_t SqliteObjectStore::FileDataVersion() {
+  unsigned version = 0;
+  sqlite3_file_control(db_->handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
+}
+
+bool SqliteObjectStore::OrdersCurrent() {
+  const uint32_t version = FileDataVersion();
+  if (haveVersion_ && version == knownVersion_) return true;
+  orders_.clear();
+  knownVersion_ = version;
+  haveVersion_ = true;
+  return false;
+}
+
+SqliteObjectStore::Orders& SqliteObjectStore::OrdersOf(CEOID db, bool sorted) {
+  auto it = orders_.find(db);
+  if (it != orders_.end()) return it->second;
+  Orders orders;
+  {
+    Use q(Prepared(kLoadOrder));
+    sqlite3_bind_int64(q.get(), 1, db);
+    while (q.Step()) {
+      const CEOID oid = static_cast<CEOID>(sqlite3_column_int64(q.get(), 0));
+      orders.byOid.Insert(std::string(), oid);
+      if (sorted) orders.byKey.Insert(ColumnBlob(q.get(), 1), oid);
+    }
+  }
+  OrdersCurrent();  // the others may be older than this one: then they go
+  return orders_.emplace(db, std::move(orders)).first->second;
+}
+
+bool SqliteObjectStore::FetchListed(CEOID db, const RecordOrder::Entry& entry, bool byKey, RecordRow& out) {
+  Use q(Prepared(kFindRecord));
+  sqlite3_bind_int64(q.get(), 1, entry.second);
+  if (!q.Step()) return false;
+  ReadRecordRow(q.get(), out);
+  return out.db == db && (!byKey || out.key == entry.first);
+}
+
+void SqliteObjectStore::Ping() {
+  Use q(Prepared(kPing));
+  q.Step();
+}
+
+template <typename Lookup>
+bool SqliteObjectStore::FindListed(CEOID db, bool sorted, bool byKey, Lookup find, RecordRow& out) {
+  // An answer counts only when the file did not change since the order was
+  // read; otherwise the order is read again (a few times at most).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const Orders& orders = OrdersOf(db, sorted);
+    const RecordOrder::Entry* e = find(byKey ? orders.byKey : orders.byOid);
+    bool found = false;
+    if (e != nullptr)
+      found = FetchListed(db, *e, byKey, out);
+    else
+      Ping();
+    if (OrdersCurrent()) return found;
+  }
+  return false;
+}
+
 bool SqliteObjectStore::StepRecord(const Walk& walk, const RecordRow* from, bool forward, uint32_t skip,
                                    RecordRow& out) {
-  Query query;
-  if (walk.byKey)
-    query = from == nullptr ? kKeyFirst : forward ? kKeyForward : kKeyBack;
-  else if (walk.dbSorted)
-    query = forward ? kSortedOidForward : kSortedOidBack;
-  else
-    query = forward ? kOidForward : kOidBack;
-  if (from == nullptr && !forward) return false;
   return Guarded([&] {
-    Use q(Prepared(query));
-    sqlite3_bind_int64(q.get(), 1, walk.db);
-    if (from != nullptr) BindBlob(q.get(), 2, from->key);
-    sqlite3_bind_int64(q.get(), 3, from ? from->oid : 0);
-    sqlite3_bind_int64(q.get(), 4, skip);
-    if (!q.Step()) return false;
-    ReadRecordRow(q.get(), out);
-    return true;
+    RecordOrder::Entry at;
+    if (from) at = {walk.byKey ? from->key : std::string(), from->oid};
+    return FindListed(
+        walk.db, walk.dbSorted, walk.byKey,
+        [&](const RecordOrder& order) { return order.Step(from ? &at : nullptr, forward, skip); }, out);
   });
 }
 
 bool SqliteObjectStore::FirstRecordInRange(CEOID db, const std::string& low, std::string_view high,
                                            RecordRow& out) {
   return Guarded([&] {
-    Use q(Prepared(kRange));
-    sqlite3_bind_int64(q.get(), 1, db);
-    BindBlob(q.get(), 2, low);
-    BindBlob(q.get(), 3, high);
-    if (!q.Step()) return false;
-    ReadRecordRow(q.get(), out);
-    return true;
+    return FindListed(
+        db, true, true, [&](const RecordOrder& order) { return order.FirstInRange(low, high); }, out);
   });
 }
 
 uint32_t SqliteObjectStore::RankOf(const Walk& walk, const RecordRow& at) {
   return Guarded([&] {
-    Use q(Prepared(walk.byKey ? kRankKey : kRankOid));
-    sqlite3_bind_int64(q.get(), 1, walk.db);
-    if (walk.byKey) BindBlob(q.get(), 2, at.key);
-    sqlite3_bind_int64(q.get(), 3, at.oid);
-    return q.Step() ? static_cast<uint32_t>(sqlite3_column_int64(q.get(), 0)) : 0u;
+    uint32_t rank = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const Orders& orders = OrdersOf(walk.db, walk.dbSorted);
+      rank = walk.byKey ? orders.byKey.Rank({at.key, at.oid}) : orders.byOid.Rank({std::string(), at.oid});
+      Ping();
+      if (OrdersCurrent()) break;
+    }
+    return rank;
   });
+}
+
+std::optional<sqlite3_int64> SqliteObjectStore::MaxObjectId() {
+  Use q(Prepared(kMaxOid));
+  if (!q.Step() || sqlite3_column_type(q.get(), 0) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_int64(q.get(), 0);
+}
+
+void SqliteObjectStore::KeepLargestId(std::optional<sqlite3_int64> largest) {
+  if (!largest) return;
+  const std::optional<sqlite3_int64> now = MaxObjectId();
+  if (now && *now >= *largest) return;
+  Use q(Prepared(kInsertTombstone));
+  sqlite3_bind_int64(q.get(), 1, *largest);
+  q.Step();
 }
 
 CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVal> values) {
@@ -403,16 +472,17 @@ CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVa
       if (!q.Step()) throw StoreError{kErrorInvalidHandle};
       ReadDatabaseRow(q.get(), dbRow);
     }
-    std::string old;
+    OrdersCurrent();  // the orders must hold the file as this transaction sees it
+    RecordRow old;
     if (oid != 0) {
       Use q(Prepared(kFindRecord));
       sqlite3_bind_int64(q.get(), 1, oid);
-      if (!q.Step() || static_cast<CEOID>(sqlite3_column_int64(q.get(), 1)) != db) throw StoreError{kErrorNoData};
-      old = ColumnBlob(q.get(), 3);
+      if (!q.Step()) throw StoreError{kErrorNoData};
+      ReadRecordRow(q.get(), old);
+      if (old.db != db) throw StoreError{kErrorNoData};
     }
-    const std::string props = MergeProps(old, values);
+    const std::string props = MergeProps(old.props, values);
     const std::string key = dbRow.sorted ? SortKeyOf(dbRow.sort, props) : std::string();
-    CEOID written = oid;
     {
       Use q(Prepared(oid == 0 ? kInsertObject : kUpdate));
       sqlite3_bind_int64(q.get(), 1, oid == 0 ? db : oid);
@@ -423,12 +493,21 @@ CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVa
       BindBlob(q.get(), 3, props);
       q.Step();
     }
+    CEOID written = oid;
     if (oid == 0) {
       const sqlite3_int64 id = sqlite3_last_insert_rowid(db_->handle());
       if (!ValidOid(id)) throw StoreError{kErrorDiskFull};
       written = static_cast<CEOID>(id);
     }
     t.Commit();
+    AfterOwnWrite();
+    if (auto it = orders_.find(db); it != orders_.end()) {
+      if (oid == 0) it->second.byOid.Insert(std::string(), written);
+      if (dbRow.sorted) {
+        if (oid != 0) it->second.byKey.Erase(old.key, oid);
+        it->second.byKey.Insert(key, written);
+      }
+    }
     return written;
   });
 }
@@ -436,17 +515,28 @@ CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVa
 bool SqliteObjectStore::RemoveRecord(CEOID db, CEOID oid) {
   return Guarded([&] {
     Transaction t(*db_);
+    RecordRow old;
     {
       Use q(Prepared(kFindRecord));
       sqlite3_bind_int64(q.get(), 1, oid);
-      if (!q.Step() || static_cast<CEOID>(sqlite3_column_int64(q.get(), 1)) != db) return false;
+      if (!q.Step()) return false;
+      ReadRecordRow(q.get(), old);
+      if (old.db != db) return false;
     }
-    {
-      Use q(Prepared(kDeleteObject));
+    OrdersCurrent();
+    const std::optional<sqlite3_int64> largest = MaxObjectId();
+    for (Query query : {kDeleteTombstones, kDeleteObject}) {
+      Use q(Prepared(query));
       sqlite3_bind_int64(q.get(), 1, oid);
       q.Step();
     }
+    KeepLargestId(largest);
     t.Commit();
+    AfterOwnWrite();
+    if (auto it = orders_.find(db); it != orders_.end()) {
+      it->second.byOid.Erase(std::string(), oid);
+      it->second.byKey.Erase(old.key, oid);
+    }
     return true;
   });
 }

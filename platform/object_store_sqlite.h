@@ -7,13 +7,21 @@
 // the timeout, read-only, full) makes the calls fail with the matching
 // GetLastError code; nothing already stored is changed. The connection is
 // opened on first use and again on the next call after a failed open.
+//
+// The store keeps the walking order of each database it has walked in
+// memory (about 100 bytes a record), read again whenever another
+// connection has changed the file.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/object_store_base.h"
+#include "platform/object_store_order.h"
 #include "platform/system_db.h"
 
 namespace quorvel::platform {
@@ -45,10 +53,41 @@ class SqliteObjectStore : public ObjectStoreBase {
  private:
   enum Query : int;  // the statements the store keeps prepared
 
+  // The walking orders of one database, as this store last saw them.
+  struct Orders {
+    RecordOrder byKey;  // sorted databases
+    RecordOrder byOid;  // creation order
+  };
+
   SystemDb& Db();
   Statement& Prepared(Query q);
+  // Runs a primitive on the connection, turning SQLite's failures into
+  // StoreError (and forgetting the orders, which may no longer hold).
   template <typename F>
   auto Guarded(F&& f) -> decltype(f());
+  // The pager's data version as of the connection's last transaction:
+  // changes with every commit, ours or another connection's.
+  uint32_t FileDataVersion();
+  // After a statement: true when the file is as the orders last saw it;
+  // otherwise forgets the orders (they are read again when needed).
+  bool OrdersCurrent();
+  // After committing a change that has been applied to the orders.
+  void AfterOwnWrite();
+  void ForgetOrders();
+  // A read, only to learn the data version.
+  void Ping();
+  // Loads the order of a database when it is not loaded.
+  Orders& OrdersOf(CEOID db, bool sorted);
+  // Looks an entry up with find and reads its record, again while the file
+  // changes under the answer.
+  template <typename Lookup>
+  bool FindListed(CEOID db, bool sorted, bool byKey, Lookup find, RecordRow& out);
+  // Reads the record an order entry names; false when it is gone or no
+  // longer matches the entry.
+  bool FetchListed(CEOID db, const RecordOrder::Entry& entry, bool byKey, RecordRow& out);
+  std::optional<sqlite3_int64> MaxObjectId();
+  // Inside a deleting transaction: keeps largest taken as an identifier.
+  void KeepLargestId(std::optional<sqlite3_int64> largest);
 
   std::string path_;
   int busyTimeoutMs_ = 5000;
@@ -57,6 +96,9 @@ class SqliteObjectStore : public ObjectStoreBase {
   bool schemaReady_ = false;
   std::array<std::unique_ptr<Statement>, 24> statements_;
   std::string lastMessage_;
+  std::map<CEOID, Orders> orders_;
+  uint32_t knownVersion_ = 0;  // the data version orders_ holds
+  bool haveVersion_ = false;
 };
 
 }  // namespace quorvel::platform

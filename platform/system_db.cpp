@@ -16,8 +16,19 @@ SystemDb::SystemDb(const std::string& path, int busyTimeoutMs) : path_(path) {
   sqlite3_extended_result_codes(db_, 0);
   try {
     // Reading the schema proves the file is a database before anything else.
-    Exec("SELECT count(*) FROM sqlite_master");
-    if (path != ":memory:") Exec("PRAGMA journal_mode=WAL");
+    // Two connections switching a new file to WAL at once can get BUSY at
+    // once (SQLite's deadlock avoidance skips the busy handler): retry
+    // within the timeout.
+    for (int waited = 0;; waited += 10) {
+      try {
+        Exec("SELECT count(*) FROM sqlite_master");
+        if (path != ":memory:") Exec("PRAGMA journal_mode=WAL");
+        break;
+      } catch (const SystemDbError& e) {
+        if (e.code() != SQLITE_BUSY || waited >= busyTimeoutMs) throw;
+        sqlite3_sleep(10);
+      }
+    }
     Exec("PRAGMA synchronous=NORMAL");
   } catch (...) {
     sqlite3_close(db_);

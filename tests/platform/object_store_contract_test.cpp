@@ -49,7 +49,9 @@ StoreUnderTest MakeSqlite() {
   s.store = std::make_unique<SqliteObjectStore>(path);
   s.setNextId = [path](uint64_t next) {
     SystemDb db(path);
-    db.Exec(("UPDATE sqlite_sequence SET seq = " + std::to_string(next - 1) + " WHERE name = 'ce_object'").c_str());
+    // The store hands out the largest identifier in use plus one.
+    db.Exec(("INSERT INTO ce_object(oid, db, skey, props) VALUES(" + std::to_string(next - 1) + ", -1, NULL, X'')")
+                .c_str());
   };
   return s;
 }

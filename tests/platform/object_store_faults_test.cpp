@@ -385,6 +385,48 @@ TEST(ObjectStoreFaults, TheStoreKeepsItsRecordsAcrossConnections) {
   EXPECT_EQ(ReadAll(path), (Contents{{u"a", u"kept"}, {u"b", u"later"}}));
 }
 
+// Every name in the Notes order, walked through store.
+std::vector<std::u16string> Names(IObjectStore& store, CeHandle h) {
+  std::vector<std::u16string> names;
+  for (CEOID at = store.CeSeekDatabase(h, kCedbSeekBeginning, 0); at != 0;
+       at = store.CeSeekDatabase(h, kCedbSeekCurrent, 1)) {
+    PropBuffer buf;
+    uint16_t count = 0;
+    store.CeReadRecordProps(h, kCedbAllowRealloc, &count, {}, buf);
+    names.push_back(std::u16string(buf.props()[0].lpwstr));
+  }
+  return names;
+}
+
+TEST(ObjectStoreSharing, AStoreSeesWhatAnotherConnectionOrStoreWrote) {
+  testing::TempDir dir;
+  const std::string path = dir / "system.db";
+  MakeBase(path, 3);  // k0 k1 k2
+  SystemDb shared(path);
+  SqliteObjectStore reader(path), other(path), sameConnection(shared), alsoShared(shared);
+  const CeHandle r = OpenNotes(reader, false), o = OpenNotes(other, false);
+  const CeHandle s1 = OpenNotes(sameConnection, false), s2 = OpenNotes(alsoShared, false);
+  EXPECT_EQ(Names(reader, r), (std::vector<std::u16string>{u"k0", u"k1", u"k2"}));
+  EXPECT_EQ(Names(sameConnection, s1).size(), 3u);
+
+  // Another connection adds one that sorts first, renames one, deletes one.
+  Put(other, o, 0, u"a", u"new");
+  const CEOID k1 = other.CeSeekDatabase(o, kCedbSeekValueGreaterOrEqual, CePropVal::String(kName, u"k1"));
+  Put(other, o, k1, u"z", u"renamed");
+  ASSERT_TRUE(other.CeDeleteRecord(o, other.CeSeekDatabase(o, kCedbSeekValueGreaterOrEqual,
+                                                             CePropVal::String(kName, u"k0"))));
+  const std::vector<std::u16string> now{u"a", u"k2", u"z"};
+  EXPECT_EQ(Names(reader, r), now);
+  EXPECT_EQ(reader.CeSeekDatabase(r, kCedbSeekValueGreaterOrEqual, CePropVal::String(kName, u"b")),
+            reader.CeSeekDatabase(r, kCedbSeekBeginning, 1));
+
+  // Two stores on one connection.
+  EXPECT_EQ(Names(sameConnection, s1), now);
+  Put(alsoShared, s2, 0, u"m", u"shared");
+  EXPECT_EQ(Names(sameConnection, s1), (std::vector<std::u16string>{u"a", u"k2", u"m", u"z"}));
+  EXPECT_EQ(Names(reader, r), Names(sameConnection, s1));
+}
+
 // --- Other processes. ---
 
 // Runs body in a child process; returns its exit status. The child never
