@@ -216,7 +216,8 @@ TEST_P(ObjectStoreContract, NumberOrdersAreNumeric) {
   const SortOrderSpec bySigned{kNumber, 0};
   const CeHandle h = Open(Create(u"Numbers", &bySigned), kNumber);
   for (int32_t n : {5, -1, 300000, -70000, 0}) {
-    const CePropVal v[] = {CePropVal::I4(kNumber, n), CePropVal::String(kName, std::u16string(1, u'0' + (n & 7)))};
+    const std::u16string name(1, static_cast<char16_t>(u'0' + (n & 7)));
+    const CePropVal v[] = {CePropVal::I4(kNumber, n), CePropVal::String(kName, name)};
     ASSERT_NE(store().CeWriteRecordProps(h, 0, v), 0u);
   }
   std::vector<int32_t> order;
