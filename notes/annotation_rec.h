@@ -10,21 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "notes/notes_record.h"
+#include "notes/notes_record_in.h"
 
 namespace quorvel {
 
-class CAnnotationRec : public CNotesRecord {
+class CAnnotationRec : public CNotesRecordIn<NotesDb::kAnnotations> {
  public:
   static constexpr platform::CEPROPID kKeyProp = 0x0000001F;
   static constexpr platform::CEPROPID kTextProp = 0x0001001F;
 
-  explicit CAnnotationRec(NotesContext& ctx) : CNotesRecord(ctx, NotesDb::kAnnotations) {}
+  explicit CAnnotationRec(NotesContext& ctx) : CNotesRecordIn(ctx) {}
 
-  static bool OpenDb(NotesContext& ctx) { return OpenNotesDb(ctx, NotesDb::kAnnotations); }
-  static void CloseDb(NotesContext& ctx) { CloseNotesDb(ctx, NotesDb::kAnnotations); }
-  static bool DeleteDb(NotesContext& ctx) { return DeleteNotesDb(ctx, NotesDb::kAnnotations); }
-  static uint16_t RecordCount(NotesContext& ctx) { return NotesDbRecordCount(ctx, NotesDb::kAnnotations); }
 
   // The first annotation of the title and chapter (the first record whose
   // key is at or after the chapter prefix, accepted when its title name

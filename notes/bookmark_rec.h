@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "notes/notes_record.h"
+#include "notes/notes_record_in.h"
 
 namespace quorvel {
 
-class CBookmarkRec : public CNotesRecord {
+class CBookmarkRec : public CNotesRecordIn<NotesDb::kBookmarks> {
  public:
   static constexpr platform::CEPROPID kTitleNameProp = 0x0000001F;
   static constexpr platform::CEPROPID kChapterNameProp = 0x0001001F;
@@ -24,12 +24,8 @@ class CBookmarkRec : public CNotesRecord {
   static constexpr platform::CEPROPID kChapterProp = 0x00050012;
   static constexpr platform::CEPROPID kPositionProp = 0x00060003;
 
-  explicit CBookmarkRec(NotesContext& ctx) : CNotesRecord(ctx, NotesDb::kBookmarks) {}
+  explicit CBookmarkRec(NotesContext& ctx) : CNotesRecordIn(ctx) {}
 
-  static bool OpenDb(NotesContext& ctx) { return OpenNotesDb(ctx, NotesDb::kBookmarks); }
-  static void CloseDb(NotesContext& ctx) { CloseNotesDb(ctx, NotesDb::kBookmarks); }
-  static bool DeleteDb(NotesContext& ctx) { return DeleteNotesDb(ctx, NotesDb::kBookmarks); }
-  static uint16_t RecordCount(NotesContext& ctx) { return NotesDbRecordCount(ctx, NotesDb::kBookmarks); }
 
   std::u16string titleName;
   std::u16string chapterName;

@@ -7,20 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "notes/notes_record.h"
+#include "notes/notes_record_in.h"
 
 namespace quorvel {
 
-class CCategoryRec : public CNotesRecord {
+class CCategoryRec : public CNotesRecordIn<NotesDb::kCategories> {
  public:
   static constexpr platform::CEPROPID kNameProp = 0x0000001F;
 
-  explicit CCategoryRec(NotesContext& ctx) : CNotesRecord(ctx, NotesDb::kCategories) {}
+  explicit CCategoryRec(NotesContext& ctx) : CNotesRecordIn(ctx) {}
 
-  static bool OpenDb(NotesContext& ctx) { return OpenNotesDb(ctx, NotesDb::kCategories); }
-  static void CloseDb(NotesContext& ctx) { CloseNotesDb(ctx, NotesDb::kCategories); }
-  static bool DeleteDb(NotesContext& ctx) { return DeleteNotesDb(ctx, NotesDb::kCategories); }
-  static uint16_t RecordCount(NotesContext& ctx) { return NotesDbRecordCount(ctx, NotesDb::kCategories); }
 
   std::u16string name;
 

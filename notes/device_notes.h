@@ -18,6 +18,10 @@ class DeviceNotes {
   NotesContext& context() { return context_; }
   const std::string& systemDbPath() const { return systemDbPath_; }
 
+  // Opens the Annotations database; on failure false, with message saying
+  // why ("cannot open the Annotations database in PATH: REASON").
+  bool OpenAnnotations(std::string& message);
+
   // The store's last error code (platform::kError*).
   uint32_t LastError() const { return store_.GetLastError(); }
   // The store's last failure in one line, e.g. "the store is damaged or not

@@ -71,7 +71,11 @@ CEOID ObjectStoreBase::CeCreateDatabase(std::u16string_view name, uint32_t dbTyp
   }
 }
 
-CEOID ObjectStoreBase::Reached(HandleState& st, RecordRow&& row, uint32_t* index) {
+CEOID ObjectStoreBase::Reached(HandleState& st, bool found, RecordRow&& row, uint32_t* index) {
+  if (!found) {
+    Fail(kErrorNoMoreItems);
+    return 0;
+  }
   if (index != nullptr) *index = RankOf(st.walk, row);
   st.current = std::move(row);
   st.hasCurrent = true;
@@ -110,11 +114,7 @@ CEOID ObjectStoreBase::CeSeekDatabase(CeHandle h, uint32_t kind, uint32_t value,
         Fail(kErrorInvalidParameter);
         return 0;
     }
-    if (!found) {
-      Fail(kErrorNoMoreItems);
-      return 0;
-    }
-    return Reached(*st, std::move(row), index);
+    return Reached(*st, found, std::move(row), index);
   } catch (const StoreError& e) {
     Fail(e.code);
     return 0;
@@ -130,11 +130,8 @@ CEOID ObjectStoreBase::CeSeekDatabase(CeHandle h, uint32_t kind, const CePropVal
   }
   try {
     RecordRow row;
-    if (!FirstRecordInRange(st->walk.db, SeekKeyOf(st->sort, value), kSeekKeyLimit, row)) {
-      Fail(kErrorNoMoreItems);
-      return 0;
-    }
-    return Reached(*st, std::move(row), index);
+    const bool found = FirstRecordInRange(st->walk.db, SeekKeyOf(st->sort, value), kSeekKeyLimit, row);
+    return Reached(*st, found, std::move(row), index);
   } catch (const StoreError& e) {
     Fail(e.code);
     return 0;

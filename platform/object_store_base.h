@@ -90,7 +90,9 @@ class ObjectStoreBase : public IObjectStore {
   };
 
   HandleState* Find(CeHandle h);
-  CEOID Reached(HandleState& st, RecordRow&& row, uint32_t* index);
+  // A seek's end: the record becomes the current one, or (not found)
+  // kErrorNoMoreItems and 0.
+  CEOID Reached(HandleState& st, bool found, RecordRow&& row, uint32_t* index);
   void Fail(uint32_t code) { lastError_ = code; }
 
   std::map<CeHandle, HandleState> handles_;

@@ -1,5 +1,6 @@
 #include "platform/object_store_sqlite.h"
 
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <utility>
@@ -235,6 +236,12 @@ void ReadDatabaseRow(sqlite3_stmt* st, ObjectStoreBase::DatabaseRow& out) {
   out.sort.flags = static_cast<uint32_t>(sqlite3_column_int64(st, 4));
 }
 
+bool NextDatabaseRow(Use& q, ObjectStoreBase::DatabaseRow& out) {
+  if (!q.Step()) return false;
+  ReadDatabaseRow(q.get(), out);
+  return true;
+}
+
 // Columns oid, db, skey, props.
 void ReadRecordRow(sqlite3_stmt* st, ObjectStoreBase::RecordRow& out) {
   out.oid = static_cast<CEOID>(sqlite3_column_int64(st, 0));
@@ -249,9 +256,7 @@ bool SqliteObjectStore::FindDatabase(CEOID oid, DatabaseRow& out) {
   return Guarded([&] {
     Use q(Prepared(kFindDb));
     sqlite3_bind_int64(q.get(), 1, oid);
-    if (!q.Step()) return false;
-    ReadDatabaseRow(q.get(), out);
-    return true;
+    return NextDatabaseRow(q, out);
   });
 }
 
@@ -259,9 +264,7 @@ bool SqliteObjectStore::FindDatabaseByName(const std::u16string& nameKey, Databa
   return Guarded([&] {
     Use q(Prepared(kFindDbByName));
     BindBlob(q.get(), 1, Utf16Bytes(nameKey));
-    if (!q.Step()) return false;
-    ReadDatabaseRow(q.get(), out);
-    return true;
+    return NextDatabaseRow(q, out);
   });
 }
 
@@ -311,13 +314,7 @@ bool SqliteObjectStore::RemoveDatabase(CEOID oid) {
       if (!q.Step()) return false;
     }
     OrdersCurrent();
-    const std::optional<sqlite3_int64> largest = MaxObjectId();
-    for (Query query : {kDeleteTombstones, kDeleteDbRecords, kDeleteObject, kDeleteDb}) {
-      Use q(Prepared(query));
-      sqlite3_bind_int64(q.get(), 1, oid);
-      q.Step();
-    }
-    KeepLargestId(largest);
+    DeleteKeepingLargestId({kDeleteDbRecords, kDeleteObject, kDeleteDb}, oid);
     t.Commit();
     AfterOwnWrite();
     orders_.erase(oid);
@@ -453,7 +450,17 @@ std::optional<sqlite3_int64> SqliteObjectStore::MaxObjectId() {
   return sqlite3_column_int64(q.get(), 0);
 }
 
-void SqliteObjectStore::KeepLargestId(std::optional<sqlite3_int64> largest) {
+void SqliteObjectStore::DeleteKeepingLargestId(std::initializer_list<Query> deletions, CEOID oid) {
+  const std::optional<sqlite3_int64> largest = MaxObjectId();
+  {
+    Use q(Prepared(kDeleteTombstones));
+    q.Step();
+  }
+  for (Query query : deletions) {
+    Use q(Prepared(query));
+    sqlite3_bind_int64(q.get(), 1, oid);
+    q.Step();
+  }
   if (!largest) return;
   const std::optional<sqlite3_int64> now = MaxObjectId();
   if (now && *now >= *largest) return;
@@ -524,13 +531,7 @@ bool SqliteObjectStore::RemoveRecord(CEOID db, CEOID oid) {
       if (old.db != db) return false;
     }
     OrdersCurrent();
-    const std::optional<sqlite3_int64> largest = MaxObjectId();
-    for (Query query : {kDeleteTombstones, kDeleteObject}) {
-      Use q(Prepared(query));
-      sqlite3_bind_int64(q.get(), 1, oid);
-      q.Step();
-    }
-    KeepLargestId(largest);
+    DeleteKeepingLargestId({kDeleteObject}, oid);
     t.Commit();
     AfterOwnWrite();
     if (auto it = orders_.find(db); it != orders_.end()) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -86,8 +87,9 @@ class SqliteObjectStore : public ObjectStoreBase {
   // longer matches the entry.
   bool FetchListed(CEOID db, const RecordOrder::Entry& entry, bool byKey, RecordRow& out);
   std::optional<sqlite3_int64> MaxObjectId();
-  // Inside a deleting transaction: keeps largest taken as an identifier.
-  void KeepLargestId(std::optional<sqlite3_int64> largest);
+  // Inside a transaction: runs the deletions (each given oid), leaving a
+  // tombstone when they took the largest identifier.
+  void DeleteKeepingLargestId(std::initializer_list<Query> deletions, CEOID oid);
 
   std::string path_;
   int busyTimeoutMs_ = 5000;

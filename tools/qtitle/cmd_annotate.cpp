@@ -64,9 +64,8 @@ int CmdAnnotate(const Args& args, std::ostream& out, std::ostream& err) {
 
   DeviceNotes notes(device, NotesProgram::kReader);
   NotesContext& ctx = notes.context();
-  if (!CAnnotationRec::OpenDb(ctx)) {
-    err << "qtitle annotate: cannot open the Annotations database in " << notes.systemDbPath() << ": "
-        << notes.LastErrorText() << "\n";
+  if (std::string why; !notes.OpenAnnotations(why)) {
+    err << "qtitle annotate: " << why << "\n";
     return 1;
   }
   CAnnotationRec rec(ctx);

@@ -77,9 +77,8 @@ int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err) {
 
   DeviceNotes notes(device, NotesProgram::kReader);
   NotesContext& ctx = notes.context();
-  if (!CAnnotationRec::OpenDb(ctx)) {
-    err << "qtitle annotations: cannot open the Annotations database in " << notes.systemDbPath() << ": "
-        << notes.LastErrorText() << "\n";
+  if (std::string why; !notes.OpenAnnotations(why)) {
+    err << "qtitle annotations: " << why << "\n";
     return 1;
   }
   std::ostringstream list;
