@@ -9,7 +9,7 @@
 // opened on first use and again on the next call after a failed open.
 //
 // The store keeps the walking order of each database it has walked in
-// memory (about 100 bytes a record), read again whenever another
+// memory (about 200 bytes a record), read again whenever another
 // connection has changed the file.
 #pragma once
 

@@ -40,6 +40,7 @@ class SpyStore : public ObjectStoreWrapper {
   std::vector<uint32_t> openFailures;
   uint32_t deleteFailure = 0;
   uint32_t reportRecords = 0;  // nonzero: what object information reports
+  bool failReads = false;
   std::function<void()> beforeCreate;
 
   CeHandle CeOpenDatabase(CEOID* oid, std::u16string_view name, CEPROPID sort, uint32_t flags) override {
@@ -68,6 +69,11 @@ class SpyStore : public ObjectStoreWrapper {
     if (!target().CeOidGetInfo(oid, info)) return false;
     if (reportRecords) info.numRecords = reportRecords;
     return true;
+  }
+  CEOID CeReadRecordProps(CeHandle h, uint32_t flags, uint16_t* count, std::span<const CEPROPID> ids,
+                          PropBuffer& buffer) override {
+    injected_ = failReads ? kErrorGenFailure : 0;
+    return failReads ? 0 : target().CeReadRecordProps(h, flags, count, ids, buffer);
   }
   bool CeCloseHandle(CeHandle h) override {
     ++closes;
@@ -248,6 +254,28 @@ TEST_F(NotesDatabase, RecordCountIsSixteenBitAndSaturates) {
   EXPECT_EQ(CAnnotationRec::RecordCount(ctx), 65535);
   spy_.reportRecords = 65535;
   EXPECT_EQ(CAnnotationRec::RecordCount(ctx), 65535);
+}
+
+TEST_F(NotesDatabase, AFailedReadKeepsTheFieldsButEndsAChapterVisit) {
+  NotesContext ctx(spy_, NotesProgram::kReader);
+  ASSERT_TRUE(CAnnotationRec::OpenDb(ctx));
+  CAnnotationRec rec(ctx);
+  for (int32_t position : {1, 2}) {
+    rec.Reset();
+    rec.titleName = u"T";
+    rec.position = position;
+    rec.text = u"p";
+    ASSERT_TRUE(rec.Write());
+  }
+  ASSERT_TRUE(rec.FindFirstInChapter(u"T", 0));
+  const CEOID first = rec.oid;
+  spy_.failReads = true;
+  EXPECT_TRUE(rec.SeekById(first + 1));  // found; the fields stay as they were
+  EXPECT_EQ(rec.oid, first + 1);
+  EXPECT_EQ(rec.position, 1);
+  ASSERT_TRUE(rec.SeekById(first));
+  EXPECT_FALSE(rec.FindNextInChapter(u"T", 0));  // not the old fields passed off as the next one
+  EXPECT_TRUE(rec.IsEnd());
 }
 
 TEST(NotesDatabaseOnDisk, ADamagedSystemDbIsNeitherOpenedNorReplaced) {
