@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "maker/index_list_description.h"
+
 namespace quorvel::maker {
 
 // One item of the contents tree: a section with children, or a chapter
@@ -54,8 +56,24 @@ struct TitleDescription {
   std::vector<ContentsNode> contents;
 
   // The content stream of chapter k, for k = 0, 1, ...; a chapter need not
-  // appear in the tree. A stream without an end code gets one appended.
+  // appear in the tree. A stream without an end code gets one appended
+  // (maker/content_builder.h builds streams).
   std::vector<std::string> chapters;
+
+  // Index lists (maker/index_list_description.h): formats 2 and 3 hold at
+  // most one, the title's index; format 4 any number, named in its list
+  // directory.
+  std::vector<IndexListDescription> lists;
+
+  // Format 4: the introduction text (lines separated by '\n', no zero
+  // bytes) and picture (a PNG stream) that the title cover shows; the
+  // cover appears only when both are given.
+  std::string introText;
+  std::vector<uint8_t> introImage;
+
+  // The title's favourites, written to their own file by
+  // WriteFavoritesFile (maker/favorites_writer.h), not into the title.
+  std::vector<FavoriteEntry> favorites;
 };
 
 }  // namespace quorvel::maker

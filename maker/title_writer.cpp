@@ -1,7 +1,10 @@
 #include "maker/title_writer.h"
 
+#include <algorithm>
+
 #include "maker/contents_encoder.h"
 #include "maker/header_record_writer.h"
+#include "maker/index_list_writer.h"
 #include "maker/maker_error.h"
 
 namespace quorvel::maker {
@@ -20,15 +23,106 @@ void CheckChapterIndexes(const std::vector<ContentsNode>& items, size_t chapters
   }
 }
 
-// Records that follow the chapters (index lists, intro image and text) and
-// the header fields that point at them. None are written yet: the chapters
-// end the file and the header says so.
-void AppendTrailingRecords(const TitleDescription&, std::vector<PdbRecord>&, HeaderFields&) {}
-
 PdbRecord Record(Bytes data) {
   PdbRecord r;
   r.data = std::move(data);
   return r;
+}
+
+constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void CheckListChapters(const IndexListDescription& list, size_t chapters) {
+  for (const IndexEntryDescription& e : list.entries) {
+    if (e.chapter >= chapters) {
+      throw MakerError("index entry \"" + e.name + "\" leads to chapter " + std::to_string(e.chapter) +
+                       ", but the title has " + std::to_string(chapters) + " chapters");
+    }
+  }
+}
+
+void CheckFormat4Lists(const std::vector<IndexListDescription>& lists) {
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (lists[i].name == "My Favorites") {
+      throw MakerError("a title's own list cannot be called \"My Favorites\" (the favourites file's list is)");
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (lists[j].name == lists[i].name) throw MakerError("the title has two lists called \"" + lists[i].name + "\"");
+    }
+  }
+}
+
+// The intro text record: lines end with a space and a line feed, which the
+// title cover shows as line breaks.
+Bytes IntroTextRecord(const std::string& text) {
+  Bytes out;
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (c == '\n') {
+      out.push_back(' ');
+    } else if (b < 0x20) {
+      throw MakerError("the intro text holds a control byte (only line feeds separate its lines)");
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
+// Records that follow the chapters and the header fields that point at
+// them: formats 2 and 3 their index; format 4 the list directory with its
+// lists, then the intro image and the intro text, in this order, so that
+// the first of them still ends the chapters for the reader's count.
+void AppendTrailingRecords(const TitleDescription& title, std::vector<PdbRecord>& records, HeaderFields& header) {
+  const bool intro = !title.introText.empty() || !title.introImage.empty();
+  if (title.format < 2 && !title.lists.empty()) throw MakerError("index lists need format 2, 3 or 4");
+  if (title.format != 4 && intro) throw MakerError("intro text and image need format 4");
+  for (const IndexListDescription& list : title.lists) CheckListChapters(list, title.chapters.size());
+  for (const FavoriteEntry& f : title.favorites) {
+    if (f.chapter >= title.chapters.size()) {
+      throw MakerError("the favourite \"" + f.name + "\" leads to chapter " + std::to_string(f.chapter) +
+                       ", but the title has " + std::to_string(title.chapters.size()) + " chapters");
+    }
+  }
+
+  if (title.format == 2 || title.format == 3) {
+    if (title.lists.size() > 1) {
+      throw MakerError("formats 2 and 3 hold one index list, not " + std::to_string(title.lists.size()));
+    }
+    if (title.lists.empty()) return;
+    header.listRecord = static_cast<uint16_t>(records.size());
+    for (Bytes& r : WriteIndexListRecords(title.lists[0])) records.push_back(Record(std::move(r)));
+    return;
+  }
+  if (title.format != 4) return;
+
+  if (!title.lists.empty()) {
+    CheckFormat4Lists(title.lists);
+    const size_t directory = records.size();
+    records.emplace_back();
+    std::vector<ListDirectoryEntry> entries;
+    for (const IndexListDescription& list : title.lists) {
+      if (records.size() > 0xFFFF) throw MakerError("the title needs more than 65535 records");
+      entries.push_back({list.name, static_cast<uint16_t>(records.size())});
+      for (Bytes& r : WriteIndexListRecords(list)) records.push_back(Record(std::move(r)));
+    }
+    records[directory].data = WriteListDirectory(entries);
+    header.listRecord = static_cast<uint16_t>(directory);
+  }
+  const auto next = [&]() -> uint16_t {
+    if (records.size() >= 0xFFFF) throw MakerError("the title needs more than 65535 records");
+    return static_cast<uint16_t>(records.size());
+  };
+  if (!title.introImage.empty()) {
+    if (title.introImage.size() < sizeof kPngSignature ||
+        !std::equal(std::begin(kPngSignature), std::end(kPngSignature), title.introImage.begin())) {
+      throw MakerError("the intro image is not a PNG picture");
+    }
+    header.introImageRecord = next();
+    records.push_back(Record(title.introImage));
+  }
+  if (!title.introText.empty()) {
+    header.introTextRecord = next();
+    records.push_back(Record(IntroTextRecord(title.introText)));
+  }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // the phrase dictionary, the phrase tree and then the chapters (record 4 +
 // k). Formats 2-4 write the header record, dictionary, tree, the A contents
 // entry records and B name records, one spare record, then the chapters
-// (record 4 + A + B + k); nothing follows them yet, so formats 2 and 3 have
-// list record 0xFFFF and format 4 no list or intro records, and the reader's
-// chapter count is exactly the number of chapters written.
+// (record 4 + A + B + k). After the chapters: formats 2 and 3 the index
+// list (header record and its entry, name and target records) when the
+// description has one, its header record in the header's list record
+// (0xFFFF otherwise); format 4 the list directory and each list, then the
+// intro image and the intro text record, each named by its header field.
+// The reader's chapter count is so exactly the number of chapters written.
 //
 // Throws MakerError (with a text fit for the user) when the description
 // cannot be written.
