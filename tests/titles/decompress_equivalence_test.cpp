@@ -22,9 +22,9 @@ std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n, int onesPercent = 
   return out;
 }
 
-void ExpectSameOutcome(const std::vector<uint8_t>& tree, const std::vector<uint8_t>& dict,
+void ExpectSameOutcome(const PhraseDecoder& decoder, const std::vector<uint8_t>& dict,
                        const std::vector<uint8_t>& chapter, size_t stopAfter, int caseNumber) {
-  const PhraseDecoder decoder(tree);
+  const std::vector<uint8_t>& tree = decoder.tree();
   const DecodeOutcome walk = testing::RunBitWalk(tree, dict, chapter, stopAfter);
   const DecodeOutcome tables = testing::RunTables(decoder, dict, chapter, stopAfter);
   ASSERT_EQ(walk.result, tables.result) << "case " << caseNumber;
@@ -32,6 +32,11 @@ void ExpectSameOutcome(const std::vector<uint8_t>& tree, const std::vector<uint8
   const DecodeOutcome byPhrase = testing::RunTablesByPhrase(decoder, dict, chapter, stopAfter);
   ASSERT_EQ(walk.result, byPhrase.result) << "case " << caseNumber;
   ASSERT_EQ(walk.bytes, byPhrase.bytes) << "case " << caseNumber;
+}
+
+void ExpectSameOutcome(const std::vector<uint8_t>& tree, const std::vector<uint8_t>& dict,
+                       const std::vector<uint8_t>& chapter, size_t stopAfter, int caseNumber) {
+  ExpectSameOutcome(PhraseDecoder(tree), dict, chapter, stopAfter, caseNumber);
 }
 
 TEST(DecompressEquivalenceTest, WellFormedRandomTrees) {
@@ -137,11 +142,7 @@ TEST(DecompressEquivalenceTest, DeepChainBeyondTheTableBudget) {
   std::vector<uint8_t> dict = RandomBytes(rng, 4096);
   for (int i = 0; i < 20; ++i) {
     // Sparse ones: long codes, many past the tables' reach.
-    const auto chapter = RandomBytes(rng, 3000, i % 2 ? 1 : 0);
-    const DecodeOutcome walk = testing::RunBitWalk(tree, dict, chapter);
-    const DecodeOutcome tables = testing::RunTables(decoder, dict, chapter);
-    ASSERT_EQ(walk.result, tables.result) << i;
-    ASSERT_EQ(walk.bytes, tables.bytes) << i;
+    ExpectSameOutcome(decoder, dict, RandomBytes(rng, 3000, i % 2 ? 1 : 0), 0, i);
   }
 }
 

@@ -91,7 +91,7 @@ inline std::unique_ptr<CodeNode> RandomTree(std::mt19937& rng, int leaves, size_
 }
 
 // Records every byte; reports the end after stopAfter bytes (never when 0).
-class RecordingSink final : public IContentSink {
+class RecordingSink : public IContentSink {
  public:
   explicit RecordingSink(size_t stopAfter = 0) : stopAfter_(stopAfter) {}
   bool Put(uint8_t byte) override {
@@ -105,13 +105,9 @@ class RecordingSink final : public IContentSink {
 };
 
 // The same, taking whole phrases; reads every byte the run promises.
-class RunRecordingSink final : public IContentSink {
+class RunRecordingSink final : public RecordingSink {
  public:
-  explicit RunRecordingSink(size_t stopAfter = 0) : stopAfter_(stopAfter) {}
-  bool Put(uint8_t byte) override {
-    bytes.push_back(byte);
-    return stopAfter_ != 0 && bytes.size() >= stopAfter_;
-  }
+  using RecordingSink::RecordingSink;
   bool PutRun(const uint8_t* run, size_t n) {
     uint8_t block[kRunReadable];
     std::memcpy(block, run, kRunReadable);
@@ -120,10 +116,6 @@ class RunRecordingSink final : public IContentSink {
     }
     return false;
   }
-  std::vector<uint8_t> bytes;
-
- private:
-  size_t stopAfter_;
 };
 
 struct DecodeOutcome {
