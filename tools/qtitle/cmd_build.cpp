@@ -1,18 +1,28 @@
-// qtitle build SOURCE -o FILE: makes a title from a title source (.qts).
+// qtitle build SOURCE -o FILE: makes a title from a title source (.qts),
+// and its favourites file beside it when the source lists favourites.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "maker/favorites_writer.h"
 #include "maker/maker_error.h"
 #include "maker/source_error.h"
 #include "maker/source_parser.h"
 #include "maker/title_writer.h"
 #include "platform/host_file_system.h"
+#include "titles/title.h"
 #include "tools/qtitle/commands.h"
 
 namespace quorvel::qtitle {
 namespace {
 
 constexpr const char* kUsage = "usage: qtitle build SOURCE -o FILE";
+
+void WriteFile(platform::IFileSystem& fs, const std::string& path, const maker::Bytes& bytes) {
+  std::unique_ptr<platform::IFile> file = fs.Create(path);
+  file->Write(bytes.data(), bytes.size());
+  file->Close();
+}
 
 }  // namespace
 
@@ -47,11 +57,20 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  // Files the source names are found beside it.
+  const std::filesystem::path folder = std::filesystem::path(source).parent_path();
+  const maker::SourceFileReader readFile = [&](const std::string& name) {
+    const std::filesystem::path p(name);
+    return platform::ReadWholeFile(fs, (p.is_absolute() ? p : folder / p).string());
+  };
+
   maker::TitleDescription title;
   maker::WrittenTitle written;
+  maker::Bytes favorites;
   try {
-    title = maker::ParseTitleSource(text);
+    title = maker::ParseTitleSource(text, readFile);
     written = maker::WriteTitle(title);
+    if (!title.favorites.empty()) favorites = maker::WriteFavoritesFile({title.name, title.favorites});
   } catch (const maker::SourceError& e) {
     err << "qtitle build: " << source << ":" << (e.line() > 0 ? std::to_string(e.line()) + ": " : " ")
         << e.message() << "\n";
@@ -61,10 +80,17 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  std::string favoritesPath;
   try {
-    std::unique_ptr<platform::IFile> file = fs.Create(output);
-    file->Write(written.file.data(), written.file.size());
-    file->Close();
+    WriteFile(fs, output, written.file);
+    if (!title.favorites.empty()) {
+      favoritesPath = CTitle(fs, nullptr, output).GetFavoritesPath();
+      if (favoritesPath == output) {
+        err << "qtitle build: " << output << ": a title with favourites needs a file name ending in .pdb\n";
+        return 1;
+      }
+      WriteFile(fs, favoritesPath, favorites);
+    }
   } catch (const platform::FileError& e) {
     err << "qtitle build: " << e.what() << "\n";
     return 1;
@@ -73,6 +99,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   std::snprintf(ratio, sizeof ratio, "%.2f", written.stats.Ratio());
   out << output << ": format " << title.format << ", " << title.chapters.size() << " chapters, "
       << written.file.size() << " bytes (text compressed " << ratio << ":1)\n";
+  if (!favoritesPath.empty()) out << favoritesPath << ": " << title.favorites.size() << " favourites\n";
   return 0;
 }
 
