@@ -80,17 +80,18 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
+  // The reader finds the favourites by the title's path.
   std::string favoritesPath;
+  if (!title.favorites.empty()) {
+    favoritesPath = CTitle(fs, nullptr, output).GetFavoritesPath();
+    if (favoritesPath == output) {
+      err << "qtitle build: " << output << ": a title with favourites needs a file name ending in .pdb\n";
+      return 1;
+    }
+  }
   try {
     WriteFile(fs, output, written.file);
-    if (!title.favorites.empty()) {
-      favoritesPath = CTitle(fs, nullptr, output).GetFavoritesPath();
-      if (favoritesPath == output) {
-        err << "qtitle build: " << output << ": a title with favourites needs a file name ending in .pdb\n";
-        return 1;
-      }
-      WriteFile(fs, favoritesPath, favorites);
-    }
+    if (!favoritesPath.empty()) WriteFile(fs, favoritesPath, favorites);
   } catch (const platform::FileError& e) {
     err << "qtitle build: " << e.what() << "\n";
     return 1;
