@@ -189,7 +189,11 @@ class Parser : private InlineContext {
     try {
       // An indent start breaks the line itself and takes the place of
       // the paragraph code; after a rule the rule's code ended the
-      // paragraph already.
+      // paragraph already. A line that began a paragraph inside an
+      // indented block is indented only when a paragraph code ends it,
+      // so such a line gets one before an indent start.
+      const bool indentStart = kind_ != ParagraphKind::kText || indent_.pending;
+      if (indentStart && paragraphInBlock_) b.Paragraph();
       if (kind_ != ParagraphKind::kText) {
         b.IndentStart(kind_ == ParagraphKind::kBullet ? kBulletIndent : kNumberIndent, true);
       } else if (indent_.pending) {
@@ -198,6 +202,7 @@ class Parser : private InlineContext {
       } else if (!afterRule_) {
         b.Paragraph();
       }
+      paragraphInBlock_ = !indentStart && indent_.open;
       afterRule_ = false;
       if (align_ != Alignment::kLeft) b.Align(align_);
       if (kind_ == ParagraphKind::kBullet) b.Bullet().Text(" ");
@@ -221,6 +226,7 @@ class Parser : private InlineContext {
     align_ = Alignment::kLeft;
     indent_ = Indent();
     afterRule_ = false;
+    paragraphInBlock_ = false;
     indexTargets_ = 0;
   }
 
@@ -661,6 +667,7 @@ class Parser : private InlineContext {
   Alignment align_ = Alignment::kLeft;
   Indent indent_;
   bool afterRule_ = false;
+  bool paragraphInBlock_ = false;  // the last paragraph began inside an indented block
   int indexTargets_ = 0;
   ParagraphKind kind_ = ParagraphKind::kText;
   SourceSpan paragraph_;  // source text of the paragraph being read

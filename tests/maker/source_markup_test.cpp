@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An indent start breaks the line itself, in place of a paragraph code.
         MarkupCase{"indentBlock", 4, "P\n\\indent 10\nQ\n\nR\n\\endindent\nS",
                    "\x02P\x0E\x0AQ\x02R\x0E\x99\x02S"},
+        // The second paragraph's line keeps its indent when a paragraph
+        // code, not the next block's indent start, ends it.
+        MarkupCase{"blockAfterBlock", 4, "\\indent 10\nQ\n\nR\n\\endindent\n\\item i",
+                   "\x02\x0E\x0AQ\x02R\x0E\x99\x02\x0E\x38\x95 i\x0E\x99"},
         MarkupCase{"hangingFirst", 4, "\\hanging 20\nH\n\\endindent", "\x02\x0E\x46H\x0E\x99"},
         MarkupCase{"emptyIndent", 4, "\\indent 5\n\\endindent\nX", "\x02X"},
         MarkupCase{"items", 4, "\\item one\n\\item[number] two\nmore\n\nafter",
