@@ -11,12 +11,13 @@ namespace {
 bool Match(const std::u16string& s, const std::u16string& p) {
   size_t i = 0, j = 0, star = std::u16string::npos, mark = 0;
   while (i < s.size()) {
-    if (j < p.size() && (p[j] == u'?' || p[j] == s[i])) {
-      ++i;
-      ++j;
-    } else if (j < p.size() && p[j] == u'*') {
+    // A '*' in the pattern is a wildcard also where the name holds a '*'.
+    if (j < p.size() && p[j] == u'*') {
       star = j++;
       mark = i;
+    } else if (j < p.size() && (p[j] == u'?' || p[j] == s[i])) {
+      ++i;
+      ++j;
     } else if (star != std::u16string::npos) {
       j = star + 1;
       i = ++mark;
