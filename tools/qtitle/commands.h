@@ -13,6 +13,7 @@ using Args = std::vector<std::string>;
 
 int CmdInfo(const Args& args, std::ostream& out, std::ostream& err);
 int CmdBuild(const Args& args, std::ostream& out, std::ostream& err);
+int CmdConvertKjv(const Args& args, std::ostream& out, std::ostream& err);
 int CmdChapter(const Args& args, std::ostream& out, std::ostream& err);
 int CmdIndex(const Args& args, std::ostream& out, std::ostream& err);
 int CmdAnnotate(const Args& args, std::ostream& out, std::ostream& err);

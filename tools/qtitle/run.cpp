@@ -14,6 +14,7 @@ struct Command {
 const Command kCommands[] = {
     {"info", CmdInfo, "info FILE --json"},
     {"build", CmdBuild, "build SOURCE -o FILE"},
+    {"convert-kjv", CmdConvertKjv, "convert-kjv [TEXT] -o FILE   (TEXT: what `bible` prints; default stdin)"},
     {"chapter", CmdChapter, "chapter FILE K --json [--library DIR] [--device DIR]"},
     {"index", CmdIndex, "index FILE [--list NAME] [--from I] [--count N] --json"},
     {"layout", CmdLayout, "layout FILE K --width W --json [--metrics fixed]"},
