@@ -98,7 +98,12 @@ std::string RealPath(const std::string& path) {
 // Empty when there is none.
 std::string FindEntry(const std::string& hostFolder, const std::string& name) {
   DIR* dir = ::opendir(hostFolder.c_str());
-  if (!dir) return {};
+  if (!dir) {
+    // A folder that cannot be listed (no read permission, no descriptors
+    // left) may still hold the name as given.
+    struct stat st {};
+    return ::lstat((hostFolder + "/" + name).c_str(), &st) == 0 ? name : std::string();
+  }
   std::string best;
   const std::u16string folded = FoldName(name);
   while (const dirent* e = ::readdir(dir)) {
