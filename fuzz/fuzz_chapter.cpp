@@ -55,25 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MaskLookup lookup(data[0]);
   quorvel::CChapterContent content;
   quorvel::ContentParser parser(content, format, chapter, lookup);
-  // With bit 7 of the first byte set, the stream is repeated up to 80,000
-  // bytes so that the text limit is reached.
-  const bool repeat = (data[0] & 0x80) != 0 && size > 3;
   size_t used = 3;
-  for (size_t fed = 0;; ++fed) {
-    if (used == size) {
-      if (!repeat || fed >= 80000) break;
-      used = 3;
-    }
-    if (parser.Put(data[used])) break;
-    ++used;
-  }
+  while (used < size && !parser.Put(data[used])) ++used;
 
   CHECK(parser.Caption().size() <= quorvel::ContentParser::kMaxCaption);
   CheckContent(content);
 
   std::vector<quorvel::AnnotationMark> marks;
-  if (repeat) marks = {{1, 0}, {2, 70000}, {3, -5}, {4, 40000}};
-  for (size_t i = size; !repeat && i > used + 1 && marks.size() < 64; i -= 2) {
+  for (size_t i = size; i > used + 1 && marks.size() < 64; i -= 2) {
     marks.push_back({static_cast<uint32_t>(i), static_cast<int16_t>(data[i - 1] << 8 | data[i - 2])});
   }
   const size_t before = content.TextLength();

@@ -9,6 +9,7 @@
 #include "platform/host_file_system.h"
 #include "titles/title.h"
 #include "titles/title_error.h"
+#include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
 #include "tools/qtitle/json.h"
 
@@ -32,34 +33,22 @@ std::u16string ShownListName(const CTitle& title, const std::u16string& name) {
 }  // namespace
 
 int CmdIndex(const Args& args, std::ostream& out, std::ostream& err) {
-  std::string file;
-  std::u16string list;
-  int64_t from = 0;
-  int64_t count = -1;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") continue;
-    if (a == "--list" && i + 1 < args.size()) {
-      list = platform::Utf8ToUtf16(args[++i]);
-    } else if ((a == "--from" || a == "--count") && i + 1 < args.size()) {
-      if (!ParseCount(args[i + 1], a == "--from" ? from : count)) {
-        err << "qtitle index: " << a << " needs a number, not '" << args[i + 1] << "' (" << kUsage << ")\n";
-        return 2;
-      }
-      ++i;
-    } else if (!a.empty() && a[0] == '-') {
-      err << "qtitle index: unknown option " << a << " (" << kUsage << ")\n";
-      return 2;
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      err << "qtitle index: " << kUsage << "\n";
-      return 2;
-    }
-  }
-  if (file.empty()) {
+  ParsedArgs parsed;
+  if (!ParseArgs(args, {"--list", "--from", "--count"}, {"--json"}, "index", kUsage, parsed, err)) return 2;
+  if (parsed.positional.size() != 1) {
     err << "qtitle index: " << kUsage << "\n";
     return 2;
+  }
+  const std::string& file = parsed.positional[0];
+  const std::u16string list = platform::Utf8ToUtf16(parsed.options["--list"]);
+  int64_t from = 0;
+  int64_t count = -1;
+  for (const char* option : {"--from", "--count"}) {
+    if (parsed.Has(option) && !ParseCount(parsed.options[option], option == std::string("--from") ? from : count)) {
+      err << "qtitle index: " << option << " needs a number, not '" << parsed.options[option] << "' (" << kUsage
+          << ")\n";
+      return 2;
+    }
   }
 
   platform::HostFileSystem fs;
