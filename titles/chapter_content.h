@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,17 @@ class CChapterContent {
   // std::bad_alloc when the buffer cannot grow.
   bool AppendText(const uint8_t* bytes, size_t n);
   bool AppendByte(uint8_t b) { return AppendText(&b, 1); }
+  // AppendText for a run of n <= kRunBlock bytes of which kRunBlock may be
+  // read (a decoded phrase): copies the whole block when the buffer has
+  // room for it, which leaves bytes of no meaning after the zero byte.
+  static constexpr size_t kRunBlock = 64;
+  bool AppendRun(const uint8_t* bytes, size_t n) {
+    if (length_ + kRunBlock >= text_.size() || n > TextRoom()) return AppendText(bytes, n);
+    std::memcpy(text_.data() + length_, bytes, kRunBlock);
+    length_ += n;
+    text_[length_] = 0;
+    return true;
+  }
   // Replaces the byte at pos (pos < TextLength()).
   void SetTextByte(size_t pos, uint8_t b);
 

@@ -1,6 +1,7 @@
 #include "titles/content_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace quorvel {
@@ -65,7 +66,7 @@ bool ContentParser::Write(const uint8_t* bytes, size_t n) {
   return true;
 }
 
-bool ContentParser::Put(uint8_t c) {
+bool ContentParser::Step(uint8_t c) {
   if (ended_) return true;
   if (literalNext_) {
     literalNext_ = false;
@@ -117,6 +118,69 @@ bool ContentParser::Put(uint8_t c) {
       PutOrdinary(c);
       break;
   }
+  return ended_;
+}
+
+// The bytes Put acts on itself rather than copying as they are (0x02 for
+// the first paragraph end it drops).
+constexpr uint32_t kCodeMask = 1u << kCaption | 1u << kParagraphEnd | 1u << kEnd | 1u << kCapitaliseNext |
+                               1u << kCapitalsOn | 1u << kParamCode | 1u << kLink | 1u << kTarget |
+                               1u << kNumber | 1u << kColourCode;
+
+static_assert(CChapterContent::kRunBlock == kRunReadable);
+
+bool ContentParser::PutRunSlow(const uint8_t* bytes, size_t n) {
+  size_t i = 0;
+  while (i < n && !ended_) {
+    // Where the ordinary bytes (neither codes the parser acts on nor
+    // subject to capitalisation) up to the next such code go: the text, or
+    // one of the link's or target's fields.
+    bool text = false;
+    std::string* field = nullptr;
+    size_t limit = 0;
+    if (!literalNext_ && !captionMode_ && !capitals_ && !capitaliseNext_) {
+      if (target_.state == 2) {
+        field = &target_.name;
+        limit = kMaxName;
+      } else if (target_.state == 1) {
+        if (!target_.kindPending) {
+          field = &target_.label;
+          limit = kMaxName;
+        }
+      } else if (link_.state == 0) {
+        text = true;
+      } else if (link_.state == 1) {
+        text = !link_.kindPending && !link_.startPending;
+      } else {
+        field = link_.state == 2 ? &link_.title : link_.state == 3 ? &link_.chapter : &link_.name;
+        limit = link_.state == 2 ? kMaxTargetTitle : link_.state == 3 ? kMaxTargetChapter : kMaxName;
+      }
+    }
+    if (!text && !field) {
+      Step(bytes[i++]);
+      continue;
+    }
+    size_t j = i;
+    while (j < n && (bytes[j] >= 0x20 || !(kCodeMask >> bytes[j] & 1))) ++j;
+    if (field) {
+      if (field->size() < limit) field->append(reinterpret_cast<const char*>(bytes + i), std::min(limit - field->size(), j - i));
+    } else if (j - i > content_.TextRoom()) {
+      // Byte by byte up to the limit, so the chapter ends where Put ends it.
+      while (i < j && !ended_) Step(bytes[i++]);
+      continue;
+    } else {
+      if (link_.state == 1) {
+        link_.textCount = static_cast<uint8_t>(link_.textCount + (j - i));
+        for (size_t k = i; k < j && link_.onlyAsterisks; ++k) {
+          if (bytes[k] >= 0x20 && bytes[k] != '*') link_.onlyAsterisks = false;
+        }
+      }
+      content_.AppendText(bytes + i, j - i);
+    }
+    i = j;
+    if (i < n) Step(bytes[i++]);
+  }
+  plain_ = CopiesPlainText();
   return ended_;
 }
 

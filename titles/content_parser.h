@@ -24,20 +24,27 @@
 // - A link with empty text records the text position where it started;
 //   its bold-underline codes are never written.
 //
+// Put takes the stream a byte at a time; PutRun takes a phrase at a time
+// (the phrase decoder's whole-phrase sink) with the same result, copying
+// plain text between codes in one piece.
+//
 // One parser decodes one chapter; not thread-safe.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "titles/chapter_content.h"
 #include "titles/content_sink.h"
+#include "titles/phrase_decoder.h"
 #include "titles/title_lookup.h"
 
 namespace quorvel {
 
-class ContentParser : public IContentSink {
+class ContentParser final : public IContentSink {
  public:
   static constexpr size_t kMaxCaption = 32;
   static constexpr size_t kMaxName = 32;
@@ -52,7 +59,19 @@ class ContentParser : public IContentSink {
 
   // Takes one byte; true once the chapter has ended (at its end code or at
   // the text limit). Bytes after the end are ignored.
-  bool Put(uint8_t c) override;
+  bool Put(uint8_t c) override {
+    const bool ended = Step(c);
+    plain_ = CopiesPlainText();
+    return ended;
+  }
+  // Takes n bytes (n < kRunReadable), as n calls of Put would; true once
+  // the chapter has ended. bytes[0 .. kRunReadable) must be readable, as
+  // the phrase decoder guarantees (titles/phrase_decoder.h).
+  bool PutRun(const uint8_t* bytes, size_t n) {
+    // Most phrases are plain text: copied as one block.
+    if (plain_ && !HasControlByte(bytes, n) && content_.AppendRun(bytes, n)) return false;
+    return PutRunSlow(bytes, n);
+  }
 
   bool Ended() const { return ended_; }
   bool TextLimitReached() const { return limitReached_; }
@@ -62,6 +81,37 @@ class ContentParser : public IContentSink {
   const std::string& Caption() const { return caption_; }
 
  private:
+  // Whether the parser copies a byte of 0x20 and above as it is, changing
+  // no state: outside captions, links and targets, no capitalisation
+  // pending, not ended.
+  bool CopiesPlainText() const {
+    return !ended_ && !literalNext_ && !captionMode_ && !capitals_ && !capitaliseNext_ && link_.state == 0 &&
+           target_.state == 0;
+  }
+  // Whether bytes[0 .. n) hold a byte below 0x20 (reads whole 8-byte
+  // words of the kRunReadable bytes).
+  static bool HasControlByte(const uint8_t* bytes, size_t n) {
+    constexpr uint64_t kSpaces = 0x2020202020202020ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    if constexpr (std::endian::native != std::endian::little) {
+      for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] < 0x20) return true;
+      }
+      return false;
+    }
+    for (size_t i = 0; i < n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, bytes + i, 8);
+      // Bit 7 of each byte below 0x20 (bytes above the lowest such byte
+      // may be marked too); the bytes past n are masked off.
+      uint64_t below = (w - kSpaces) & ~w & kHigh;
+      if (n - i < 8) below &= (uint64_t{1} << (8 * (n - i))) - 1;
+      if (below) return true;
+    }
+    return false;
+  }
+  bool Step(uint8_t c);
+  bool PutRunSlow(const uint8_t* bytes, size_t n);
   uint8_t ApplyCase(uint8_t c);
   void PutOrdinary(uint8_t c);
   void PutLinkText(uint8_t c);
@@ -78,6 +128,7 @@ class ContentParser : public IContentSink {
   const bool kindDigits_;
   const int32_t chapterNumber_;  // chapter index + 1
 
+  bool plain_ = true;  // CopiesPlainText() as of the last byte taken
   bool ended_ = false;
   bool limitReached_ = false;
   bool literalNext_ = false;

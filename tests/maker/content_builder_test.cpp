@@ -56,8 +56,8 @@ struct Case {
   std::function<void(ContentBuilder&)> build;
   std::string caption;
   std::string text;
-  std::vector<CLinkRec> links;
-  std::vector<CTargetRec> targets;
+  std::vector<CLinkRec> links = {};
+  std::vector<CTargetRec> targets = {};
 };
 
 class BuiltChapters : public ::testing::TestWithParam<Case> {};
