@@ -89,6 +89,17 @@ std::vector<Chapter> ParseChapters(std::string_view text) {
     afterBlank = false;
   }
   if (chapters.empty()) throw MakerError("the text holds no chapters (no heading \"Book N\")");
+  // Runs of spaces become one, however the lines were wrapped.
+  for (Chapter& c : chapters) {
+    for (Verse& v : c.verses) {
+      std::string text;
+      for (char ch : v.text) {
+        if (ch != ' ' || (!text.empty() && text.back() != ' ')) text += ch;
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      v.text = std::move(text);
+    }
+  }
   return chapters;
 }
 

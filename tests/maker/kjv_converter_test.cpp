@@ -24,7 +24,7 @@ const char kText[] =
     "\n"
     "Genesis 2\n"
     "\n"
-    "  1 Delta again and Zeta.\n"
+    "  1 Delta again  and Zeta.\n"
     "\n"
     "Matthew 1\n"
     "\n"
@@ -67,7 +67,8 @@ TEST(KjvConverter, TitleFromTheText) {
   EXPECT_EQ(c->links, (std::vector<CLinkRec>{{2, "", 1, "", 29, 11}, {2, "", 3, "", 46, 11}}));
   EXPECT_EQ(c->targets, (std::vector<CTargetRec>{{0, "", "v1", 0}}));
 
-  // A wrapped verse is one paragraph; the first chapter links forward only.
+  // A wrapped verse is one paragraph, its spaces single; the first chapter
+  // links forward only.
   c = t.DecodeChapter(0, any, none);
   ASSERT_NE(c, nullptr);
   EXPECT_NE(c->TextView().find("\x1A" "2\x19 Second verse that wraps onto a second line with Delta.\x02"),
