@@ -304,7 +304,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint32_t seed = size > used ? data[size - 1] : 0;
   for (int width : {0, 1, extraWidth, 228}) {
+    // Layout, painting and hit testing leave the context's font as they
+    // found it.
+    dc->SelectFont(dc->GetStockFont());
+    const platform::FontHandle selected = dc->GetSelectedFont();
     LayoutChapter(c, *dc, width);
+    CHECK(dc->GetSelectedFont() == selected);
     // Later layouts keep the text and the anchors; one width, one table.
     CHECK(c.TextView() == textAfterFirst && c.layout.anchors == anchors);
     if (width == 228) CHECK(c.layout.lines == linesAt228);
@@ -318,6 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int line = first; line < GetLineCount(c); line += step) {
       CheckPaint(c, *dc, line, 3, line * h, h, band);
       CheckHits(c, *dc, line, 3, band, seed + line);
+      CHECK(dc->GetSelectedFont() == selected);
     }
     // The visible lines from a top line on.
     const int count = GetLineCount(c);
