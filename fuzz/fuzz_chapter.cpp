@@ -1,10 +1,13 @@
 // Fuzz target: any bytes as a chapter's content stream. The first byte
 // picks the format and the link lookup's answers, the next two the chapter
 // index; the bytes after the end code, read backwards, give annotation
-// positions. The
-// parsed chapter must keep its invariants: the text within its limit and
-// zero-terminated, every offset inside the text, every marker on a 0x07.
+// positions. Handed over byte by byte or phrase by phrase, the stream
+// gives the same chapter, which must keep its invariants: the text within
+// its limit and zero-terminated, every offset inside the text, every
+// marker on a 0x07.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +63,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CHECK(parser.Caption().size() <= quorvel::ContentParser::kMaxCaption);
   CheckContent(content);
+
+  // The same stream handed over in phrases (lengths 0-63 taken from the
+  // chapter index bytes) must give the same chapter.
+  {
+    quorvel::CChapterContent runs;
+    quorvel::ContentParser byRuns(runs, format, chapter, lookup);
+    size_t at = 3;
+    for (unsigned step = 0; at < size; ++step) {
+      const size_t n = std::min<size_t>((data[1 + step % 2] + step) % 64, size - at);
+      uint8_t block[quorvel::kRunReadable] = {};
+      std::memcpy(block, data + at, n);
+      at += n;
+      if (byRuns.PutRun(block, n)) break;
+    }
+    CHECK(runs.TextView() == content.TextView());
+    CHECK(runs.links == content.links && runs.targets == content.targets);
+    CHECK(byRuns.Caption() == parser.Caption() && byRuns.Ended() == parser.Ended());
+  }
 
   std::vector<quorvel::AnnotationMark> marks;
   for (size_t i = size; i > used + 1 && marks.size() < 64; i -= 2) {
