@@ -1,0 +1,35 @@
+// What the title library keeps for the life of a program: the services it
+// works on and the one title catalogue. The reader makes one LibraryContext
+// and hands it to the Open Title dialog, the Path Picker, Title Properties
+// and everything that looks titles up. Used from the user-interface thread.
+#pragma once
+
+#include "library/title_catalogue.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/user_interface.h"
+
+namespace quorvel {
+
+class LibraryContext {
+ public:
+  // fs, registry and ui (may be null) must outlive the context.
+  LibraryContext(platform::IFileSystem& fs, platform::IRegistry& registry, platform::IUserInterface* ui)
+      : fs_(fs), registry_(registry), ui_(ui), catalogue_(fs, ui) {}
+  LibraryContext(const LibraryContext&) = delete;
+  LibraryContext& operator=(const LibraryContext&) = delete;
+
+  platform::IFileSystem& fs() const { return fs_; }
+  platform::IRegistry& registry() const { return registry_; }
+  platform::IUserInterface* ui() const { return ui_; }
+  TitleCatalogue& catalogue() { return catalogue_; }
+  const TitleCatalogue& catalogue() const { return catalogue_; }
+
+ private:
+  platform::IFileSystem& fs_;
+  platform::IRegistry& registry_;
+  platform::IUserInterface* ui_;
+  TitleCatalogue catalogue_;
+};
+
+}  // namespace quorvel

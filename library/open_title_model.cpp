@@ -1,0 +1,95 @@
+#include "library/open_title_model.h"
+
+#include <algorithm>
+
+#include "library/device_title_search.h"
+#include "library/library_texts.h"
+#include "library/title_folders.h"
+#include "platform/case_fold.h"
+#include "platform/code_page.h"
+
+namespace quorvel {
+
+OpenTitleModel::OpenTitleModel(LibraryContext& context, std::string requestedFileName)
+    : context_(context), requested_(std::move(requestedFileName)) {}
+
+void OpenTitleModel::Initialise() {
+  EnsureMyDocumentsFolder(context_.registry());
+  ScanTitleFolders();
+}
+
+void OpenTitleModel::ScanTitleFolders() {
+  items_.clear();
+  paths_.clear();
+  context_.catalogue().Clear();
+  for (const std::u16string& stored : ReadTitleFolders(context_.registry())) {
+    if (stored.empty()) continue;
+    std::string folder = platform::Utf16ToUtf8(stored);
+    if (folder.back() != '\\') folder += '\\';
+    ListFolder(folder);
+  }
+}
+
+void OpenTitleModel::ListFolder(const std::string& folder) {
+  std::vector<platform::FindData> found;
+  try {
+    found = context_.fs().FindFiles(folder + "*.pdb");
+  } catch (const platform::FileError&) {
+    return;  // a folder that cannot be listed is skipped like a missing one
+  }
+  TitleCatalogue& catalogue = context_.catalogue();
+  for (const platform::FindData& file : found) {
+    if (file.isDirectory) continue;
+    const std::string path = folder + file.name;
+    if (!IsTitleFilePath(path)) continue;
+    paths_.push_back(path);
+    if (!catalogue.AppendTitle(path)) return;  // the rest of this folder stays unlisted
+    const int data = static_cast<int>(paths_.size());
+    AddItem(catalogue.At(paths_.size() - 1)->GetName(), data);
+    // Only a title that is listed can be chosen: its path and its own
+    // catalogue index go together.
+    if (!requested_.empty() && file.name == requested_) {
+      chosenPath_ = path;
+      chosenIndex_ = data - 1;
+      end_ = DialogEnd::kOk;
+    }
+  }
+}
+
+void OpenTitleModel::AddItem(std::u16string name, int data) {
+  auto at = std::upper_bound(items_.begin(), items_.end(), name, [](const std::u16string& n, const OpenTitleItem& i) {
+    return platform::CompareFolded(n, i.name) < 0;
+  });
+  items_.insert(at, OpenTitleItem{std::move(name), data});
+}
+
+void OpenTitleModel::Choose(int selectedItem) {
+  if (selectedItem < 0 || static_cast<size_t>(selectedItem) >= items_.size()) {
+    end_ = DialogEnd::kCancel;
+    return;
+  }
+  const int d = items_[static_cast<size_t>(selectedItem)].data;
+  chosenPath_ = paths_[static_cast<size_t>(d - 1)];
+  chosenIndex_ = d - 1;
+  end_ = DialogEnd::kOk;
+}
+
+bool OpenTitleModel::UpdateLibrary() {
+  platform::IUserInterface* ui = context_.ui();
+  if (!ui || ui->MessageBox(kUpdateLibraryQuestion, kLibraryCaption, platform::kMbYesNo) != platform::kIdYes) {
+    return false;
+  }
+  platform::IFileSystem& fs = context_.fs();
+  try {
+    if (fs.Exists(kReaderDebugFile)) fs.Delete(kReaderDebugFile);
+  } catch (const platform::FileError&) {
+    // The debug file is of no concern to the user.
+  }
+  std::vector<std::u16string> folders = ReadTitleFolders(context_.registry());
+  uint32_t count = static_cast<uint32_t>(folders.size());
+  SearchDeviceForTitles(fs, context_.registry(), folders, count, u"\\");
+  ScanTitleFolders();
+  return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,87 @@
+#include "library/title_catalogue.h"
+
+#include <string>
+
+#include "platform/case_fold.h"
+
+namespace quorvel {
+
+TitleCatalogue::TitleCatalogue(platform::IFileSystem& fs, platform::IUserInterface* ui)
+    : fs_(fs), ui_(ui), gate_(std::make_shared<ReportGate>(ui)) {}
+
+bool TitleCatalogue::AppendTitle(const std::string& path) {
+  // The first read (in the constructor) is not reported; the second one,
+  // which decides, is.
+  gate_->SetMuted(true);
+  std::shared_ptr<ReportGate> gate = gate_;
+  std::shared_ptr<CTitle> title(new CTitle(fs_, gate_.get(), path), [gate](CTitle* t) { delete t; });
+  gate_->SetMuted(false);
+  titles_.push_back(title);
+  return title->AttachPath(path);
+}
+
+std::shared_ptr<CTitle> TitleCatalogue::At(size_t index) const {
+  return index < titles_.size() ? titles_[index] : nullptr;
+}
+
+bool TitleCatalogue::Replace(size_t index, std::shared_ptr<CTitle> title) {
+  if (index >= titles_.size() || !title) return false;
+  titles_[index] = std::move(title);
+  return true;
+}
+
+bool TitleCatalogue::Remove(size_t index) {
+  if (index >= titles_.size()) return false;
+  titles_.erase(titles_.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
+}
+
+bool TitleCatalogue::DeleteTitleFile(size_t index) {
+  if (index >= titles_.size()) return false;
+  try {
+    fs_.Delete(titles_[index]->GetPath());
+  } catch (const platform::FileError& e) {
+    if (ui_) ui_->ReportError(e.what());
+    return false;
+  }
+  return Remove(index);
+}
+
+namespace {
+
+// "#<id>" against the ID printed as "%ld" of a 32-bit long; "0" never
+// matches.
+bool NameMatchesTitleId(std::u16string_view rest, uint32_t titleId) {
+  const std::string printed = std::to_string(static_cast<int32_t>(titleId));
+  if (printed == "0" || rest.size() != printed.size()) return false;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != static_cast<char16_t>(printed[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint16_t TitleCatalogue::FindCatalogueTitle(std::u16string_view name) const {
+  const bool byId = !name.empty() && name.front() == u'#';
+  for (size_t i = 0; i < titles_.size() && i < kNoTitle; ++i) {
+    CTitle& t = *titles_[i];
+    if (byId ? NameMatchesTitleId(name.substr(1), t.GetTitleId()) : platform::EqualsFolded(name, t.GetName())) {
+      return static_cast<uint16_t>(i);
+    }
+  }
+  return kNoTitle;
+}
+
+uint16_t TitleCatalogue::FindCatalogueTarget(std::string_view targetTitle) const {
+  const bool byId = IsTitleIdTarget(targetTitle);
+  for (size_t i = 0; i < titles_.size() && i < kNoTitle; ++i) {
+    CTitle& t = *titles_[i];
+    if (byId ? TargetMatchesTitleId(targetTitle, t.GetTitleId()) : TargetMatchesTitleName(targetTitle, t.GetName())) {
+      return static_cast<uint16_t>(i);
+    }
+  }
+  return kNoTitle;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,92 @@
+// TitleCatalogue: the reader's ordered list of the titles found by the last
+// folder scan. A title's position is its title index, the handle by which
+// the frame, the view, annotations, search and the dialogs name a title.
+//
+// Entries are shared: whoever still uses a title (the frame's current
+// title, the view) keeps it alive after the catalogue has dropped it, so a
+// removed title is released once the last user lets it go. An entry whose
+// header could not be read stays in the list (with an empty name) so that
+// indexes keep matching the scan's path list.
+//
+// It answers the chapter decoder's question whether a linked title is
+// installed (ITitleLookup). Used on the user-interface thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/report_gate.h"
+#include "platform/files.h"
+#include "platform/user_interface.h"
+#include "titles/title.h"
+#include "titles/title_lookup.h"
+
+namespace quorvel {
+
+class TitleCatalogue : public ITitleLookup {
+ public:
+  // What FindCatalogueTitle returns when no title matches.
+  static constexpr uint16_t kNoTitle = 0xFFFF;
+
+  // fs and ui (may be null) must outlive the catalogue and its titles;
+  // the titles it creates may outlive the catalogue itself.
+  TitleCatalogue(platform::IFileSystem& fs, platform::IUserInterface* ui);
+  TitleCatalogue(const TitleCatalogue&) = delete;
+  TitleCatalogue& operator=(const TitleCatalogue&) = delete;
+
+  // Empties the list.
+  void Clear() { titles_.clear(); }
+
+  // Creates a title for path and appends it, whether or not its header can
+  // be read; then attaches the path and reads the header again. Returns
+  // whether that read succeeded; a failure is reported once through the
+  // user interface.
+  bool AppendTitle(const std::string& path);
+
+  size_t Count() const { return titles_.size(); }
+  // The entry at index, or null when index is not one.
+  std::shared_ptr<CTitle> At(size_t index) const;
+  // Puts title (the fully opened object the frame reads) in place of the
+  // entry at index. Returns false, changing nothing, when index is not one.
+  bool Replace(size_t index, std::shared_ptr<CTitle> title);
+  // Takes the entry out; later entries move up by one index. Returns false
+  // when index is not one.
+  bool Remove(size_t index);
+
+  // Removes the file of the title at index (only that file: its favourites
+  // and image files stay) and, when that succeeds, takes the entry out.
+  // A file error is shown with the platform's standard error report and
+  // leaves file and catalogue unchanged. Returns whether the file was
+  // removed; false too when index is not one.
+  bool DeleteTitleFile(size_t index);
+
+  // The index of the first title that name names, or kNoTitle. "#" and a
+  // decimal number name the title whose ID, printed as a signed 32-bit
+  // number, equals it ("#0" names none); any other name the title whose
+  // display name equals it without regard to case.
+  uint16_t FindCatalogueTitle(std::u16string_view name) const;
+  // The same for a link's target title (its bytes, through the device
+  // code page).
+  uint16_t FindCatalogueTarget(std::string_view targetTitle) const;
+
+  bool IsInstalled(std::string_view targetTitle) override {
+    return FindCatalogueTarget(targetTitle) != kNoTitle;
+  }
+
+  platform::IFileSystem& FileSystem() const { return fs_; }
+  platform::IUserInterface* UserInterface() const { return ui_; }
+
+ private:
+  platform::IFileSystem& fs_;
+  platform::IUserInterface* ui_;
+  // The user interface of the titles created here; each of them keeps it
+  // alive.
+  std::shared_ptr<ReportGate> gate_;
+  std::vector<std::shared_ptr<CTitle>> titles_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,26 @@
+#include "library/title_properties_model.h"
+
+#include "library/library_texts.h"
+#include "platform/code_page.h"
+
+namespace quorvel {
+
+TitlePropertiesModel::TitlePropertiesModel(LibraryContext& context, size_t titleIndex)
+    : context_(context), index_(titleIndex) {
+  std::shared_ptr<CTitle> title = context_.catalogue().At(index_);
+  if (!title) return;
+  name_ = title->GetName();
+  chapters_ = platform::Utf8ToUtf16(std::to_string(static_cast<int>(title->GetChapterCount())));
+  bytes_ = platform::Utf8ToUtf16(std::to_string(title->GetFileLength()));
+}
+
+bool TitlePropertiesModel::Delete() {
+  platform::IUserInterface* ui = context_.ui();
+  const unsigned flags = platform::kMbYesNo | platform::kMbIconQuestion | kMbDefButton2;
+  if (!ui || ui->MessageBox(kDeleteTitleQuestion, kLibraryCaption, flags) != platform::kIdYes) return false;
+  removed_ = context_.catalogue().DeleteTitleFile(index_);
+  end_ = DialogEnd::kDeleted;
+  return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,153 @@
+// The folder scan behind the Open Title dialog: which files become
+// catalogue entries and list items, in what order, and what an unreadable
+// candidate does.
+#include <gtest/gtest.h>
+
+#include "library/open_title_model.h"
+#include "library/title_folders.h"
+#include "platform/code_page.h"
+#include "tests/library/library_fixture.h"
+
+namespace quorvel::testing {
+namespace {
+
+using Scan = LibraryTest;
+
+std::vector<std::u16string> ItemNames(const OpenTitleModel& m) {
+  std::vector<std::u16string> names;
+  for (const OpenTitleItem& i : m.Items()) names.push_back(i.name);
+  return names;
+}
+
+TEST(TitleFilePath, DropsImageAndFavouritesFilesExactly) {
+  struct Case {
+    const char* path;
+    bool title;
+  } cases[] = {
+      {"\\My Documents\\Atlas.pdb", true},
+      {"\\My Documents\\Atlas_fav.pdb", false},
+      {"\\My Documents\\AtlasI.pdb", false},
+      {"\\My Documents\\Atlas_FAV.PDB", true},  // compared with case
+      {"\\My Documents\\Atlasi.pdb", true},
+      {"\\My Documents\\AtlasI.PDB", true},
+      {"\\My Documents\\Mini.pdb", true},  // an "i" that is lower case
+      {"I.pdb", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsTitleFilePath(c.path), c.title) << c.path;
+}
+
+TEST_F(Scan, ListsTitlesOfEachFolderInFolderOrderAndAlignsPathsWithCatalogue) {
+  AddTitle("\\Books\\b.pdb", "Zebra");
+  AddTitle("\\Books\\a.pdb", "apple");
+  AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
+  fs.AddFile("\\My Documents\\Atlas_fav.pdb", TitleFile("fav"));
+  fs.AddFile("\\My Documents\\AtlasI.pdb", TitleFile("img"));
+  AddTitle("\\My Documents\\Loud_FAV.PDB", "Loud");
+  fs.AddFile("\\My Documents\\notes.txt", "text");
+  SetFolders({u"\\Books", u"\\Missing", u"", u"\\My Documents"});
+
+  OpenTitleModel m(context, "");
+  m.Initialise();
+
+  const std::vector<std::string> paths = {"\\Books\\a.pdb", "\\Books\\b.pdb", "\\My Documents\\Atlas.pdb",
+                                          "\\My Documents\\Loud_FAV.PDB"};
+  EXPECT_EQ(m.PathList(), paths);
+  TitleCatalogue& cat = context.catalogue();
+  ASSERT_EQ(cat.Count(), paths.size());
+  for (size_t k = 0; k < paths.size(); ++k) EXPECT_EQ(cat.At(k)->GetPath(), paths[k]);
+  // Sorted without regard to case; each item's data is its path's position.
+  EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"apple", u"Atlas", u"Loud", u"Zebra"}));
+  for (const OpenTitleItem& i : m.Items()) {
+    EXPECT_EQ(cat.At(static_cast<size_t>(i.data - 1))->GetName(), i.name);
+  }
+  EXPECT_EQ(m.End(), DialogEnd::kOpen);
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(StoredFolders(), (std::vector<std::u16string>{u"\\Books", u"\\Missing", u"", u"\\My Documents"}));
+}
+
+TEST_F(Scan, EmptySettingsAddMyDocumentsAndListItsTitles) {
+  AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  EXPECT_EQ(StoredFolders(), std::vector<std::u16string>{u"\\My Documents"});
+  EXPECT_EQ(ItemNames(m), std::vector<std::u16string>{u"Atlas"});
+
+  // A second opening finds it and adds nothing.
+  OpenTitleModel again(context, "");
+  again.Initialise();
+  EXPECT_EQ(StoredFolders(), std::vector<std::u16string>{u"\\My Documents"});
+}
+
+TEST_F(Scan, FolderWithAndWithoutBackslashListsItsTitlesTwice) {
+  AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
+  SetFolders({u"\\My Documents\\"});
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  // "\My Documents\" does not count as "\My Documents": that is appended.
+  EXPECT_EQ(StoredFolders(), (std::vector<std::u16string>{u"\\My Documents\\", u"\\My Documents"}));
+  EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"Atlas", u"Atlas"}));
+  EXPECT_EQ(m.PathList(), (std::vector<std::string>{"\\My Documents\\Atlas.pdb", "\\My Documents\\Atlas.pdb"}));
+}
+
+TEST_F(Scan, SameDisplayNameGivesTwoItemsEachWithItsOwnFile) {
+  AddTitle("\\My Documents\\one.pdb", "Same");
+  AddTitle("\\My Documents\\two.pdb", "Same");
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  ASSERT_EQ(m.Items().size(), 2u);
+  m.Choose(1);
+  const std::string second = m.ChosenPath();
+  OpenTitleModel first(context, "");
+  first.Initialise();
+  first.Choose(0);
+  EXPECT_NE(first.ChosenPath(), second);
+}
+
+TEST_F(Scan, UnreadableTitleIsReportedOnceAndHidesTheRestOfItsFolder) {
+  fs.AddFile("\\My Documents\\A_bad.pdb", "too short");
+  AddTitle("\\My Documents\\B.pdb", "Hidden");
+  AddTitle("\\Storage Card\\C.pdb", "Shown");
+  SetFolders({u"\\My Documents", u"\\Storage Card"});
+
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].flags, platform::kMbOk | platform::kMbIconError);
+  // The bad file keeps catalogue entry 0 and path 1, without an item.
+  EXPECT_EQ(m.PathList(), (std::vector<std::string>{"\\My Documents\\A_bad.pdb", "\\Storage Card\\C.pdb"}));
+  EXPECT_EQ(context.catalogue().Count(), 2u);
+  ASSERT_EQ(m.Items().size(), 1u);
+  EXPECT_EQ(m.Items()[0].name, u"Shown");
+  EXPECT_EQ(m.Items()[0].data, 2);
+
+  // Once it can be read, the folder is listed whole.
+  AddTitle("\\My Documents\\A_bad.pdb", "Fixed");
+  m.ScanTitleFolders();
+  EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"Fixed", u"Hidden", u"Shown"}));
+  EXPECT_EQ(ui.shown.size(), 1u);
+}
+
+TEST_F(Scan, RescanReplacesCatalogue) {
+  AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  fs.Delete("\\My Documents\\Atlas.pdb");
+  AddTitle("\\My Documents\\Map.pdb", "Map");
+  m.ScanTitleFolders();
+  EXPECT_EQ(ItemNames(m), std::vector<std::u16string>{u"Map"});
+  ASSERT_EQ(context.catalogue().Count(), 1u);
+  EXPECT_EQ(context.catalogue().At(0)->GetName(), u"Map");
+}
+
+TEST_F(Scan, FolderThatCannotBeNamedIsSkipped) {
+  AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
+  fs.AddFolder("\\My Documents\\Dir.pdb");
+  SetFolders({u"\\..\\..", u"\\My Documents"});
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  EXPECT_EQ(ItemNames(m), std::vector<std::u16string>{u"Atlas"});
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::testing
