@@ -1,0 +1,16 @@
+// The text of laid-out lines as the clipboard gets it: their bytes in
+// order through the device code page, every code (and its operands) left
+// out.
+#pragma once
+
+#include <string>
+
+#include "titles/chapter_content.h"
+
+namespace quorvel {
+
+// Lines first to last (limited to the chapter's lines); empty when the
+// range holds none.
+std::u16string LinesText(const CChapterContent& chapter, int first, int last);
+
+}  // namespace quorvel
