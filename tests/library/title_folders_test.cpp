@@ -1,0 +1,48 @@
+// Making sure "\My Documents" is a title folder, as the Open Title dialog
+// does when it opens.
+#include <gtest/gtest.h>
+
+#include "library/title_folders.h"
+#include "tests/library/library_fixture.h"
+
+namespace quorvel::testing {
+namespace {
+
+using MyDocuments = LibraryTest;
+
+TEST_F(MyDocuments, AnyTextValueHoldingItCounts) {
+  // Stored beyond NumPaths: the walk looks at every value of the section.
+  SetFolders({u"\\Books"});
+  WriteSettingText(registry, kTitlePathsSection, u"Path2", u"\\My Documents");
+  EXPECT_FALSE(EnsureMyDocumentsFolder(registry));
+  EXPECT_EQ(StoredFolders(), std::vector<std::u16string>{u"\\Books"});
+}
+
+TEST_F(MyDocuments, OtherSpellingsDoNotCount) {
+  for (const std::u16string& other : {u"\\My Documents\\", u"\\my documents", u"My Documents"}) {
+    platform::MemoryRegistry fresh;
+    WriteSettingText(fresh, kTitlePathsSection, u"Path1", other);
+    WriteSettingNumber(fresh, kTitlePathsSection, kNumPathsValue, 1);
+    EXPECT_TRUE(EnsureMyDocumentsFolder(fresh));
+    EXPECT_EQ(ReadSettingText(fresh, kTitlePathsSection, u"Path2"), u"\\My Documents");
+    EXPECT_EQ(ReadSettingNumber(fresh, kTitlePathsSection, kNumPathsValue, 0), 2u);
+  }
+}
+
+TEST_F(MyDocuments, WalkEndsAtAValueOfAnotherType) {
+  SetFolders({u"\\Books"});
+  platform::RegKey key = 0;
+  ASSERT_EQ(registry.CreateKey(platform::HKEY_CURRENT_USER, SettingsKeyPath(kTitlePathsSection), u"VLClass", &key,
+                               nullptr),
+            platform::ERROR_SUCCESS);
+  const uint8_t raw[] = {1, 2};
+  registry.SetValue(key, u"Blob", platform::REG_BINARY, raw, sizeof raw);
+  registry.CloseKey(key);
+  WriteSettingText(registry, kTitlePathsSection, u"Path2", u"\\My Documents");
+  WriteSettingNumber(registry, kTitlePathsSection, kNumPathsValue, 2);
+  EXPECT_TRUE(EnsureMyDocumentsFolder(registry));
+  EXPECT_EQ(StoredFolders(), (std::vector<std::u16string>{u"\\Books", u"\\My Documents", u"\\My Documents"}));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
