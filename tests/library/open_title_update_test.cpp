@@ -5,7 +5,11 @@
 #include "library/device_title_search.h"
 #include "library/library_texts.h"
 #include "library/open_title_model.h"
+#include <filesystem>
+
+#include "platform/device_file_system.h"
 #include "tests/library/library_fixture.h"
+#include "tests/platform/temp_dir.h"
 
 namespace quorvel::testing {
 namespace {
@@ -79,6 +83,21 @@ TEST_F(Update, SearchBelowAFolderNamesFoldersWithoutTrailingBackslash) {
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(ReadSettingText(registry, kTitlePathsSection, u"Path2"), u"\\A");
   EXPECT_EQ(ReadSettingNumber(registry, kTitlePathsSection, kNumPathsValue, 0), 2u);
+}
+
+TEST_F(Update, SearchEndsInAFolderLinkThatLeadsBackUp) {
+  platform::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "A/B");
+  dir.Write("A/B/x.pdb", "x");
+  std::filesystem::create_directory_symlink(dir / "A", dir / "A/loop");
+  platform::DeviceFileSystem device(dir.path());
+  std::vector<std::u16string> folders;
+  uint32_t count = 0;
+  SearchDeviceForTitles(device, registry, folders, count, u"\\");
+  ASSERT_FALSE(folders.empty());
+  EXPECT_EQ(folders[0], u"\\A\\B");
+  for (const std::u16string& f : folders) EXPECT_LE(f.size(), kMaxSearchPath);
+  EXPECT_EQ(count, folders.size());
 }
 
 }  // namespace
