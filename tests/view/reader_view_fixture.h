@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "platform/memory_file_system.h"
 #include "tests/titles/title_test_util.h"
 #include "titles/title_lookup.h"
+#include "view/layout.h"
+#include "view/paint.h"
 #include "view/reader_view.h"
 
 namespace quorvel::testing {
@@ -135,6 +138,7 @@ class FakeFrame : public IReaderFrame {
   void ActivateView() override { ++activations; }
   bool OpenAnnotation(uint32_t id, int width) override {
     annotationsOpened.emplace_back(id, width);
+    if (duringAnnotation) duringAnnotation();
     return annotationAnswer;
   }
   void ShowImage(const std::string& path, const std::vector<CAnchorRec>& anchors, int index) override {
@@ -171,6 +175,7 @@ class FakeFrame : public IReaderFrame {
   int actionButton = 1;
   int activations = 0;
   bool annotationAnswer = false;
+  std::function<void()> duringAnnotation;  // what the dialog does
   std::vector<Place> places;
   std::vector<std::pair<uint32_t, int>> annotationsOpened;
   struct Image {
@@ -227,6 +232,28 @@ inline std::string Lines(const std::string& tag, int n) {
   }
   text.pop_back();  // no empty line after the last
   return text;
+}
+
+}  // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+// Where to tap the first byte of `word` in the chapter the view shows: the
+// first x whose hit test finds it, and the middle of its line's band (the
+// line must be on the page).
+inline platform::Point TapPointOf(CReaderView& view, platform::IDeviceContext& dc, std::string_view word) {
+  CChapterContent& chapter = const_cast<CChapterContent&>(*view.Chapter());
+  const size_t at = chapter.TextView().find(word);
+  EXPECT_NE(at, std::string_view::npos) << word;
+  const int line = LineOfOffset(chapter, static_cast<long>(at));
+  const platform::Rect text = view.TextRect();
+  for (int x = text.left; x < text.right; ++x) {
+    if (HitTestLine(chapter, dc, line, text.left, text.Width(), x) == static_cast<int>(at)) {
+      return {x, text.top + (line - view.TopLine()) * platform::kFixedLineHeight + 5};
+    }
+  }
+  ADD_FAILURE() << "no x taps " << word;
+  return {};
 }
 
 }  // namespace quorvel::testing
