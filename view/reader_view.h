@@ -71,6 +71,10 @@ class CReaderView {
   const std::u16string& HeaderText() const { return headerText_; }
   bool HeaderQuickLinks() const { return quickLinks_; }
   bool HasQuickLinks(int kind) const;
+  // The link list popup of kind 1 (Quick Navigation; also a tap on the
+  // header) or 2 (Resource Navigation); one at a time.
+  void ShowLinkList(int kind);
+  void OnHeaderCommand() { ShowLinkList(1); }
 
   // ---- the reading position ----
   int TopLine() const { return top_; }
@@ -105,6 +109,8 @@ class CReaderView {
  private:
   void Tap(int x, int y);
   void FollowLink(const CLinkRec& link);
+  void FollowToPlace(CLinkRec link);
+  void RunLinkList(int kind);
   void OpenAnnotationAt(size_t offset);
   void OpenAnchorAt(size_t offset);
   void CopyParagraph(int line);
@@ -129,6 +135,7 @@ class CReaderView {
   bool quickLinks_ = true;
   int top_ = 0;
   CJumpHistory history_;
+  bool popupBusy_ = false;
 };
 
 }  // namespace quorvel

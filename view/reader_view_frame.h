@@ -88,6 +88,10 @@ class IReaderFrame {
   virtual void StartProgram(const std::string& program, const std::string& verb,
                             const std::string& parameters) = 0;
   virtual IClipboard& Clipboard() = 0;
+  // Shows the link list popup with the labels at the placement (screen
+  // coordinates) and waits, letting messages run, until it hides; the
+  // index of the label chosen, or -1 when it was dismissed.
+  virtual int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) = 0;
 };
 
 // The view's window: its context, repainting and its vertical scroll bar.
@@ -97,6 +101,8 @@ class IReaderWindow {
   // The context of the window's client area (measuring, hit tests, the
   // inverted bands of a copy); it lives as long as the window.
   virtual platform::IDeviceContext& DeviceContext() = 0;
+  // The window's rectangle in screen coordinates.
+  virtual platform::Rect WindowRect() = 0;
   // Repaints the whole client area later.
   virtual void Invalidate() = 0;
   // Moves the client area's pixels by dy (negative: up) and repaints only

@@ -111,7 +111,11 @@ void CReaderView::FollowLink(const CLinkRec& link) {
     if (!link.targetTitle.empty()) frame_.StartProgram(kWebBrowserProgram, "open", link.targetTitle);
     return;
   }
-  const CLinkRec followed = link;  // going to the place frees the chapter that holds link
+  FollowToPlace(link);
+}
+
+// By value: going to the place frees the chapter that holds the link.
+void CReaderView::FollowToPlace(CLinkRec followed) {
   PushPosition();
   if (followed.targetChapter != 0) {
     const ResolvedTarget target = frame_.ResolveLinkTarget(followed);

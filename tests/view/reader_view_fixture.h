@@ -52,6 +52,7 @@ class FakeClipboard : public IClipboard {
 class FakeWindow : public IReaderWindow {
  public:
   platform::IDeviceContext& DeviceContext() override { return dc; }
+  platform::Rect WindowRect() override { return {0, 26, 240, 346}; }
   void Invalidate() override { ++invalidations; }
   void ScrollContents(int dy) override { scrolls.push_back(dy); }
   void SetScrollRange(int minimum, int maximum) override { range = {minimum, maximum}; }
@@ -148,6 +149,11 @@ class FakeFrame : public IReaderFrame {
     programs.push_back({program, verb, params});
   }
   IClipboard& Clipboard() override { return clipboard; }
+  int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) override {
+    popups.push_back({labels, placement});
+    if (duringPopup) duringPopup();
+    return popupChoice;
+  }
 
   // Opens catalogue title i as the frame's title and loads chapter c.
   void OpenAndLoad(int i, int c) {
@@ -176,6 +182,13 @@ class FakeFrame : public IReaderFrame {
   int activations = 0;
   bool annotationAnswer = false;
   std::function<void()> duringAnnotation;  // what the dialog does
+  struct Popup {
+    std::vector<std::u16string> labels;
+    platform::Rect placement;
+  };
+  std::vector<Popup> popups;
+  int popupChoice = -1;
+  std::function<void()> duringPopup;  // what happens while it is shown
   std::vector<Place> places;
   std::vector<std::pair<uint32_t, int>> annotationsOpened;
   struct Image {
@@ -237,6 +250,14 @@ inline std::string Lines(const std::string& tag, int n) {
 }  // namespace quorvel::testing
 
 namespace quorvel::testing {
+
+// The line of the chapter the view shows that holds the first byte of word.
+inline int LineOfText(const CReaderView& view, std::string_view word) {
+  const CChapterContent& c = *view.Chapter();
+  const size_t at = c.TextView().find(word);
+  EXPECT_NE(at, std::string_view::npos) << word;
+  return LineOfOffset(c, static_cast<long>(at));
+}
 
 // Where to tap the first byte of `word` in the chapter the view shows: the
 // first x whose hit test finds it, and the middle of its line's band (the

@@ -63,10 +63,7 @@ class ReaderViewTapTest : public testing::ReaderViewTest {
     const platform::Point p = testing::TapPointOf(view, window.dc, word);
     view.OnTap(p.x, p.y);
   }
-  int LineOf(std::string_view word) {
-    const CChapterContent& c = *view.Chapter();
-    return LineOfOffset(c, static_cast<long>(c.TextView().find(word)));
-  }
+  int LineOf(std::string_view word) { return testing::LineOfText(view, word); }
 };
 
 TEST_F(ReaderViewTapTest, LinkToAnotherChapterPushesThePlaceAndGoesToItsTarget) {
