@@ -86,6 +86,14 @@ class CChapterContent {
     text_[length_] = 0;
     return true;
   }
+  // Filling the text in place: bytes written from TextEnd() on, below
+  // TextCapacity(), become text with SetTextEnd(end), which puts the zero
+  // byte at end (the text must stay within kMaxTextLength).
+  uint8_t* TextEnd() { return text_.data() + length_; }
+  void SetTextEnd(const uint8_t* end) {
+    length_ = static_cast<size_t>(end - text_.data());
+    text_[length_] = 0;
+  }
   // Replaces the byte at pos (pos < TextLength()).
   void SetTextByte(size_t pos, uint8_t b);
 

@@ -1,5 +1,7 @@
 #include "titles/content_parser.h"
 
+#include "titles/content_codes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -7,18 +9,11 @@
 namespace quorvel {
 namespace {
 
-constexpr uint8_t kCaption = 0x01;
-constexpr uint8_t kParagraphEnd = 0x02;
-constexpr uint8_t kEnd = 0x03;
-constexpr uint8_t kCapitaliseNext = 0x05;
-constexpr uint8_t kCapitalsOn = 0x06;
-constexpr uint8_t kParamCode = 0x0E;
-constexpr uint8_t kLink = 0x10;
-constexpr uint8_t kTarget = 0x11;
-constexpr uint8_t kNumber = 0x18;
+using namespace content_code;
+
+// What the parser writes itself.
 constexpr uint8_t kPlain = 0x19;
 constexpr uint8_t kBoldUnderline[] = {0x1A, 0x1E};
-constexpr uint8_t kColourCode = 0x1F;
 constexpr uint8_t kBlue[] = {0x1F, 0x02, '0', '0', '0', '0', 'F', 'F'};
 constexpr uint8_t kDefaultColour[] = {0x1F, 0x04};
 constexpr uint8_t kWebKind = 3;
@@ -53,17 +48,10 @@ ContentParser::ContentParser(CChapterContent& content, int format, uint16_t chap
       kindDigits_(format == 4),
       chapterNumber_(static_cast<int32_t>(chapterIndex) + 1) {}
 
-bool ContentParser::HasRoom(size_t n) {
-  if (n <= content_.TextRoom()) return true;
+bool ContentParser::LimitReached() {
   ended_ = true;
   limitReached_ = true;
   return false;
-}
-
-bool ContentParser::Write(const uint8_t* bytes, size_t n) {
-  if (!HasRoom(n)) return false;
-  content_.AppendText(bytes, n);
-  return true;
 }
 
 bool ContentParser::Step(uint8_t c) {
@@ -121,12 +109,6 @@ bool ContentParser::Step(uint8_t c) {
   return ended_;
 }
 
-// The bytes Put acts on itself rather than copying as they are (0x02 for
-// the first paragraph end it drops).
-constexpr uint32_t kCodeMask = 1u << kCaption | 1u << kParagraphEnd | 1u << kEnd | 1u << kCapitaliseNext |
-                               1u << kCapitalsOn | 1u << kParamCode | 1u << kLink | 1u << kTarget |
-                               1u << kNumber | 1u << kColourCode;
-
 static_assert(CChapterContent::kRunBlock == kRunReadable);
 
 bool ContentParser::PutRunSlow(const uint8_t* bytes, size_t n) {
@@ -161,7 +143,7 @@ bool ContentParser::PutRunSlow(const uint8_t* bytes, size_t n) {
       continue;
     }
     size_t j = i;
-    while (j < n && (bytes[j] >= 0x20 || !(kCodeMask >> bytes[j] & 1))) ++j;
+    while (j < n && (bytes[j] >= 0x20 || !(kActedOn >> bytes[j] & 1))) ++j;
     if (field) {
       if (field->size() < limit) field->append(reinterpret_cast<const char*>(bytes + i), std::min(limit - field->size(), j - i));
     } else if (j - i > content_.TextRoom()) {
@@ -175,7 +157,7 @@ bool ContentParser::PutRunSlow(const uint8_t* bytes, size_t n) {
           if (bytes[k] >= 0x20 && bytes[k] != '*') link_.onlyAsterisks = false;
         }
       }
-      content_.AppendText(bytes + i, j - i);
+      AppendText(bytes + i, j - i);
     }
     i = j;
     if (i < n) Step(bytes[i++]);
@@ -319,9 +301,9 @@ void ContentParser::FinishLink() {
   }
   CLinkRec rec;
   rec.kind = link_.kind;
-  rec.targetTitle = link_.title;
+  rec.targetTitle = std::move(link_.title);
   rec.targetChapter = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
-  rec.targetName = link_.name;
+  rec.targetName = std::move(link_.name);
   rec.textOffset = link_.textOffset;
   rec.length = link_.textCount;
   content_.links.push_back(std::move(rec));
@@ -344,7 +326,7 @@ void ContentParser::OnTargetDelimiter() {
       break;
     default:
       content_.targets.push_back(
-          CTargetRec{target_.kind, target_.label, target_.name, target_.textOffset});
+          CTargetRec{target_.kind, std::move(target_.label), std::move(target_.name), target_.textOffset});
       target_.state = 0;
       break;
   }

@@ -31,6 +31,7 @@
 // One parser decodes one chapter; not thread-safe.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,20 @@ class ContentParser final : public IContentSink {
     if (plain_ && !HasControlByte(bytes, n) && content_.AppendRun(bytes, n)) return false;
     return PutRunSlow(bytes, n);
   }
+
+  // The decoder's plain copies (titles/phrase_decoder.h): open while the
+  // parser copies plain text as it is, for phrases without codes it acts
+  // on, up to where a whole phrase still fits the text's limit and a block
+  // the buffer.
+  PlainWindow Plain() {
+    uint8_t* pos = content_.TextEnd();
+    if (!plain_) return {pos, 0, 0};
+    const size_t last = std::min(content_.TextCapacity() - kRunReadable,
+                                 CChapterContent::kMaxTextLength - kMaxPhraseLength);
+    const uint32_t refuse = PhraseDecoder::kHoldsCode | (firstParagraphEnd_ ? PhraseDecoder::kHoldsParagraphEnd : 0);
+    return {pos, reinterpret_cast<uintptr_t>(content_.Text() + last), refuse};
+  }
+  void EndPlain(const uint8_t* pos) { content_.SetTextEnd(pos); }
 
   bool Ended() const { return ended_; }
   bool TextLimitReached() const { return limitReached_; }
@@ -119,9 +134,24 @@ class ContentParser final : public IContentSink {
   void OnTargetDelimiter();
   void FinishLink();
   // Appends bytes to the text; at the limit ends the chapter and returns false.
-  bool Write(const uint8_t* bytes, size_t n);
+  bool Write(const uint8_t* bytes, size_t n) {
+    if (!HasRoom(n)) return false;
+    AppendText(bytes, n);
+    return true;
+  }
   bool Write(uint8_t b) { return Write(&b, 1); }
-  bool HasRoom(size_t n);
+  // Appends bytes for which there is room.
+  void AppendText(const uint8_t* bytes, size_t n) {
+    if (content_.TextLength() + n < content_.TextCapacity()) {
+      uint8_t* end = content_.TextEnd();
+      std::memcpy(end, bytes, n);
+      content_.SetTextEnd(end + n);
+    } else {
+      content_.AppendText(bytes, n);
+    }
+  }
+  bool HasRoom(size_t n) { return n <= content_.TextRoom() || LimitReached(); }
+  bool LimitReached();
 
   CChapterContent& content_;
   ITitleLookup& lookup_;

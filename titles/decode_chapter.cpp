@@ -38,7 +38,7 @@ std::unique_ptr<CChapterContent> DecodeChapter(CTitle& title, int k, ITitleLooku
   };
   try {
     ContentParser parser(*content, title.GetFormatVersion(), chapter, lookup);
-    title.GetPhraseDecoder().Decompress(title.GetPhraseDictionary(), record, parser);
+    title.GetPhraseDecoder().Decompress(record, parser);
     title.SetChapterCaption(CaptionText(parser.Caption()));
     record.clear();
     record.shrink_to_fit();

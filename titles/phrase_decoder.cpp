@@ -2,7 +2,30 @@
 
 #include <unordered_map>
 
+#include "titles/content_codes.h"
+
 namespace quorvel {
+
+PhraseDecoder::PhraseDecoder(std::vector<uint8_t> tree, std::span<const uint8_t> dictionary)
+    : tree_(std::move(tree)), dictionarySize_(dictionary.size()) {
+  std::copy_n(dictionary.begin(), std::min(dictionary.size(), kDictionaryReach), dictionary_.begin());
+  Build();
+}
+
+uint32_t PhraseDecoder::LeafPayload(Phrase phrase) const {
+  const size_t own =
+      phrase.offset < dictionarySize_ ? std::min<size_t>(phrase.length, dictionarySize_ - phrase.offset) : 0;
+  uint32_t classes = 0;
+  for (size_t i = phrase.offset; i < phrase.offset + own; ++i) {
+    const uint8_t b = dictionary_[i];
+    if (b == content_code::kParagraphEnd) {
+      classes |= kHoldsParagraphEnd;
+    } else if (content_code::IsActedOn(b)) {
+      classes |= kHoldsCode;
+    }
+  }
+  return uint32_t{phrase.offset} | uint32_t{phrase.length} << 12 | static_cast<uint32_t>(own) << 18 | classes << 24;
+}
 
 // Tables are filled breadth first. The table of a node with width w holds,
 // for every w-bit pattern, what the walk from the node does with those bits;
@@ -78,7 +101,7 @@ void PhraseDecoder::Build() {
         const PhraseStep step = PhraseChild(tree, f.node, bit != 0);
         uint32_t entry;
         if (step.isLeaf) {
-          entry = MakeEntry(kLeaf, depth, (uint32_t{step.leaf.length} << 12) | step.leaf.offset);
+          entry = MakeEntry(kLeaf, depth, LeafPayload(step.leaf));
         } else if (!IsPhraseNode(tree, size, step.node)) {
           entry = MakeEntry(kEnd, depth, 0);
         } else if (depth == t.width) {
@@ -103,7 +126,7 @@ uint32_t PhraseDecoder::Walk(size_t node, BitWindow& bits) const {
     const bool bit = bits.Peek(1) != 0;
     if (!bits.Consume(1)) return MakeEntry(kEnd, 0, 1);
     const PhraseStep step = PhraseChild(tree, node, bit);
-    if (step.isLeaf) return MakeEntry(kLeaf, 0, (uint32_t{step.leaf.length} << 12) | step.leaf.offset);
+    if (step.isLeaf) return MakeEntry(kLeaf, 0, LeafPayload(step.leaf));
     node = step.node;
   }
 }

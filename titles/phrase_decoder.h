@@ -38,37 +38,79 @@ concept PhraseRunSink = requires(Sink& sink, const uint8_t* bytes, size_t n) {
   { sink.PutRun(bytes, n) } -> std::convertible_to<bool>;
 };
 
+// Where a PhraseTextSink lets the decoder copy plain phrases itself.
+struct PlainWindow {
+  uint8_t* pos = nullptr;  // where the next byte of text goes
+  uintptr_t last = 0;      // the highest address pos may have for a copy; 0: none
+  uint32_t refuse = 0;     // phrase classes (PhraseDecoder::kHoldsCode...) it must see itself
+};
+
+// A PhraseRunSink that also takes plain text straight into its buffer.
+// Plain() opens a window; while it is open, the decoder copies each phrase
+// whose classes meet none of refuse, as long as pos <= last: it writes
+// kRunReadable bytes (the phrase and whatever follows it) at pos and
+// advances pos by the phrase's length. The sink promises that this has the
+// effect PutRun would have. Before the decoder calls PutRun, and when it
+// stops, it closes the window with EndPlain(pos); after PutRun it opens a
+// new one.
+template <class Sink>
+concept PhraseTextSink = PhraseRunSink<Sink> && requires(Sink& sink, uint8_t* pos) {
+  { sink.Plain() } -> std::same_as<PlainWindow>;
+  sink.EndPlain(pos);
+};
+
 class PhraseDecoder {
  public:
   static constexpr unsigned kRootBits = 12;
   static constexpr unsigned kSubBits = 8;
   static constexpr size_t kMaxEntries = size_t{1} << 19;
+  // Phrase classes: what a phrase of the decoder's own dictionary holds.
+  static constexpr uint32_t kHoldsCode = 1;          // a code the content parser acts on, 0x02 aside
+  static constexpr uint32_t kHoldsParagraphEnd = 2;  // 0x02
 
   // An empty tree: every chapter ends at once.
   PhraseDecoder() { Build(); }
-  // Takes the phrase tree and builds the tables.
+  // Takes the phrase tree and builds the tables; its own dictionary is empty.
   explicit PhraseDecoder(std::vector<uint8_t> tree) : tree_(std::move(tree)) { Build(); }
+  // The same with a dictionary of its own (copied; the bytes phrases can
+  // reach) for Decompress(chapter, sink).
+  PhraseDecoder(std::vector<uint8_t> tree, std::span<const uint8_t> dictionary);
 
   const std::vector<uint8_t>& tree() const { return tree_; }
   // Table entries in use (the root's table included).
   size_t entryCount() const { return entries_.size(); }
 
-  // Decompresses one chapter record into sink. Sink is IContentSink or any
-  // class with bool Put(uint8_t) (a final class lets the calls inline); a
-  // PhraseRunSink gets whole phrases instead.
+  // Decompresses one chapter record into sink with the phrases of
+  // dictionary. Sink is IContentSink or any class with bool Put(uint8_t)
+  // (a final class lets the calls inline); a PhraseRunSink gets whole
+  // phrases instead.
   template <class Sink>
   DecompressResult Decompress(std::span<const uint8_t> dictionary, std::span<const uint8_t> chapter,
                               Sink& sink) const;
+  // The same with the decoder's own dictionary; a PhraseTextSink takes
+  // plain phrases straight into its text.
+  template <class Sink>
+  DecompressResult Decompress(std::span<const uint8_t> chapter, Sink& sink) const;
 
  private:
   // Entry: bits 0-3 input bits used, 4-5 kind, then the payload: a leaf's
-  // (length << 12 | offset); a table's width (bits 6-9) and first entry
-  // (bits 10-31); a node position to walk on from.
+  // (see below); a table's width (bits 6-9) and first entry (bits 10-31);
+  // a node position to walk on from.
   enum Kind : uint32_t { kLeaf = 0, kTable = 1, kWalk = 2, kEnd = 3 };
   static constexpr uint32_t MakeEntry(Kind kind, unsigned bits, uint32_t payload) {
     return bits | (static_cast<uint32_t>(kind) << 4) | (payload << 6);
   }
   static constexpr size_t kMaxNodePosition = (size_t{1} << 26) - 1;
+  // A leaf's payload: bits 0-11 dictionary offset, 12-17 length, 18-23 the
+  // length within the own dictionary, 24-25 the classes of those bytes.
+  static constexpr uint32_t LeafOffset(uint32_t leaf) { return leaf & 0x0FFF; }
+  static constexpr uint32_t LeafLength(uint32_t leaf) { return (leaf >> 12) & 0x3F; }
+  static constexpr uint32_t LeafOwnLength(uint32_t leaf) { return (leaf >> 18) & 0x3F; }
+  static constexpr uint32_t LeafClasses(uint32_t leaf) { return leaf >> 24; }
+  // The own dictionary holds every byte a phrase can reach, and a block's
+  // worth of zeros after them.
+  static constexpr size_t kDictionaryReach = 4096 + kMaxPhraseLength;
+  static constexpr size_t kOwnDictionarySize = 4096 + kRunReadable;
 
   // The input: a 64-bit window of bits, most significant first. Bits below
   // count are input bits or zeros past the end of the input.
@@ -104,6 +146,7 @@ class PhraseDecoder {
   };
 
   void Build();
+  uint32_t LeafPayload(Phrase phrase) const;
   // Walks bit by bit from a node, advancing the window (through a copy, so
   // that the caller's stays in registers). Gives a kLeaf entry, or kEnd with
   // payload 0 when the walk left the tree, 1 when the input ran out; no
@@ -115,24 +158,37 @@ class PhraseDecoder {
     return e;
   }
   uint32_t Walk(size_t node, BitWindow& bits) const;
+  // Decodes symbols until the limit or the input or tree gives out, handing
+  // each leaf's payload to onLeaf, which returns true at the end code.
+  template <class OnLeaf>
+  [[gnu::always_inline]] DecompressResult Run(std::span<const uint8_t> chapter, OnLeaf& onLeaf) const;
+  // A phrase the window refused: closes the window, hands the phrase over
+  // and opens the next window.
+  template <class Sink>
+  [[gnu::noinline]] static PlainWindow PutOutsideWindow(Sink& sink, uint8_t* pos, const uint8_t* phrase, size_t n,
+                                                        bool& ended) {
+    sink.EndPlain(pos);
+    ended = sink.PutRun(phrase, n);
+    return sink.Plain();
+  }
 
   std::vector<uint8_t> tree_;
+  std::vector<uint8_t> dictionary_ = std::vector<uint8_t>(kOwnDictionarySize, 0);
+  size_t dictionarySize_ = 0;
   std::vector<uint32_t> entries_;  // the root's table first
   bool walkOnly_ = false;          // tree too large for the entries' node positions
 };
 
-template <class Sink>
-DecompressResult PhraseDecoder::Decompress(std::span<const uint8_t> dictionary, std::span<const uint8_t> chapter,
-                                           Sink& sink) const {
+template <class OnLeaf>
+inline DecompressResult PhraseDecoder::Run(std::span<const uint8_t> chapter, OnLeaf& onLeaf) const {
   // The window lives in locals so that it stays in registers.
   BitWindow in{0, 0, chapter.data(), chapter.data() + chapter.size()};
   in.Refill();
-  const uint8_t* dict = dictionary.data();
-  const size_t dictSize = dictionary.size();
   const uint32_t* entries = entries_.data();
+  const bool walkOnly = walkOnly_;
   for (int symbol = 0; symbol < kMaxChapterSymbols; ++symbol) {
     uint32_t e;
-    if (walkOnly_) {
+    if (walkOnly) {
       e = WalkFrom(0, in);
     } else {
       if (in.count < kRootBits) in.Refill();
@@ -149,26 +205,72 @@ DecompressResult PhraseDecoder::Decompress(std::span<const uint8_t> dictionary, 
     if (((e >> 4) & 3) == kEnd) {
       return {(e >> 6) ? DecompressStop::kInputExhausted : DecompressStop::kTreeExhausted, symbol};
     }
-    const size_t offset = (e >> 6) & 0x0FFF;
-    if (offset < dictSize) {
-      const size_t length = std::min<size_t>(e >> 18, dictSize - offset);
-      if constexpr (PhraseRunSink<Sink>) {
-        const uint8_t* run = dict + offset;
-        uint8_t tail[kRunReadable];
-        if (dictSize - offset < kRunReadable) {  // near the dictionary's end
-          std::memset(tail, 0, sizeof tail);
-          std::memcpy(tail, run, dictSize - offset);
-          run = tail;
-        }
-        if (sink.PutRun(run, length)) return {DecompressStop::kEndCode, symbol + 1};
-      } else {
-        for (const uint8_t *p = dict + offset, *stop = p + length; p < stop; ++p) {
-          if (sink.Put(*p)) return {DecompressStop::kEndCode, symbol + 1};
-        }
-      }
-    }
+    if (onLeaf(e >> 6)) return {DecompressStop::kEndCode, symbol + 1};
   }
   return {DecompressStop::kSymbolLimit, kMaxChapterSymbols};
+}
+
+template <class Sink>
+DecompressResult PhraseDecoder::Decompress(std::span<const uint8_t> dictionary, std::span<const uint8_t> chapter,
+                                           Sink& sink) const {
+  const uint8_t* dict = dictionary.data();
+  const size_t dictSize = dictionary.size();
+  auto onLeaf = [&](uint32_t leaf) {
+    const size_t offset = LeafOffset(leaf);
+    if (offset >= dictSize) return false;
+    const size_t length = std::min<size_t>(LeafLength(leaf), dictSize - offset);
+    if constexpr (PhraseRunSink<Sink>) {
+      const uint8_t* run = dict + offset;
+      uint8_t tail[kRunReadable];
+      if (dictSize - offset < kRunReadable) {  // near the dictionary's end
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, run, dictSize - offset);
+        run = tail;
+      }
+      return static_cast<bool>(sink.PutRun(run, length));
+    } else {
+      for (const uint8_t *p = dict + offset, *stop = p + length; p < stop; ++p) {
+        if (sink.Put(*p)) return true;
+      }
+      return false;
+    }
+  };
+  return Run(chapter, onLeaf);
+}
+
+template <class Sink>
+DecompressResult PhraseDecoder::Decompress(std::span<const uint8_t> chapter, Sink& sink) const {
+  const uint8_t* dict = dictionary_.data();
+  if constexpr (PhraseTextSink<Sink>) {
+    PlainWindow plain = sink.Plain();
+    auto onLeaf = [&](uint32_t leaf) __attribute__((always_inline)) {
+      const uint8_t* phrase = dict + LeafOffset(leaf);
+      if ((LeafClasses(leaf) & plain.refuse) == 0 && reinterpret_cast<uintptr_t>(plain.pos) <= plain.last) {
+        std::memcpy(plain.pos, phrase, kRunReadable);
+        plain.pos += LeafOwnLength(leaf);
+        return false;
+      }
+      bool ended = false;
+      plain = PutOutsideWindow(sink, plain.pos, phrase, LeafOwnLength(leaf), ended);
+      return ended;
+    };
+    const DecompressResult result = Run(chapter, onLeaf);
+    sink.EndPlain(plain.pos);
+    return result;
+  } else {
+    auto onLeaf = [&](uint32_t leaf) {
+      const uint8_t* phrase = dict + LeafOffset(leaf);
+      if constexpr (PhraseRunSink<Sink>) {
+        return static_cast<bool>(sink.PutRun(phrase, LeafOwnLength(leaf)));
+      } else {
+        for (const uint8_t *p = phrase, *stop = p + LeafOwnLength(leaf); p < stop; ++p) {
+          if (sink.Put(*p)) return true;
+        }
+        return false;
+      }
+    };
+    return Run(chapter, onLeaf);
+  }
 }
 
 }  // namespace quorvel

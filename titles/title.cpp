@@ -128,8 +128,9 @@ bool CTitle::Open() {
 
 void CTitle::LoadTables(platform::IFile& file) {
   const int format = header_.format;
-  decoder_ = PhraseDecoder(container_.ReadRecord(file, kTreeRecord[format]));
+  std::vector<uint8_t> tree = container_.ReadRecord(file, kTreeRecord[format]);
   dictionary_ = container_.ReadRecord(file, kDictionaryRecord[format]);
+  decoder_ = PhraseDecoder(std::move(tree), dictionary_);
 }
 
 void CTitle::ComputeChapterCount(platform::IFile& file) {
