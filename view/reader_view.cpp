@@ -1,14 +1,17 @@
 #include "view/reader_view.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
+#include "platform/code_page.h"
 #include "titles/decode_chapter.h"
 #include "view/chapter_header_paint.h"
 #include "view/header_text.h"
 #include "view/layout.h"
 #include "view/page_paint.h"
 #include "view/paint.h"
+#include "view/reader_view_hits.h"
 
 namespace quorvel {
 
@@ -45,7 +48,7 @@ int CReaderView::LinesPerPage() { return std::max(0, TextRect().Height()) / Line
 // ---- the chapter ----
 
 bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string& titleName,
-                              const std::u16string& chapterName, bool /*markHits*/, bool /*recordHits*/) {
+                              const std::u16string& chapterName, bool markHits, bool recordHits) {
   titleIndex_ = titleIndex;
   window_.Invalidate();
   chapter_.reset();
@@ -61,6 +64,7 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
     titleName_ = titleName.substr(0, kHeaderNameMaxChars);
     chapterName_ = chapterName.substr(0, kHeaderNameMaxChars);
     chapter_ = std::move(decoded);
+    if (markHits) MarkHits(recordHits);
     Layout();
     headerText_ = quorvel::HeaderText(window_.DeviceContext(), chapterName);
     quickLinks_ = HasQuickLinks(1);
@@ -70,6 +74,21 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
     ReportOutOfMemory();
     return false;
   }
+}
+
+void CReaderView::MarkHits(bool record) {
+  ISearchHitSink* search = frame_.SearchResults();
+  if (search == nullptr) return;
+  SearchHitPlace hit{platform::WideToAnsi(titleName_), platform::WideToAnsi(chapterName_), titleIndex_,
+                     chapterIndex_, 0};
+  std::function<void(uint32_t)> onHit;
+  if (record) {
+    onHit = [&](uint32_t position) {
+      hit.position = position;
+      search->AddHit(hit);
+    };
+  }
+  MarkSearchHits(*chapter_, SearchPattern(search->SearchText()), onHit);
 }
 
 void CReaderView::Layout() {

@@ -53,8 +53,8 @@ class CReaderView {
   // ---- the chapter ----
   // Loads chapter `chapter` of the catalogue title at titleIndex and shows
   // its first line; false (the view then empty) when it cannot be decoded
-  // or laid out. Hit marking is not done here: a frame's search results
-  // mark hits on their own.
+  // or laid out. With markHits, the occurrences of the frame's search text
+  // are marked, and with recordHits too each is added to its hits.
   bool LoadChapter(int titleIndex, int chapter, const std::u16string& titleName,
                    const std::u16string& chapterName, bool markHits = false, bool recordHits = false);
   // Frees the chapter and the history, forgets the title, empties the
@@ -117,6 +117,7 @@ class CReaderView {
   void InvertBands(int first, int last);
   bool Reload();
   void Layout();
+  void MarkHits(bool record);
   void SetTop(int line);
   void GoToTargetNamed(const std::string& name);
   void ReportOutOfMemory();

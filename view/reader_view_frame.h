@@ -34,6 +34,26 @@ class IClipboard {
   virtual bool SetUnicodeText(std::u16string_view text) = 0;
 };
 
+// One occurrence of the search text found while a chapter was loaded.
+// Names are 8-bit, at most 31 characters.
+struct SearchHitPlace {
+  std::string titleName;
+  std::string chapterName;
+  int titleIndex = 0;
+  int chapter = 0;
+  uint32_t position = 0;  // display position of the occurrence as marked
+  bool operator==(const SearchHitPlace&) const = default;
+};
+
+// The frame's current text search, as the view uses it when it loads a
+// chapter with hit marking.
+class ISearchHitSink {
+ public:
+  virtual ~ISearchHitSink() = default;
+  virtual std::u16string SearchText() const = 0;
+  virtual void AddHit(const SearchHitPlace& hit) = 0;
+};
+
 // Where a link leads, as the frame resolves it; an empty title name means
 // the target title is not installed.
 struct ResolvedTarget {
@@ -73,6 +93,8 @@ class IReaderFrame {
   virtual bool FirstCopy() const = 0;
   virtual void ClearFirstCopy() = 0;
   virtual void CopyCommand() = 0;
+  // The current text search; nullptr when none is going on.
+  virtual ISearchHitSink* SearchResults() { return nullptr; }
   // The `ActionButton` preference: 1 (the default) makes Up and Down page.
   virtual int ActionButton() = 0;
   // Makes the view the active view and gives it the keyboard focus.

@@ -49,6 +49,14 @@ class FakeClipboard : public IClipboard {
   int opens = 0;
 };
 
+class FakeSearch : public ISearchHitSink {
+ public:
+  std::u16string SearchText() const override { return text; }
+  void AddHit(const SearchHitPlace& hit) override { hits.push_back(hit); }
+  std::u16string text;
+  std::vector<SearchHitPlace> hits;
+};
+
 class FakeWindow : public IReaderWindow {
  public:
   platform::IDeviceContext& DeviceContext() override { return dc; }
@@ -135,6 +143,7 @@ class FakeFrame : public IReaderFrame {
     ++copyCommands;
     copyMode = !copyMode;
   }
+  ISearchHitSink* SearchResults() override { return searching ? &search : nullptr; }
   int ActionButton() override { return actionButton; }
   void ActivateView() override { ++activations; }
   bool OpenAnnotation(uint32_t id, int width) override {
@@ -181,6 +190,8 @@ class FakeFrame : public IReaderFrame {
   int actionButton = 1;
   int activations = 0;
   bool annotationAnswer = false;
+  FakeSearch search;
+  bool searching = false;
   std::function<void()> duringAnnotation;  // what the dialog does
   struct Popup {
     std::vector<std::u16string> labels;
