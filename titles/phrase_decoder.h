@@ -10,6 +10,12 @@
 // DecompressChapter (titles/decompress.h) gives for the same tree,
 // dictionary and chapter, on any input.
 //
+// A decoder may also keep a dictionary of its own (the title's). Its leaves
+// then carry each phrase's length within that dictionary and whether the
+// phrase holds codes the content parser acts on (titles/content_codes.h),
+// so that a PhraseTextSink gets the plain phrases copied straight into its
+// text and sees only the others.
+//
 // A built decoder is immutable; several threads may decode with it at once.
 #pragma once
 
@@ -61,7 +67,7 @@ concept PhraseTextSink = PhraseRunSink<Sink> && requires(Sink& sink, uint8_t* po
 
 class PhraseDecoder {
  public:
-  static constexpr unsigned kRootBits = 12;
+  static constexpr unsigned kRootBits = 13;
   static constexpr unsigned kSubBits = 8;
   static constexpr size_t kMaxEntries = size_t{1} << 19;
   // Phrase classes: what a phrase of the decoder's own dictionary holds.

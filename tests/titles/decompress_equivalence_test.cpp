@@ -44,7 +44,7 @@ TEST(DecompressEquivalenceTest, WellFormedRandomTrees) {
   for (int i = 0; i < 300; ++i) {
     const size_t dictSize = std::uniform_int_distribution<size_t>(0, 5000)(rng);
     const int leaves = std::uniform_int_distribution<int>(2, i % 10 == 0 ? 3000 : 200)(rng);
-    // Every other tree deep: codes beyond the root table's 12 bits.
+    // Every other tree deep: codes beyond the root table's bits.
     const double skew = i % 2 ? 0.0 : 0.7;
     const auto tree = testing::SerializeTree(*testing::RandomTree(rng, leaves, dictSize, skew));
     const auto dict = RandomBytes(rng, dictSize);
