@@ -1,0 +1,17 @@
+#include "view/main_frame_startup.h"
+
+#include "view/reader_view.h"
+
+namespace quorvel {
+
+bool CheckSingleCopy(ISingleCopyGuard& guard) {
+  if (guard.Acquire(kReaderMutexName)) return true;
+  return !guard.BringToFront(kReaderCaption);
+}
+
+std::string RequestedFileName(const std::string& commandLineFile) {
+  const size_t slash = commandLineFile.find_last_of("\\/");
+  return slash == std::string::npos ? commandLineFile : commandLineFile.substr(slash + 1);
+}
+
+}  // namespace quorvel
