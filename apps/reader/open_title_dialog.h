@@ -1,0 +1,39 @@
+// The Open Title dialog on Qt Widgets: the model's title list, OK and
+// Cancel. A tap or double tap on a title, or OK, chooses it; Cancel or
+// closing the dialog cancels. The dialog ends when the model has ended.
+#pragma once
+
+#include <QDialog>
+#include <QListWidget>
+
+#include "library/open_title_model.h"
+
+namespace quorvel {
+
+inline constexpr const char* kOpenTitleCaption = "Open Title";
+
+class OpenTitleDialog : public QDialog {
+ public:
+  // model (already initialised) must outlive the dialog.
+  OpenTitleDialog(OpenTitleModel& model, QWidget* parent = nullptr);
+
+  QListWidget* List() const { return list_; }
+  // Chooses the item at row (-1 for none, which cancels) and ends the
+  // dialog when the model has ended.
+  void ChooseRow(int row);
+
+  void accept() override { ChooseRow(list_->currentRow()); }
+  void reject() override;
+
+ private:
+  void Fill();
+  void EndIfDone();
+
+  OpenTitleModel& model_;
+  QListWidget* list_ = nullptr;
+};
+
+// Runs the dialog modally for a model that has not ended yet.
+void RunOpenTitleDialog(OpenTitleModel& model, QWidget* parent);
+
+}  // namespace quorvel

@@ -1,0 +1,166 @@
+#include "apps/reader/reader_main_window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+#include <exception>
+#include <map>
+
+#include "view/frame_commands.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kIdleUpdateMs = 200;
+
+// The toolbar's pictures: the style's standard icons nearest to each
+// button's meaning.
+QIcon ToolbarIcon(QStyle* style, int id) {
+  switch (id) {
+    case kCmdAddToFavorites: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case kCmdGotoLastPosition: return style->standardIcon(QStyle::SP_BrowserReload);
+    case kCmdPreviousChapter: return style->standardIcon(QStyle::SP_ArrowLeft);
+    case kCmdNextChapter: return style->standardIcon(QStyle::SP_ArrowRight);
+    case kCmdResourceNavigation: return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case kCmdGotoNavigator: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case kCmdHelpTopics: return style->standardIcon(QStyle::SP_DialogHelpButton);
+    case kCmdOpen: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    default: return {};
+  }
+}
+
+// A label's text before its tab, and the shortcut after it.
+QString LabelText(const char* label) { return QString::fromUtf8(label).section('\t', 0, 0); }
+
+QKeySequence ShortcutOf(int id) {
+  switch (id) {
+    case kCmdOpen: return QKeySequence(Qt::CTRL | Qt::Key_O);
+    case kCmdCopy: return QKeySequence(Qt::CTRL | Qt::Key_C);
+    case kCmdHelpTopics: return QKeySequence(Qt::Key_F1);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
+    : QMainWindow(parent), services_(services), dialogs_(this) {
+  setWindowTitle(kReaderCaption);
+  services_.ui.SetParent(this);
+  viewWidget_ = new platform::ReaderViewWidget(this);
+  setCentralWidget(viewWidget_);
+  frame_ = std::make_unique<CMainFrame>(MainFrameServices{services_.library, services_.notes, services_.typography,
+                                                          *viewWidget_, *this, dialogs_});
+  dialogs_.SetFrame(frame_.get());
+  viewWidget_->Attach(&frame_->View());
+  BuildCommands();
+  resize(kReaderWidth, kReaderHeight);
+  connect(&idle_, &QTimer::timeout, this, [this] { UpdateCommands(); });
+  idle_.start(kIdleUpdateMs);
+  viewWidget_->setFocus();
+}
+
+ReaderMainWindow::~ReaderMainWindow() {
+  idle_.stop();
+  viewWidget_->Attach(nullptr);
+}
+
+void ReaderMainWindow::BuildCommands() {
+  std::map<std::string, QMenu*> menus;
+  for (const FrameCommand& command : FrameCommands()) {
+    QMenu*& menu = menus[command.menu];
+    if (menu == nullptr) {
+      menu = menuBar()->addMenu(QString("&") + command.menu);
+      connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+    }
+    QAction* action = menu->addAction(LabelText(command.label));
+    action->setShortcut(ShortcutOf(command.id));
+    action->setCheckable(command.checked != nullptr);
+    // The status text's first line is the status bar's, the second the tip.
+    const QString status = QString::fromUtf8(command.statusText);
+    action->setStatusTip(status.section('\n', 0, 0));
+    if (status.contains('\n')) action->setToolTip(status.section('\n', 1, 1));
+    const int id = command.id;
+    connect(action, &QAction::triggered, this, [this, id] {
+      try {
+        RunFrameCommand(*frame_, id);
+      } catch (const std::exception& e) {
+        services_.ui.ReportError(e.what());
+      }
+      UpdateCommands();
+    });
+    commands_.push_back({id, action});
+  }
+
+  QToolBar* toolbar = addToolBar("Toolbar");
+  toolbar->setMovable(false);
+  toolbar->setIconSize(QSize(16, 16));
+  int last = -1;
+  for (int id : ToolbarButtons()) {
+    if (id == 0) {
+      toolbar->addSeparator();
+    } else if (QAction* action = Action(id); action != nullptr && id != last) {
+      // One action shows once on a bar: a second button for the same
+      // command adds nothing.
+      action->setIcon(ToolbarIcon(style(), id));
+      toolbar->addAction(action);
+    }
+    last = id;
+  }
+  UpdateCommands();
+}
+
+QAction* ReaderMainWindow::Action(int command) const {
+  for (const Command& c : commands_) {
+    if (c.id == command) return c.action;
+  }
+  return nullptr;
+}
+
+void ReaderMainWindow::UpdateCommands() {
+  for (const Command& c : commands_) {
+    const FrameCommandStatus status = FrameCommandState(*frame_, c.id);
+    c.action->setEnabled(status.enabled);
+    if (c.action->isCheckable()) c.action->setChecked(status.checked);
+  }
+}
+
+void ReaderMainWindow::SetCaption(const std::u16string& caption) {
+  setWindowTitle(QString::fromStdU16String(caption));
+}
+
+void ReaderMainWindow::RequestQuit(int exitCode) {
+  idle_.stop();
+  QCoreApplication::exit(exitCode);
+}
+
+void ReaderMainWindow::StartProgram(const std::string& program, const std::string& verb,
+                                    const std::string& parameters) {
+  // The handheld's web browser stands for the desktop's.
+  if (program == kWebBrowserProgram && verb == "open") {
+    QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(parameters)));
+  }
+}
+
+int ReaderMainWindow::RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) {
+  QMenu popup(this);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    popup.addAction(QString::fromStdU16String(labels[i]))->setData(static_cast<int>(i));
+  }
+  QAction* chosen = popup.exec(QPoint(placement.left, placement.top));
+  return chosen != nullptr ? chosen->data().toInt() : -1;
+}
+
+void ReaderMainWindow::ActivateView() { viewWidget_->setFocus(); }
+
+void ReaderMainWindow::ShowHelp(const std::string& /*helpFile*/) {
+  // The help file is not part of the desktop reader.
+}
+
+}  // namespace quorvel

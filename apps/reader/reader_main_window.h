@@ -1,0 +1,62 @@
+// ReaderMainWindow: the reader's frame window on Qt Widgets. A portrait
+// window (240 x 320 by default, resizable) with the frame's menus and
+// toolbar and the one reader view; it is the frame's shell and carries the
+// frame core (CMainFrame), which does all the work. Menu items and toolbar
+// buttons are enabled and checked by the command table's rules each time
+// the frame's state may have changed.
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "apps/reader/reader_dialogs.h"
+#include "apps/reader/reader_services.h"
+#include "platform/qt/widgets/reader_view_widget.h"
+#include "view/main_frame.h"
+
+namespace quorvel {
+
+inline constexpr int kReaderWidth = 240;
+inline constexpr int kReaderHeight = 320;
+
+class ReaderMainWindow : public QMainWindow, public IFrameShell {
+ public:
+  // services must outlive the window.
+  explicit ReaderMainWindow(ReaderServices& services, QWidget* parent = nullptr);
+  ~ReaderMainWindow() override;
+
+  CMainFrame& Frame() { return *frame_; }
+  platform::ReaderViewWidget& ViewWidget() { return *viewWidget_; }
+  // The action of a command identifier; null when the frame has none.
+  QAction* Action(int command) const;
+  // Enables and checks every command by its rule.
+  void UpdateCommands();
+
+  // IFrameShell
+  void SetCaption(const std::u16string& caption) override;
+  void RequestQuit(int exitCode) override;
+  IClipboard& Clipboard() override { return services_.clipboard; }
+  void StartProgram(const std::string& program, const std::string& verb, const std::string& parameters) override;
+  int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) override;
+  void ActivateView() override;
+  void ShowHelp(const std::string& helpFile) override;
+
+ private:
+  void BuildCommands();
+
+  ReaderServices& services_;
+  ReaderDialogs dialogs_;
+  platform::ReaderViewWidget* viewWidget_ = nullptr;
+  std::unique_ptr<CMainFrame> frame_;
+  struct Command {
+    int id;
+    QAction* action;
+  };
+  std::vector<Command> commands_;
+  QTimer idle_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,43 @@
+// The services the reader runs on, made once per program for one device
+// folder: its file system, its system.db (registry and object store), the
+// notes and library contexts, the Qt graphics, message boxes and clipboard.
+// A test makes one on a temporary device folder. A QApplication must exist.
+#pragma once
+
+#include <string>
+
+#include "library/library_context.h"
+#include "notes/notes_context.h"
+#include "platform/device_file_system.h"
+#include "platform/device_folder.h"
+#include "platform/object_store_sqlite.h"
+#include "platform/qt/qt_graphics.h"
+#include "platform/qt/widgets/qt_clipboard.h"
+#include "platform/qt/widgets/qt_user_interface.h"
+#include "platform/registry_sqlite.h"
+#include "platform/system_db.h"
+#include "view/typography.h"
+
+namespace quorvel {
+
+struct ReaderServices {
+  // Opens (creating on first use) the device folder at deviceRoot. Throws
+  // FileError or SystemDbError when it cannot be opened.
+  explicit ReaderServices(const std::string& deviceRoot);
+  ReaderServices(const ReaderServices&) = delete;
+  ReaderServices& operator=(const ReaderServices&) = delete;
+
+  platform::DeviceFolder folder;
+  platform::DeviceFileSystem fs;
+  platform::SystemDb db;
+  platform::SqliteRegistry registry;
+  platform::SqliteObjectStore store;
+  platform::QtGraphics graphics;
+  platform::QtUserInterface ui;
+  platform::QtClipboard clipboard;
+  Typography typography;
+  NotesContext notes;
+  LibraryContext library;
+};
+
+}  // namespace quorvel

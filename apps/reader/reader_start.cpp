@@ -1,0 +1,58 @@
+#include "apps/reader/reader_start.h"
+
+#include <QApplication>
+#include <string_view>
+
+#include "apps/reader/reader_main_window.h"
+#include "apps/reader/reader_services.h"
+#include "platform/device_folder.h"
+#include "platform/qt/widgets/single_copy_guard.h"
+#include "view/main_frame_startup.h"
+
+namespace quorvel {
+
+bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::string& error) {
+  constexpr std::string_view kDevice = "--device";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      args.help = true;
+    } else if (arg == kDevice) {
+      if (i + 1 >= argc) {
+        error = "--device needs a folder";
+        return false;
+      }
+      args.device = argv[++i];
+    } else if (arg.starts_with("--device=")) {
+      args.device = std::string(arg.substr(kDevice.size() + 1));
+    } else if (arg.starts_with("-") && arg.size() > 1) {
+      error = "unknown option " + std::string(arg);
+      return false;
+    } else if (!args.titleFile.empty()) {
+      error = "only one title file can be named";
+      return false;
+    } else {
+      args.titleFile = RequestedFileName(std::string(arg));
+    }
+  }
+  return true;
+}
+
+int RunReader(const ReaderArguments& args) {
+  const std::string root = platform::ChooseDeviceFolder(args.device);
+  platform::DeviceFolder::Open(root);
+
+  platform::SingleCopyGuard guard(root);
+  if (!CheckSingleCopy(guard)) return 0;
+
+  ReaderServices services(root);
+  ReaderMainWindow window(services);
+  window.show();
+  guard.Listen(&window);
+
+  window.Frame().ChooseAndOpenTitle(args.titleFile);
+  if (window.Frame().QuitRequested()) return 0;
+  return QApplication::exec();
+}
+
+}  // namespace quorvel

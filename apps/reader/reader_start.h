@@ -1,0 +1,32 @@
+// The reader's start: its command line, and the run from the single-copy
+// check to the end of the message loop.
+#pragma once
+
+#include <string>
+
+namespace quorvel {
+
+inline constexpr const char* kReaderUsage =
+    "usage: QuorvelReader [--device DIR] [TITLE-FILE]\n"
+    "  --device DIR  the device folder (default: $QUORVEL_DEVICE, else ~/.local/share/quorvel/device)\n"
+    "  TITLE-FILE    a title file in one of the title folders, opened without the title list\n";
+
+struct ReaderArguments {
+  std::string device;     // empty: the default device folder
+  std::string titleFile;  // the requested title's bare file name; may be empty
+  bool help = false;
+};
+
+// Reads "--device DIR", "--device=DIR", "-h"/"--help" and at most one
+// title file (only its file name is kept: "dir/Atlas.pdb" asks for
+// "Atlas.pdb"). False, with error set, for anything else.
+bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::string& error);
+
+// Runs the reader on its device folder: the single-copy check, the frame
+// window, the open flow, then the message loop. Returns the exit code; 0
+// also when another copy was brought forward or the Open Title dialog was
+// cancelled. Throws FileError or SystemDbError when the device folder
+// cannot be opened. A QApplication must exist.
+int RunReader(const ReaderArguments& args);
+
+}  // namespace quorvel

@@ -1,0 +1,146 @@
+#include "platform/qt/widgets/reader_view_widget.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "view/page_paint.h"
+
+namespace quorvel::platform {
+
+namespace {
+
+ReaderKey KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Up: return ReaderKey::kUp;
+    case Qt::Key_Down: return ReaderKey::kDown;
+    case Qt::Key_PageUp: return ReaderKey::kPageUp;
+    case Qt::Key_PageDown: return ReaderKey::kPageDown;
+    case Qt::Key_Home: return ReaderKey::kHome;
+    case Qt::Key_End: return ReaderKey::kEnd;
+    case Qt::Key_Left: return ReaderKey::kLeft;
+    case Qt::Key_Right: return ReaderKey::kRight;
+    default: return ReaderKey::kOther;
+  }
+}
+
+}  // namespace
+
+// The client area: paints through the view and forwards its events.
+class ReaderViewWidget::Client : public QWidget {
+ public:
+  explicit Client(ReaderViewWidget& owner) : QWidget(&owner), owner_(owner) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    QtDeviceContext dc(painter);
+    const QRect r = event->rect();
+    const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    dc.FillSolidRect(update, kWhite);
+    if (owner_.view_ != nullptr) owner_.view_->Paint(dc, update);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    if (owner_.view_ != nullptr) owner_.view_->OnSize(event->size().width(), event->size().height());
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || owner_.view_ == nullptr) return;
+    const QPoint p = event->position().toPoint();
+    // The chapter header is a button over the view: a tap on it is its command.
+    const Rect header = owner_.view_->HeaderRect();
+    if (p.x() >= header.left && p.x() < header.right && p.y() >= header.top && p.y() < header.bottom) {
+      owner_.view_->OnHeaderCommand();
+      return;
+    }
+    owner_.view_->OnTap(p.x(), p.y());
+  }
+  // A double tap is a tap.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (owner_.view_ == nullptr) return;
+    const ReaderKey key = KeyOf(event->key());
+    if (key == ReaderKey::kOther) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    owner_.view_->OnKeyDown(key, (event->modifiers() & Qt::ControlModifier) != 0);
+  }
+
+ private:
+  ReaderViewWidget& owner_;
+};
+
+ReaderViewWidget::ReaderViewWidget(QWidget* parent) : QWidget(parent) {
+  client_ = new Client(*this);
+  bar_ = new QScrollBar(Qt::Vertical, this);
+  bar_->setRange(0, 0);
+  bar_->setTracking(false);
+  bar_->setFocusPolicy(Qt::NoFocus);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(client_, 1);
+  layout->addWidget(bar_);
+  setFocusProxy(client_);
+  connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
+  connect(bar_, &QAbstractSlider::sliderReleased, this, [this] { OnReleased(); });
+}
+
+ReaderViewWidget::~ReaderViewWidget() = default;
+
+void ReaderViewWidget::Attach(CReaderView* view) {
+  view_ = view;
+  if (view_ != nullptr) view_->OnSize(client_->width(), client_->height());
+  client_->update();
+}
+
+Rect ReaderViewWidget::WindowRect() {
+  const QPoint origin = client_->mapToGlobal(QPoint(0, 0));
+  return {origin.x(), origin.y(), origin.x() + width(), origin.y() + height()};
+}
+
+void ReaderViewWidget::Invalidate() { client_->update(); }
+
+void ReaderViewWidget::ScrollContents(int dy) { client_->scroll(0, dy); }
+
+void ReaderViewWidget::SetScrollRange(int minimum, int maximum) {
+  settingBar_ = true;
+  bar_->setRange(minimum, maximum);
+  bar_->setPageStep(view_ != nullptr ? std::max(1, view_->LinesPerPage()) : 1);
+  settingBar_ = false;
+}
+
+void ReaderViewWidget::SetScrollPos(int position) {
+  settingBar_ = true;
+  bar_->setValue(position);
+  bar_->setSliderPosition(position);
+  settingBar_ = false;
+}
+
+void ReaderViewWidget::OnAction(int action) {
+  if (view_ == nullptr || settingBar_) return;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: view_->OnVScroll(ScrollAction::kLineUp, 0); break;
+    case QAbstractSlider::SliderSingleStepAdd: view_->OnVScroll(ScrollAction::kLineDown, 0); break;
+    case QAbstractSlider::SliderPageStepSub: view_->OnVScroll(ScrollAction::kPageUp, 0); break;
+    case QAbstractSlider::SliderPageStepAdd: view_->OnVScroll(ScrollAction::kPageDown, 0); break;
+    case QAbstractSlider::SliderMove: return;  // dragging the thumb: only its release counts
+    default: break;                             // other actions are ignored
+  }
+  // The bar shows the view's top line, whatever the action asked for.
+  bar_->setSliderPosition(view_->TopLine());
+}
+
+void ReaderViewWidget::OnReleased() {
+  if (view_ == nullptr) return;
+  view_->OnVScroll(ScrollAction::kThumbPosition, bar_->sliderPosition());
+  SetScrollPos(view_->TopLine());
+}
+
+}  // namespace quorvel::platform

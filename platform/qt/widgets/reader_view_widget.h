@@ -1,0 +1,54 @@
+// The reader view's window on Qt Widgets: a client area that CReaderView
+// paints and that forwards taps, keys and size changes to it, and a
+// vertical scroll bar on its right whose actions go to the view too.
+//
+// The widget is the view's IReaderWindow. Its device context measures
+// with the screen's fonts and draws nothing: everything on screen is
+// painted in the paint event through CReaderView::Paint. The view is
+// attached after construction and must outlive the widget's use of it (or
+// be detached with Attach(nullptr)).
+#pragma once
+
+#include <QScrollBar>
+#include <QWidget>
+#include <memory>
+
+#include "platform/qt/qt_device_context.h"
+#include "view/reader_view.h"
+#include "view/reader_view_frame.h"
+
+namespace quorvel::platform {
+
+class ReaderViewWidget : public QWidget, public IReaderWindow {
+ public:
+  explicit ReaderViewWidget(QWidget* parent = nullptr);
+  ~ReaderViewWidget() override;
+
+  void Attach(CReaderView* view);
+  CReaderView* View() const { return view_; }
+  // The client area (what the view paints) and the scroll bar.
+  QWidget* ClientArea() const { return client_; }
+  QScrollBar* ScrollBar() const { return bar_; }
+
+  // IReaderWindow
+  IDeviceContext& DeviceContext() override { return measure_; }
+  Rect WindowRect() override;
+  void Invalidate() override;
+  void ScrollContents(int dy) override;
+  void SetScrollRange(int minimum, int maximum) override;
+  void SetScrollPos(int position) override;
+
+ private:
+  class Client;
+  friend class Client;
+  void OnAction(int action);
+  void OnReleased();
+
+  CReaderView* view_ = nullptr;
+  QWidget* client_ = nullptr;  // a Client
+  QScrollBar* bar_ = nullptr;
+  QtDeviceContext measure_{static_cast<QPaintDevice*>(nullptr)};
+  bool settingBar_ = false;
+};
+
+}  // namespace quorvel::platform

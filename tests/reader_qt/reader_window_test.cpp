@@ -1,0 +1,203 @@
+// The reader's main window on a temporary device: the Open Title dialog's
+// choice opens the title and the view paints its first chapter; keys,
+// taps, the scroll bar and the menu commands move through it.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "apps/reader/open_title_dialog.h"
+#include "apps/reader/reader_main_window.h"
+#include "maker/content_builder.h"
+#include "maker/title_writer.h"
+#include "tests/reader_qt/modal_script.h"
+#include "view/frame_commands.h"
+
+namespace quorvel {
+namespace {
+
+using maker::ContentBuilder;
+using maker::ContentsNode;
+using testing::ModalScript;
+
+void WriteTitleFile(const std::string& hostPath, const maker::TitleDescription& d) {
+  const maker::Bytes bytes = maker::WriteTitle(d).file;
+  std::ofstream out(hostPath, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Pixels darker than mid grey in the band of the image from y on.
+int DarkPixelsBelow(const QImage& image, int y) {
+  int dark = 0;
+  for (int row = y; row < image.height(); ++row) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, row)) < 128) ++dark;
+    }
+  }
+  return dark;
+}
+
+class ReaderWindowTest : public ::testing::Test {
+ protected:
+  ReaderWindowTest() {
+    const std::string root = device.path().toStdString();
+    platform::DeviceFolder::Open(root);
+    const std::string docs = root + "/files/My Documents/";
+
+    maker::TitleDescription atlas;
+    atlas.name = "Atlas";
+    atlas.contents = {ContentsNode::Section(
+      "Atlas", {ContentsNode::Chapter(0, "the ROYAL navy"), ContentsNode::Chapter(1, "Second")})};
+    ContentBuilder first(4);
+    for (int i = 0; i < 60; ++i) first.Paragraph().Text("Alpha paragraph " + std::to_string(i));
+    atlas.chapters.push_back(first.Finish());
+    atlas.chapters.push_back(ContentBuilder(4).Paragraph().Text("Beta text").Finish());
+    WriteTitleFile(docs + "Atlas.pdb", atlas);
+
+    maker::TitleDescription birds = atlas;
+    birds.name = "Birds";
+    WriteTitleFile(docs + "Birds.pdb", birds);
+
+    services = std::make_unique<ReaderServices>(root);
+    window = std::make_unique<ReaderMainWindow>(*services);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  // Runs the open flow, choosing the listed title named `name`.
+  bool OpenChoosing(const QString& name) {
+    ModalScript<OpenTitleDialog> script([name](OpenTitleDialog& dialog) {
+      const auto found = dialog.List()->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      QTest::mouseClick(dialog.List()->viewport(), Qt::LeftButton, {},
+                        dialog.List()->visualItemRect(found.front()).center());
+    });
+    const bool opened = window->Frame().ChooseAndOpenTitle();
+    EXPECT_TRUE(script.Ran());
+    return opened;
+  }
+
+  QWidget* Client() { return window->ViewWidget().ClientArea(); }
+  CReaderView& View() { return window->Frame().View(); }
+  QImage Grab() { return Client()->grab().toImage(); }
+  // Runs a command as a click on its menu item does: the menu has just
+  // been updated.
+  void Trigger(int command) {
+    window->UpdateCommands();
+    window->Action(command)->trigger();
+  }
+  bool Enabled(int command) {
+    window->UpdateCommands();
+    return window->Action(command)->isEnabled();
+  }
+
+  QTemporaryDir device;
+  std::unique_ptr<ReaderServices> services;
+  std::unique_ptr<ReaderMainWindow> window;
+};
+
+TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle) {
+  EXPECT_EQ(window->windowTitle(), "QuorvelReader");
+  EXPECT_EQ(window->size(), QSize(240, 320));
+  EXPECT_FALSE(Enabled(kCmdNextChapter));
+  EXPECT_FALSE(Enabled(kCmdGotoNavigator));
+  EXPECT_TRUE(Enabled(kCmdOpen));
+  EXPECT_TRUE(Enabled(kCmdAbout));
+}
+
+TEST_F(ReaderWindowTest, TheChosenTitleIsOpenedAndItsFirstChapterPainted) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  EXPECT_EQ(window->windowTitle(), "Atlas");
+  EXPECT_EQ(window->Frame().Chapter(), 0);
+  ASSERT_TRUE(View().HasChapter());
+  EXPECT_EQ(View().HeaderText(), u"The Royal Navy");
+  EXPECT_EQ(View().TopLine(), 0);
+  QCoreApplication::processEvents();
+  // Text below the header: the lines of the chapter.
+  EXPECT_GT(DarkPixelsBelow(Grab(), 22), 200);
+  // The scroll bar covers the chapter's lines.
+  EXPECT_EQ(window->ViewWidget().ScrollBar()->maximum(), View().RangeMax());
+  EXPECT_GT(View().RangeMax(), View().LinesPerPage());
+}
+
+TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  const int page = View().LinesPerPage() - 1;
+  ASSERT_GT(page, 0);
+  const QImage before = Grab();
+
+  QTest::keyClick(Client(), Qt::Key_PageDown);
+  EXPECT_EQ(View().TopLine(), page);
+  EXPECT_EQ(window->ViewWidget().ScrollBar()->value(), page);
+  QCoreApplication::processEvents();
+  EXPECT_NE(Grab(), before);
+
+  // Up and Down page too (ActionButton absent reads as 1).
+  QTest::keyClick(Client(), Qt::Key_Up);
+  EXPECT_EQ(View().TopLine(), 0);
+
+  // A tap on the lower half pages down, on the upper half up.
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(60, Client()->height() - 10));
+  EXPECT_EQ(View().TopLine(), page);
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(60, 40));
+  EXPECT_EQ(View().TopLine(), 0);
+
+  window->ViewWidget().ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(View().TopLine(), 1);
+  EXPECT_EQ(window->ViewWidget().ScrollBar()->sliderPosition(), 1);
+  window->ViewWidget().ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(View().TopLine(), 1 + page);
+}
+
+TEST_F(ReaderWindowTest, ChapterCommandsFollowTheirEnableRules) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  EXPECT_FALSE(Enabled(kCmdPreviousChapter));
+  EXPECT_TRUE(Enabled(kCmdNextChapter));
+  Trigger(kCmdNextChapter);
+  EXPECT_EQ(window->Frame().Chapter(), 1);
+  EXPECT_TRUE(View().HasChapter());
+  EXPECT_EQ(View().ChapterName(), u"Second");
+  EXPECT_EQ(View().HeaderText(), u"Second");
+  EXPECT_TRUE(Enabled(kCmdPreviousChapter));
+  EXPECT_FALSE(Enabled(kCmdNextChapter));
+  Trigger(kCmdPreviousChapter);
+  EXPECT_EQ(window->Frame().Chapter(), 0);
+}
+
+TEST_F(ReaderWindowTest, CopyModeCopiesTheTappedParagraphAndEnds) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  QGuiApplication::clipboard()->setText("older");
+  Trigger(kCmdCopy);
+  window->UpdateCommands();
+  EXPECT_TRUE(window->Action(kCmdCopy)->isChecked());
+  const int h = View().LineHeight();
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(20, 20 + h / 2));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Alpha paragraph 0");
+  EXPECT_FALSE(window->Frame().CopyMode());
+  EXPECT_EQ(View().TopLine(), 0);
+}
+
+TEST_F(ReaderWindowTest, CancellingTheOpenTitleDialogEndsTheProgram) {
+  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) { dialog.reject(); });
+  EXPECT_FALSE(window->Frame().ChooseAndOpenTitle());
+  EXPECT_TRUE(script.Ran());
+  EXPECT_TRUE(window->Frame().QuitRequested());
+  EXPECT_FALSE(View().HasChapter());
+}
+
+TEST_F(ReaderWindowTest, ARequestedTitleFileOpensWithoutTheList) {
+  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) { dialog.reject(); });
+  EXPECT_TRUE(window->Frame().ChooseAndOpenTitle("Birds.pdb"));
+  EXPECT_FALSE(script.Ran());
+  EXPECT_EQ(window->windowTitle(), "Birds");
+}
+
+}  // namespace
+}  // namespace quorvel
