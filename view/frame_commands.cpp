@@ -70,8 +70,15 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
+constexpr std::array<FrameAccelerator, 3> kAccelerators{{
+    {"Ctrl+O", kCmdOpen},
+    {"Ctrl+C", kCmdCopy},
+    {"F1", kCmdHelpTopics},
+}};
+
 }  // namespace
 
+std::span<const FrameAccelerator> FrameAccelerators() { return kAccelerators; }
 std::span<const FrameCommand> FrameCommands() { return kCommands; }
 
 const FrameCommand* FindFrameCommand(int id) {

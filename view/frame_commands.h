@@ -62,6 +62,13 @@ FrameCommandStatus FrameCommandState(const CMainFrame& frame, int id);
 // Runs the command when it is known and enabled; returns whether it ran.
 bool RunFrameCommand(CMainFrame& frame, int id);
 
+// The accelerators that reach a frame command, as key sequences ("Ctrl+O").
+struct FrameAccelerator {
+  const char* keys;
+  int command;
+};
+std::span<const FrameAccelerator> FrameAccelerators();
+
 // Toolbar 128, left to right: command identifiers, 0 for a separator.
 std::span<const int> ToolbarButtons();
 

@@ -13,6 +13,14 @@ namespace quorvel {
 class CMainFrame;
 
 inline constexpr const char* kReaderMutexName = "QuorvelReaderMutex";
+inline constexpr const char* kReaderAppName = "QuorvelReader.exe";
+inline constexpr const char* kReaderCompanyKey = "Vorlane Technologies";
+inline constexpr int kReaderRecentFiles = 4;
+
+// The About dialog.
+inline constexpr const char* kAboutCaption = "About Reader";
+inline constexpr const char* kAboutProductLine = "Quorvel Reader for Windows CE";
+inline constexpr const char* kAboutVersionLine = "Version 6.01.16";
 
 class ISingleCopyGuard {
  public:
@@ -34,4 +42,5 @@ bool CheckSingleCopy(ISingleCopyGuard& guard);
 // The bare file name of a command-line argument: what follows its last
 // backslash or slash.
 std::string RequestedFileName(const std::string& commandLineFile);
+
 }  // namespace quorvel

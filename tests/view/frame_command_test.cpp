@@ -3,6 +3,7 @@
 // favourites, and the commands that only open another window.
 #include <gtest/gtest.h>
 
+#include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
 #include "tests/view/frame_test_fixture.h"
 
@@ -123,6 +124,33 @@ TEST_F(FrameCommandTest, BookmarkWithoutAPlaceIsRefused) {
   frame.NewBookmarkCommand();
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Invalid bookmark position."}));
   EXPECT_TRUE(dialogs.proposedDescriptions.empty());
+}
+
+// The dialog writes an annotation at stored position 3 of chapter 0; the
+// frame reloads the chapter only when the dialog says it wrote one.
+TEST_F(FrameCommandTest, AddAnnotationReloadsTheChapterWithItsMarkerAtTheSameLine) {
+  maker::TitleDescription longer = Chapters("Long", 1);
+  longer.chapters[0] = maker::ContentBuilder(4).Paragraph().Text(testing::Lines("l", 40)).Finish();
+  AddTitle(longer, "Long.pdb");
+  OpenByName(u"Long");
+  for (int result : {0, 1}) {
+    SCOPED_TRACE(result);
+    frame.View().SetTopLine(5);
+    dialogs.duringNewAnnotation = [&] {
+      EXPECT_TRUE(CAnnotationRec::OpenDb(notes));
+      CAnnotationRec rec(notes);
+      rec.titleName = u"Long";
+      rec.chapter = 0;
+      rec.position = 3;
+      rec.text = u"note";
+      rec.Write();
+      CAnnotationRec::CloseDb(notes);
+      return result;
+    };
+    ASSERT_TRUE(RunFrameCommand(frame, kCmdAddAnnotation));
+    EXPECT_EQ(ShownText().find('\x07') != std::string::npos, result != 0);
+    EXPECT_EQ(frame.View().TopLine(), 5);
+  }
 }
 
 TEST_F(FrameCommandTest, AddToFavoritesAsksFirst) {

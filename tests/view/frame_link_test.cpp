@@ -154,6 +154,19 @@ TEST_F(FrameLinkTest, GoToPlaceInATitleThatIsNotInstalledChangesNothing) {
   EXPECT_FALSE(frame.View().HasChapter());
 }
 
+TEST_F(FrameLinkTest, GoToPlaceInATitleThatCannotBeOpenedKeepsTheOpenTitle) {
+  maker::TitleDescription broken = Chapters("Broken", 1);
+  broken.contents.clear();
+  AddTitle(broken, "Broken.pdb");
+  dialogs.titleChoices = {u"Atlas"};
+  ASSERT_TRUE(frame.ChooseAndOpenTitle());  // the scan lists the new title
+  EXPECT_THROW(frame.GoToPlace(u"Broken", u"C0", 0, 0), TitleOpenFailure);
+  ASSERT_EQ(frame.Title()->GetName(), u"Atlas");
+  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  EXPECT_EQ(ShownText().substr(0, 4), "two ");
+}
+
 TEST_F(FrameLinkTest, GoToPlaceWithoutATitleOpensTheNamedOne) {
   frame.ForgetTitle();
   const long offset = static_cast<long>(std::string_view("Globe chapter 0").find("chapter"));

@@ -99,7 +99,7 @@ class ScriptedDialogs : public IFrameDialogs {
   void RunAbout() override { log.push_back("about"); }
   int RunNewAnnotation(int) override {
     log.push_back("new annotation");
-    return 0;
+    return duringNewAnnotation ? duringNewAnnotation() : 0;
   }
   bool OpenAnnotation(uint32_t, int) override { return false; }
   void ShowImage(const std::string&, const std::vector<CAnchorRec>&, int) override {}
@@ -121,6 +121,7 @@ class ScriptedDialogs : public IFrameDialogs {
   std::deque<NavigatorChoice> navigatorAnswers;
   std::vector<std::pair<int, std::u16string>> navigatorCalls;
   bool deleteInProperties = false;
+  std::function<int()> duringNewAnnotation;  // what the dialog does; its result
   std::optional<BookmarkInput> bookmarkAnswer;
   std::vector<std::u16string> proposedDescriptions;
   std::vector<Favorite> favorites;
