@@ -25,7 +25,7 @@ void AppendLimited(std::string& buffer, uint8_t c, size_t limit) {
 // Reads a decimal number the way a C decimal conversion does: leading
 // white space, an optional sign, digits up to the first non-digit. Values
 // beyond the 32-bit range saturate.
-int64_t ReadDecimal(const std::string& s, size_t pos) {
+int64_t ReadDecimal(std::string_view s, size_t pos) {
   while (pos < s.size() && (s[pos] == ' ' || (s[pos] >= '\t' && s[pos] <= '\r'))) ++pos;
   bool negative = false;
   if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
@@ -111,47 +111,48 @@ bool ContentParser::Step(uint8_t c) {
 
 static_assert(CChapterContent::kRunBlock == kRunReadable);
 
+void ContentParser::UpdateInto() {
+  into_ = Into::kStep;
+  if (ended_ || literalNext_ || captionMode_ || capitals_ || capitaliseNext_) return;
+  if (target_.state == 2) {
+    into_ = Into::kField;
+    field_ = &targetName_;
+  } else if (target_.state == 1) {
+    if (!target_.kindPending) {
+      into_ = Into::kField;
+      field_ = &targetLabel_;
+    }
+  } else if (link_.state == 0) {
+    into_ = Into::kText;
+  } else if (link_.state == 1) {
+    if (!link_.kindPending && !link_.startPending) into_ = Into::kLinkText;
+  } else {
+    into_ = Into::kField;
+    field_ = link_.state == 2 ? &linkTitle_ : link_.state == 3 ? &linkChapter_ : &linkName_;
+  }
+}
+
 bool ContentParser::PutRunSlow(const uint8_t* bytes, size_t n) {
+  // into_ is kept up to date after every step.
   size_t i = 0;
   while (i < n && !ended_) {
-    // Where the ordinary bytes (neither codes the parser acts on nor
-    // subject to capitalisation) up to the next such code go: the text, or
-    // one of the link's or target's fields.
-    bool text = false;
-    std::string* field = nullptr;
-    size_t limit = 0;
-    if (!literalNext_ && !captionMode_ && !capitals_ && !capitaliseNext_) {
-      if (target_.state == 2) {
-        field = &target_.name;
-        limit = kMaxName;
-      } else if (target_.state == 1) {
-        if (!target_.kindPending) {
-          field = &target_.label;
-          limit = kMaxName;
-        }
-      } else if (link_.state == 0) {
-        text = true;
-      } else if (link_.state == 1) {
-        text = !link_.kindPending && !link_.startPending;
-      } else {
-        field = link_.state == 2 ? &link_.title : link_.state == 3 ? &link_.chapter : &link_.name;
-        limit = link_.state == 2 ? kMaxTargetTitle : link_.state == 3 ? kMaxTargetChapter : kMaxName;
-      }
-    }
-    if (!text && !field) {
+    if (into_ == Into::kStep) {
       Step(bytes[i++]);
+      UpdateInto();
       continue;
     }
+    // The ordinary bytes up to the next code go in one piece.
     size_t j = i;
     while (j < n && (bytes[j] >= 0x20 || !(kActedOn >> bytes[j] & 1))) ++j;
-    if (field) {
-      if (field->size() < limit) field->append(reinterpret_cast<const char*>(bytes + i), std::min(limit - field->size(), j - i));
+    if (into_ == Into::kField) {
+      field_->Append(bytes + i, j - i);
     } else if (j - i > content_.TextRoom()) {
       // Byte by byte up to the limit, so the chapter ends where Put ends it.
       while (i < j && !ended_) Step(bytes[i++]);
+      UpdateInto();
       continue;
     } else {
-      if (link_.state == 1) {
+      if (into_ == Into::kLinkText) {
         link_.textCount = static_cast<uint8_t>(link_.textCount + (j - i));
         for (size_t k = i; k < j && link_.onlyAsterisks; ++k) {
           if (bytes[k] >= 0x20 && bytes[k] != '*') link_.onlyAsterisks = false;
@@ -160,9 +161,11 @@ bool ContentParser::PutRunSlow(const uint8_t* bytes, size_t n) {
       AppendText(bytes + i, j - i);
     }
     i = j;
-    if (i < n) Step(bytes[i++]);
+    if (i < n) {
+      Step(bytes[i++]);
+      UpdateInto();
+    }
   }
-  plain_ = CopiesPlainText();
   return ended_;
 }
 
@@ -193,12 +196,12 @@ void ContentParser::PutOrdinary(uint8_t c) {
       target_.kind = static_cast<uint8_t>(c - '0');
       target_.kindPending = false;
     } else {
-      AppendLimited(target_.label, c, kMaxName);
+      targetLabel_.Append(c);
     }
     return;
   }
   if (target_.state == 2) {
-    AppendLimited(target_.name, c, kMaxName);
+    targetName_.Append(c);
     return;
   }
   switch (link_.state) {
@@ -207,13 +210,13 @@ void ContentParser::PutOrdinary(uint8_t c) {
       PutLinkText(c);
       break;
     case 2:
-      AppendLimited(link_.title, c, kMaxTargetTitle);
+      linkTitle_.Append(c);
       break;
     case 3:
-      AppendLimited(link_.chapter, c, kMaxTargetChapter);
+      linkChapter_.Append(c);
       break;
     default:
-      AppendLimited(link_.name, c, kMaxName);
+      linkName_.Append(c);
       break;
   }
 }
@@ -244,6 +247,9 @@ void ContentParser::OnLinkDelimiter() {
   switch (link_.state) {
     case 0:
       link_ = Link{};
+      linkTitle_.Clear();
+      linkChapter_.Clear();
+      linkName_.Clear();
       link_.state = 1;
       link_.startPending = true;
       link_.onlyAsterisks = true;
@@ -273,7 +279,9 @@ void ContentParser::OnLinkDelimiter() {
 }
 
 void ContentParser::FinishLink() {
-  if (!link_.title.empty() && link_.kind != kWebKind && !lookup_.IsInstalled(link_.title)) {
+  const std::string_view title = linkTitle_.View();
+  const std::string_view chapter = linkChapter_.View();
+  if (!title.empty() && link_.kind != kWebKind && !lookup_.IsInstalled(title)) {
     // The target title is not installed: the link text stays, in plain
     // style, behind two spaces in place of its style codes.
     if (link_.styled) {
@@ -283,17 +291,17 @@ void ContentParser::FinishLink() {
     return;
   }
   int64_t value = 0;
-  if (!link_.chapter.empty() && link_.chapter[0] == '+') {
-    value = chapterNumber_ + ReadDecimal(link_.chapter, 1);
-  } else if (!link_.chapter.empty() && link_.chapter[0] == '-') {
-    value = chapterNumber_ - ReadDecimal(link_.chapter, 1);
+  if (!chapter.empty() && chapter[0] == '+') {
+    value = chapterNumber_ + ReadDecimal(chapter, 1);
+  } else if (!chapter.empty() && chapter[0] == '-') {
+    value = chapterNumber_ - ReadDecimal(chapter, 1);
   } else {
-    value = ReadDecimal(link_.chapter, 0);
+    value = ReadDecimal(chapter, 0);
   }
   if (!kindDigits_) {
     if (link_.onlyAsterisks) {
       link_.kind = 0;
-    } else if (link_.chapter.empty() || value == chapterNumber_) {
+    } else if (chapter.empty() || value == chapterNumber_) {
       link_.kind = 1;
     } else {
       link_.kind = 2;
@@ -301,9 +309,9 @@ void ContentParser::FinishLink() {
   }
   CLinkRec rec;
   rec.kind = link_.kind;
-  rec.targetTitle = std::move(link_.title);
+  rec.targetTitle = std::string(title);
   rec.targetChapter = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
-  rec.targetName = std::move(link_.name);
+  rec.targetName = linkName_.String();
   rec.textOffset = link_.textOffset;
   rec.length = link_.textCount;
   content_.links.push_back(std::move(rec));
@@ -313,6 +321,8 @@ void ContentParser::OnTargetDelimiter() {
   switch (target_.state) {
     case 0:
       target_ = Target{};
+      targetLabel_.Clear();
+      targetName_.Clear();
       target_.textOffset = static_cast<uint32_t>(content_.TextLength());
       if (kindDigits_) {
         target_.state = 1;
@@ -326,7 +336,7 @@ void ContentParser::OnTargetDelimiter() {
       break;
     default:
       content_.targets.push_back(
-          CTargetRec{target_.kind, std::move(target_.label), std::move(target_.name), target_.textOffset});
+          CTargetRec{target_.kind, targetLabel_.String(), targetName_.String(), target_.textOffset});
       target_.state = 0;
       break;
   }

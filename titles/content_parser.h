@@ -37,6 +37,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "titles/chapter_content.h"
 #include "titles/content_sink.h"
@@ -62,7 +64,7 @@ class ContentParser final : public IContentSink {
   // the text limit). Bytes after the end are ignored.
   bool Put(uint8_t c) override {
     const bool ended = Step(c);
-    plain_ = CopiesPlainText();
+    UpdateInto();
     return ended;
   }
   // Takes n bytes (n < kRunReadable), as n calls of Put would; true once
@@ -70,23 +72,31 @@ class ContentParser final : public IContentSink {
   // the phrase decoder guarantees (titles/phrase_decoder.h).
   bool PutRun(const uint8_t* bytes, size_t n) {
     // Most phrases are plain text: copied as one block.
-    if (plain_ && !HasControlByte(bytes, n) && content_.AppendRun(bytes, n)) return false;
+    if (into_ == Into::kText && !HasControlByte(bytes, n) && content_.AppendRun(bytes, n)) return false;
     return PutRunSlow(bytes, n);
   }
 
-  // The decoder's plain copies (titles/phrase_decoder.h): open while the
-  // parser copies plain text as it is, for phrases without codes it acts
-  // on, up to where a whole phrase still fits the text's limit and a block
-  // the buffer.
+  // The decoder's plain copies (titles/phrase_decoder.h), for phrases
+  // without codes the parser acts on: open while the parser copies such
+  // bytes as they are into the text (up to where a phrase still fits the
+  // text's limit, and a block the buffer) or into a link's or target's
+  // field (up to the field's limit).
   PlainWindow Plain() {
-    uint8_t* pos = content_.TextEnd();
-    if (!plain_) return {pos, 0, 0};
-    const size_t last = std::min(content_.TextCapacity() - kRunReadable,
-                                 CChapterContent::kMaxTextLength - kMaxPhraseLength);
     const uint32_t refuse = PhraseDecoder::kHoldsCode | (firstParagraphEnd_ ? PhraseDecoder::kHoldsParagraphEnd : 0);
-    return {pos, reinterpret_cast<uintptr_t>(content_.Text() + last), refuse};
+    if (into_ == Into::kText) {
+      const size_t end = std::min(content_.TextCapacity() - kRunReadable, CChapterContent::kMaxTextLength);
+      return {content_.TextEnd(), reinterpret_cast<uintptr_t>(content_.Text() + end), refuse};
+    }
+    if (into_ == Into::kField) return {field_->End(), reinterpret_cast<uintptr_t>(field_->Limit()), refuse};
+    return {content_.TextEnd(), 0, 0};
   }
-  void EndPlain(const uint8_t* pos) { content_.SetTextEnd(pos); }
+  void EndPlain(const uint8_t* pos) {
+    if (into_ == Into::kText) {
+      content_.SetTextEnd(pos);
+    } else if (into_ == Into::kField) {
+      field_->SetEnd(pos);
+    }
+  }
 
   bool Ended() const { return ended_; }
   bool TextLimitReached() const { return limitReached_; }
@@ -96,13 +106,39 @@ class ContentParser final : public IContentSink {
   const std::string& Caption() const { return caption_; }
 
  private:
-  // Whether the parser copies a byte of 0x20 and above as it is, changing
-  // no state: outside captions, links and targets, no capitalisation
-  // pending, not ended.
-  bool CopiesPlainText() const {
-    return !ended_ && !literalNext_ && !captionMode_ && !capitals_ && !capitaliseNext_ && link_.state == 0 &&
-           target_.state == 0;
-  }
+  // A link's or target's field: keeps its first `limit` bytes, and has room
+  // for a block after them for the decoder's plain copies.
+  class Field {
+   public:
+    explicit Field(size_t limit) : bytes_(limit + kRunReadable), limit_(limit) {}
+    std::string_view View() const { return {reinterpret_cast<const char*>(bytes_.data()), size_}; }
+    std::string String() const { return std::string(View()); }
+    bool empty() const { return size_ == 0; }
+    void Clear() { size_ = 0; }
+    void Append(const uint8_t* bytes, size_t n) {
+      n = std::min(n, limit_ - size_);
+      std::memcpy(bytes_.data() + size_, bytes, n);
+      size_ += n;
+    }
+    void Append(uint8_t c) {
+      if (size_ < limit_) bytes_[size_++] = c;
+    }
+    uint8_t* End() { return bytes_.data() + size_; }
+    const uint8_t* Limit() const { return bytes_.data() + limit_; }
+    void SetEnd(const uint8_t* end) { size_ = static_cast<size_t>(end - bytes_.data()); }
+
+   private:
+    std::vector<uint8_t> bytes_;
+    size_t size_ = 0;
+    size_t limit_;
+  };
+
+  // Where the parser puts ordinary bytes (neither codes it acts on nor
+  // changed by capitalisation): one by one through Step, as they are into
+  // the text, into the text as a link's text, or into field_.
+  enum class Into : uint8_t { kStep, kText, kLinkText, kField };
+  void UpdateInto();
+
   // Whether bytes[0 .. n) hold a byte below 0x20 (reads whole 8-byte
   // words of the kRunReadable bytes).
   static bool HasControlByte(const uint8_t* bytes, size_t n) {
@@ -158,7 +194,8 @@ class ContentParser final : public IContentSink {
   const bool kindDigits_;
   const int32_t chapterNumber_;  // chapter index + 1
 
-  bool plain_ = true;  // CopiesPlainText() as of the last byte taken
+  Into into_ = Into::kText;  // as of the last byte taken
+  Field* field_ = nullptr;   // for Into::kField
   bool ended_ = false;
   bool limitReached_ = false;
   bool literalNext_ = false;
@@ -178,19 +215,22 @@ class ContentParser final : public IContentSink {
     bool startPending = false;
     bool onlyAsterisks = false;
     bool kindPending = false;
-    std::string title, chapter, name;
     uint32_t textOffset = 0;
     size_t stylePos = 0;  // where its 0x1A 0x1E were written
     bool styled = false;
   } link_;
+  Field linkTitle_{kMaxTargetTitle};
+  Field linkChapter_{kMaxTargetChapter};
+  Field linkName_{kMaxName};
 
   struct Target {
     int state = 0;  // 0 none, 1 kind and label, 2 name
     uint8_t kind = 0;
     bool kindPending = false;
-    std::string label, name;
     uint32_t textOffset = 0;
   } target_;
+  Field targetLabel_{kMaxName};
+  Field targetName_{kMaxName};
 };
 
 }  // namespace quorvel

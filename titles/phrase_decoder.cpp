@@ -33,8 +33,11 @@ uint32_t PhraseDecoder::LeafPayload(Phrase phrase) const {
 // the budget lasts) or, beyond the budget, in a bit-by-bit walk.
 void PhraseDecoder::Build() {
   entries_.clear();
-  walkOnly_ = tree_.size() > kMaxNodePosition;
-  if (walkOnly_) return;
+  if (tree_.size() > kMaxNodePosition) {
+    // Too large for the entries' node positions: every code is walked.
+    entries_.assign(size_t{1} << kRootBits, MakeEntry(kWalk, 0, 0));
+    return;
+  }
   const uint8_t* tree = tree_.data();
   const size_t size = tree_.size();
   entries_.assign(size_t{1} << kRootBits, MakeEntry(kEnd, 0, 0));

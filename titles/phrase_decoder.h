@@ -20,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -46,14 +47,14 @@ concept PhraseRunSink = requires(Sink& sink, const uint8_t* bytes, size_t n) {
 
 // Where a PhraseTextSink lets the decoder copy plain phrases itself.
 struct PlainWindow {
-  uint8_t* pos = nullptr;  // where the next byte of text goes
-  uintptr_t last = 0;      // the highest address pos may have for a copy; 0: none
+  uint8_t* pos = nullptr;  // where the next byte goes
+  uintptr_t end = 0;       // the address a copied phrase may end at, at most; 0: none
   uint32_t refuse = 0;     // phrase classes (PhraseDecoder::kHoldsCode...) it must see itself
 };
 
 // A PhraseRunSink that also takes plain text straight into its buffer.
 // Plain() opens a window; while it is open, the decoder copies each phrase
-// whose classes meet none of refuse, as long as pos <= last: it writes
+// whose classes meet none of refuse and that ends by end: it writes up to
 // kRunReadable bytes (the phrase and whatever follows it) at pos and
 // advances pos by the phrase's length. The sink promises that this has the
 // effect PutRun would have. Before the decoder calls PutRun, and when it
@@ -129,8 +130,9 @@ class PhraseDecoder {
     // Fills the window to at least 57 bits, or with all that is left.
     void Refill() {
       if (end - p >= 8) {
-        uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
         buf |= w >> count;
         p += (63 - count) >> 3;
         count |= 56;
@@ -182,7 +184,6 @@ class PhraseDecoder {
   std::vector<uint8_t> dictionary_ = std::vector<uint8_t>(kOwnDictionarySize, 0);
   size_t dictionarySize_ = 0;
   std::vector<uint32_t> entries_;  // the root's table first
-  bool walkOnly_ = false;          // tree too large for the entries' node positions
 };
 
 template <class OnLeaf>
@@ -191,22 +192,16 @@ inline DecompressResult PhraseDecoder::Run(std::span<const uint8_t> chapter, OnL
   BitWindow in{0, 0, chapter.data(), chapter.data() + chapter.size()};
   in.Refill();
   const uint32_t* entries = entries_.data();
-  const bool walkOnly = walkOnly_;
   for (int symbol = 0; symbol < kMaxChapterSymbols; ++symbol) {
-    uint32_t e;
-    if (walkOnly) {
-      e = WalkFrom(0, in);
-    } else {
-      if (in.count < kRootBits) in.Refill();
-      e = entries[in.Peek(kRootBits)];
-      while (((e >> 4) & 3) == kTable) {
-        if (!in.Consume(e & 0x0F)) return {DecompressStop::kInputExhausted, symbol};
-        if (in.count < kRootBits) in.Refill();  // the next table may be the root's
-        e = entries[(e >> 10) + in.Peek((e >> 6) & 0x0F)];
-      }
+    if (in.count < kRootBits) in.Refill();
+    uint32_t e = entries[in.Peek(kRootBits)];
+    while (((e >> 4) & 3) == kTable) {
       if (!in.Consume(e & 0x0F)) return {DecompressStop::kInputExhausted, symbol};
-      if (((e >> 4) & 3) == kWalk) e = WalkFrom(e >> 6, in);
+      if (in.count < kRootBits) in.Refill();  // the next table may be the root's
+      e = entries[(e >> 10) + in.Peek((e >> 6) & 0x0F)];
     }
+    if (!in.Consume(e & 0x0F)) return {DecompressStop::kInputExhausted, symbol};
+    if (((e >> 4) & 3) == kWalk) e = WalkFrom(e >> 6, in);
     // Now a leaf or an end (payload 1: the input ran out during a walk).
     if (((e >> 4) & 3) == kEnd) {
       return {(e >> 6) ? DecompressStop::kInputExhausted : DecompressStop::kTreeExhausted, symbol};
@@ -251,8 +246,11 @@ DecompressResult PhraseDecoder::Decompress(std::span<const uint8_t> chapter, Sin
     PlainWindow plain = sink.Plain();
     auto onLeaf = [&](uint32_t leaf) __attribute__((always_inline)) {
       const uint8_t* phrase = dict + LeafOffset(leaf);
-      if ((LeafClasses(leaf) & plain.refuse) == 0 && reinterpret_cast<uintptr_t>(plain.pos) <= plain.last) {
-        std::memcpy(plain.pos, phrase, kRunReadable);
+      if ((LeafClasses(leaf) & plain.refuse) == 0 &&
+          reinterpret_cast<uintptr_t>(plain.pos) + LeafOwnLength(leaf) <= plain.end) {
+        // Most phrases are short: one 16-byte copy.
+        std::memcpy(plain.pos, phrase, 16);
+        if (LeafOwnLength(leaf) > 16) std::memcpy(plain.pos + 16, phrase + 16, kRunReadable - 16);
         plain.pos += LeafOwnLength(leaf);
         return false;
       }
