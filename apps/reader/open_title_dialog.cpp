@@ -48,6 +48,8 @@ void OpenTitleDialog::EndIfDone() {
 void RunOpenTitleDialog(OpenTitleModel& model, QWidget* parent) {
   if (model.End() != DialogEnd::kOpen) return;
   OpenTitleDialog dialog(model, parent);
+  // Like the handheld's dialogs it covers the frame.
+  if (parent != nullptr) dialog.setGeometry(parent->geometry());
   dialog.exec();
   // Closed some other way (the application quitting): that cancels.
   if (model.End() == DialogEnd::kOpen) model.Cancel();

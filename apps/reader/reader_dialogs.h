@@ -7,13 +7,10 @@
 #include <QWidget>
 
 #include "view/main_frame.h"
+#include "view/main_frame_startup.h"
 #include "view/main_frame_ui.h"
 
 namespace quorvel {
-
-inline constexpr const char* kAboutCaption = "About Reader";
-inline constexpr const char* kAboutProductLine = "Quorvel Reader for Windows CE";
-inline constexpr const char* kAboutVersionLine = "Version 6.01.16";
 
 class ReaderDialogs : public IFrameDialogs {
  public:

@@ -35,17 +35,8 @@ QIcon ToolbarIcon(QStyle* style, int id) {
   }
 }
 
-// A label's text before its tab, and the shortcut after it.
+// A label's text before its tab (the menu shows the shortcut itself).
 QString LabelText(const char* label) { return QString::fromUtf8(label).section('\t', 0, 0); }
-
-QKeySequence ShortcutOf(int id) {
-  switch (id) {
-    case kCmdOpen: return QKeySequence(Qt::CTRL | Qt::Key_O);
-    case kCmdCopy: return QKeySequence(Qt::CTRL | Qt::Key_C);
-    case kCmdHelpTopics: return QKeySequence(Qt::Key_F1);
-    default: return {};
-  }
-}
 
 }  // namespace
 
@@ -80,7 +71,6 @@ void ReaderMainWindow::BuildCommands() {
       connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
     }
     QAction* action = menu->addAction(LabelText(command.label));
-    action->setShortcut(ShortcutOf(command.id));
     action->setCheckable(command.checked != nullptr);
     // The status text's first line is the status bar's, the second the tip.
     const QString status = QString::fromUtf8(command.statusText);
@@ -96,6 +86,10 @@ void ReaderMainWindow::BuildCommands() {
       UpdateCommands();
     });
     commands_.push_back({id, action});
+  }
+
+  for (const FrameAccelerator& accelerator : FrameAccelerators()) {
+    if (QAction* action = Action(accelerator.command)) action->setShortcut(QKeySequence(accelerator.keys));
   }
 
   QToolBar* toolbar = addToolBar("Toolbar");

@@ -110,6 +110,8 @@ TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle
   EXPECT_FALSE(Enabled(kCmdGotoNavigator));
   EXPECT_TRUE(Enabled(kCmdOpen));
   EXPECT_TRUE(Enabled(kCmdAbout));
+  EXPECT_EQ(window->Action(kCmdOpen)->shortcut(), QKeySequence("Ctrl+O"));
+  EXPECT_EQ(window->Action(kCmdCopy)->shortcut(), QKeySequence("Ctrl+C"));
 }
 
 TEST_F(ReaderWindowTest, TheChosenTitleIsOpenedAndItsFirstChapterPainted) {
