@@ -26,7 +26,9 @@
 //
 // Put takes the stream a byte at a time; PutRun takes a phrase at a time
 // (the phrase decoder's whole-phrase sink) with the same result, copying
-// plain text between codes in one piece.
+// plain text between codes in one piece; Plain and EndPlain let the
+// title's phrase decoder copy phrases without codes straight into the text
+// or the field being read (PhraseTextSink), again with the same result.
 //
 // One parser decodes one chapter; not thread-safe.
 #pragma once
@@ -57,8 +59,11 @@ class ContentParser final : public IContentSink {
   // Parses into content (which must be empty) the stream of chapter index
   // chapterIndex of a title of format `format` (0-4; format 4 carries kind
   // digits). lookup is asked once per link with a target title; both must
-  // outlive the parser.
+  // outlive the parser. Throws std::bad_alloc when its field buffers cannot
+  // be allocated.
   ContentParser(CChapterContent& content, int format, uint16_t chapterIndex, ITitleLookup& lookup);
+  ContentParser(const ContentParser&) = delete;
+  ContentParser& operator=(const ContentParser&) = delete;
 
   // Takes one byte; true once the chapter has ended (at its end code or at
   // the text limit). Bytes after the end are ignored.
