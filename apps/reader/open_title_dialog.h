@@ -1,4 +1,5 @@
-// The Open Title dialog on Qt Widgets: the model's title list, OK and
+// The Open Title dialog on Qt Widgets: the model's title list, the hint,
+// the icon button that searches the device for title folders, OK and
 // Cancel. A tap or double tap on a title, or OK, chooses it; Cancel or
 // closing the dialog cancels. The dialog ends when the model has ended.
 #pragma once
@@ -21,6 +22,9 @@ class OpenTitleDialog : public QDialog {
   // Chooses the item at row (-1 for none, which cancels) and ends the
   // dialog when the model has ended.
   void ChooseRow(int row);
+
+  // The icon button: the model's library update, with the wait cursor.
+  void UpdateLibrary();
 
   void accept() override { ChooseRow(list_->currentRow()); }
   void reject() override;

@@ -144,6 +144,7 @@ void ReaderMainWindow::StartProgram(const std::string& program, const std::strin
 
 int ReaderMainWindow::RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) {
   QMenu popup(this);
+  popup.setMinimumWidth(placement.Width());
   for (size_t i = 0; i < labels.size(); ++i) {
     popup.addAction(QString::fromStdU16String(labels[i]))->setData(static_cast<int>(i));
   }

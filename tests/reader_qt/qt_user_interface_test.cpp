@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTest>
 
@@ -16,27 +17,30 @@ struct BoxCase {
   QMessageBox::StandardButton click;  // NoButton: close the box instead
   int answer;
   QMessageBox::Icon icon;
+  QMessageBox::StandardButton defaultButton;
 };
 
 TEST(QtUserInterface, EachBoxAnswersWithTheButtonChosen) {
   const BoxCase cases[] = {
-      {kMbOk, QMessageBox::Ok, kIdOk, QMessageBox::NoIcon},
-      {kMbOk | kMbIconError, QMessageBox::NoButton, kIdOk, QMessageBox::Critical},
-      {kMbOkCancel | kMbIconWarning, QMessageBox::Cancel, kIdCancel, QMessageBox::Warning},
-      {kMbOkCancel, QMessageBox::NoButton, kIdCancel, QMessageBox::NoIcon},
-      {kMbYesNo | kMbIconQuestion, QMessageBox::Yes, kIdYes, QMessageBox::Question},
-      {kMbYesNo | kMbIconInformation, QMessageBox::No, kIdNo, QMessageBox::Information},
-      {kMbYesNo, QMessageBox::NoButton, kIdNo, QMessageBox::NoIcon},
+      {kMbOk, QMessageBox::Ok, kIdOk, QMessageBox::NoIcon, QMessageBox::Ok},
+      {kMbOk | kMbIconError, QMessageBox::NoButton, kIdOk, QMessageBox::Critical, QMessageBox::Ok},
+      {kMbOkCancel | kMbIconWarning, QMessageBox::Cancel, kIdCancel, QMessageBox::Warning, QMessageBox::Ok},
+      {kMbOkCancel | 0x100, QMessageBox::NoButton, kIdCancel, QMessageBox::NoIcon, QMessageBox::Cancel},
+      {kMbYesNo | kMbIconQuestion, QMessageBox::Yes, kIdYes, QMessageBox::Question, QMessageBox::Yes},
+      {kMbYesNo | kMbIconInformation, QMessageBox::No, kIdNo, QMessageBox::Information, QMessageBox::Yes},
+      {kMbYesNo | kMbIconQuestion | 0x100, QMessageBox::NoButton, kIdNo, QMessageBox::Question, QMessageBox::No},
   };
   QtUserInterface ui;
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.flags);
     QString text, caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     testing::ModalScript<QMessageBox> script([&](QMessageBox& box) {
       text = box.text();
       caption = box.windowTitle();
       icon = box.icon();
+      if (box.defaultButton() != nullptr) defaultButton = box.standardButton(box.defaultButton());
       if (c.click == QMessageBox::NoButton) {
         box.reject();
       } else {
@@ -49,6 +53,7 @@ TEST(QtUserInterface, EachBoxAnswersWithTheButtonChosen) {
     EXPECT_EQ(text, "Delete this title from your device?");
     EXPECT_EQ(caption, "Library");
     EXPECT_EQ(icon, c.icon);
+    EXPECT_EQ(defaultButton, c.defaultButton);
   }
 }
 

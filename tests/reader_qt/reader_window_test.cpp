@@ -6,8 +6,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -64,6 +68,12 @@ class ReaderWindowTest : public ::testing::Test {
     maker::TitleDescription birds = atlas;
     birds.name = "Birds";
     WriteTitleFile(docs + "Birds.pdb", birds);
+
+    // Outside the title folders until the library is updated.
+    QDir(QString::fromStdString(root + "/files")).mkpath("Storage Card/Books");
+    maker::TitleDescription comets = atlas;
+    comets.name = "Comets";
+    WriteTitleFile(root + "/files/Storage Card/Books/Comets.pdb", comets);
 
     services = std::make_unique<ReaderServices>(root);
     window = std::make_unique<ReaderMainWindow>(*services);
@@ -192,6 +202,23 @@ TEST_F(ReaderWindowTest, CancellingTheOpenTitleDialogEndsTheProgram) {
   EXPECT_TRUE(script.Ran());
   EXPECT_TRUE(window->Frame().QuitRequested());
   EXPECT_FALSE(View().HasChapter());
+}
+
+TEST_F(ReaderWindowTest, TheIconButtonSearchesTheDeviceAndListsTheTitlesFound) {
+  QStringList before, after;
+  ModalScript<OpenTitleDialog> script([&](OpenTitleDialog& dialog) {
+    for (int i = 0; i < dialog.List()->count(); ++i) before << dialog.List()->item(i)->text();
+    ModalScript<QMessageBox> yes([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    dialog.findChild<QToolButton*>()->click();
+    EXPECT_TRUE(yes.Ran());
+    for (int i = 0; i < dialog.List()->count(); ++i) after << dialog.List()->item(i)->text();
+    dialog.ChooseRow(after.indexOf("Comets"));
+  });
+  EXPECT_TRUE(window->Frame().ChooseAndOpenTitle());
+  EXPECT_TRUE(script.Ran());
+  EXPECT_EQ(before, QStringList({"Atlas", "Birds"}));
+  EXPECT_EQ(after, QStringList({"Atlas", "Birds", "Comets"}));
+  EXPECT_EQ(window->windowTitle(), "Comets");
 }
 
 TEST_F(ReaderWindowTest, ARequestedTitleFileOpensWithoutTheList) {

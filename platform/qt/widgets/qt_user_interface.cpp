@@ -6,6 +6,9 @@ namespace quorvel::platform {
 
 namespace {
 
+// The platform's flag that makes the second button (Cancel, No) the default.
+constexpr unsigned kDefaultSecondButton = 0x100;
+
 QMessageBox::Icon IconOf(unsigned flags) {
   switch (flags & 0xF0) {
     case kMbIconError: return QMessageBox::Critical;
@@ -25,13 +28,16 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
     case kMbOkCancel:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       box.setEscapeButton(QMessageBox::Cancel);
+      box.setDefaultButton((flags & kDefaultSecondButton) != 0 ? QMessageBox::Cancel : QMessageBox::Ok);
       break;
     case kMbYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setEscapeButton(QMessageBox::No);
+      box.setDefaultButton((flags & kDefaultSecondButton) != 0 ? QMessageBox::No : QMessageBox::Yes);
       break;
     default:
       box.setStandardButtons(QMessageBox::Ok);
+      box.setDefaultButton(QMessageBox::Ok);
       break;
   }
   box.exec();

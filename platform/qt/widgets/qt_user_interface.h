@@ -16,7 +16,8 @@ class QtUserInterface : public IUserInterface {
   void SetParent(QWidget* parent) { parent_ = parent; }
 
   // Buttons from the low four bits of flags (OK, OK/Cancel, Yes/No), the
-  // icon from the next four; returns kIdOk, kIdCancel, kIdYes or kIdNo.
+  // icon from the next four, the second button as the default with 0x100;
+  // returns kIdOk, kIdCancel, kIdYes or kIdNo.
   // Closing the box answers Cancel, or No for a Yes/No box.
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
 
