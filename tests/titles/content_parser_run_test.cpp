@@ -6,41 +6,28 @@
 
 #include <random>
 
+#include "tests/titles/parsed_chapter.h"
 #include "titles/content_parser.h"
-#include "titles/title_lookup.h"
 
 namespace quorvel {
 namespace {
 
-// Installed titles: those whose name starts with 'A'.
-class ALookup : public ITitleLookup {
- public:
-  bool IsInstalled(std::string_view title) override { return title.front() == 'A'; }
-};
+using testing::InstalledIfA;
+using testing::ParsedChapter;
 
-struct Parsed {
-  std::string text;
-  std::vector<CLinkRec> links;
-  std::vector<CTargetRec> targets;
-  std::string caption;
-  bool ended = false, limit = false;
-  bool operator==(const Parsed&) const = default;
-};
-
-Parsed ByBytes(const std::string& stream, int format) {
+ParsedChapter ByBytes(const std::string& stream, int format) {
   CChapterContent content;
-  ALookup lookup;
+  InstalledIfA lookup;
   ContentParser parser(content, format, 4, lookup);
   for (char c : stream) {
     if (parser.Put(static_cast<uint8_t>(c))) break;
   }
-  return {std::string(content.TextView()), content.links, content.targets, parser.Caption(), parser.Ended(),
-          parser.TextLimitReached()};
+  return testing::Parsed(content, parser);
 }
 
-Parsed ByRuns(const std::string& stream, int format, std::mt19937& rng) {
+ParsedChapter ByRuns(const std::string& stream, int format, std::mt19937& rng) {
   CChapterContent content;
-  ALookup lookup;
+  InstalledIfA lookup;
   ContentParser parser(content, format, 4, lookup);
   for (size_t i = 0; i < stream.size();) {
     const size_t n = std::min<size_t>(rng() % kRunReadable, stream.size() - i);
@@ -50,8 +37,7 @@ Parsed ByRuns(const std::string& stream, int format, std::mt19937& rng) {
     i += n;
     if (parser.PutRun(run, n)) break;
   }
-  return {std::string(content.TextView()), content.links, content.targets, parser.Caption(), parser.Ended(),
-          parser.TextLimitReached()};
+  return testing::Parsed(content, parser);
 }
 
 // Text with every code the parser acts on, display codes, links and
@@ -81,8 +67,8 @@ TEST(ContentParserRuns, SameAsByteByByte) {
     const int format = round % 5;
     std::string stream = RandomStream(rng, 50 + rng() % 3000);
     if (round % 3 == 0) stream += '\x03';
-    const Parsed bytes = ByBytes(stream, format);
-    const Parsed runs = ByRuns(stream, format, rng);
+    const ParsedChapter bytes = ByBytes(stream, format);
+    const ParsedChapter runs = ByRuns(stream, format, rng);
     ASSERT_EQ(runs, bytes) << "round " << round << ", format " << format;
   }
 }
@@ -92,7 +78,7 @@ TEST(ContentParserRuns, SameAtTheTextLimit) {
   for (int round = 0; round < 6; ++round) {
     std::string stream(65530 - round * 2, 'x');
     stream += RandomStream(rng, 200);
-    const Parsed bytes = ByBytes(stream, 4);
+    const ParsedChapter bytes = ByBytes(stream, 4);
     ASSERT_TRUE(bytes.limit);
     EXPECT_EQ(ByRuns(stream, 4, rng), bytes) << "round " << round;
   }

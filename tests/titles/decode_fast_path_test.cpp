@@ -12,6 +12,7 @@
 #include "maker/title_writer.h"
 #include "platform/memory_file_system.h"
 #include "tests/titles/decompress_test_util.h"
+#include "tests/titles/parsed_chapter.h"
 #include "titles/content_parser.h"
 #include "titles/decode_chapter.h"
 #include "titles/title.h"
@@ -20,45 +21,31 @@ namespace quorvel {
 namespace {
 
 using testing::CodeNode;
-
-// Installed titles: those whose name starts with 'A'.
-class ALookup : public ITitleLookup {
- public:
-  bool IsInstalled(std::string_view title) override { return title.front() == 'A'; }
-};
+using testing::InstalledIfA;
 
 struct Decoded {
-  std::string text;
-  std::vector<CLinkRec> links;
-  std::vector<CTargetRec> targets;
-  std::string caption;
-  bool ended = false, limit = false;
+  testing::ParsedChapter parsed;
   DecompressResult result;
   bool operator==(const Decoded&) const = default;
 };
-
-Decoded Collect(const CChapterContent& content, const ContentParser& parser, DecompressResult result) {
-  return {std::string(content.TextView()), content.links, content.targets, parser.Caption(), parser.Ended(),
-          parser.TextLimitReached(), result};
-}
 
 // The reference: bit by bit, byte by byte.
 Decoded ByBytes(const std::vector<uint8_t>& tree, std::span<const uint8_t> dict, std::span<const uint8_t> chapter,
                 int format) {
   CChapterContent content;
-  ALookup lookup;
+  InstalledIfA lookup;
   ContentParser parser(content, format, 4, lookup);
   const DecompressResult r = DecompressChapter(tree, dict, chapter, static_cast<IContentSink&>(parser));
-  return Collect(content, parser, r);
+  return {testing::Parsed(content, parser), r};
 }
 
 Decoded ByPlainCopies(const PhraseDecoder& decoder, std::span<const uint8_t> chapter, int format) {
   CChapterContent content;
-  ALookup lookup;
+  InstalledIfA lookup;
   ContentParser parser(content, format, 4, lookup);
   const DecompressResult r = decoder.Decompress(chapter, parser);
   EXPECT_EQ(content.Text()[content.TextLength()], 0);
-  return Collect(content, parser, r);
+  return {testing::Parsed(content, parser), r};
 }
 
 // A tree over the given phrases, as balanced as their count allows.
@@ -138,7 +125,7 @@ TEST(DecodeFastPathTest, SameAsByteByByte) {
       const std::vector<uint8_t> chapter = RandomBytes(rng, c.chapterBytes / 2 + rng() % c.chapterBytes);
       const Decoded expected = ByBytes(tree, dict, chapter, format);
       ASSERT_EQ(ByPlainCopies(decoder, chapter, format), expected) << c.name << ", round " << round;
-      sawLimit |= expected.limit;
+      sawLimit |= expected.parsed.limit;
       sawSymbols |= expected.result.stop == DecompressStop::kSymbolLimit;
     }
     if (std::string_view(c.name) == "to the text limit") EXPECT_TRUE(sawLimit);
@@ -161,7 +148,7 @@ TEST(DecodeFastPathTest, LongPhrasesAtEachBoundary) {
       const size_t ones = length % 63;
       for (size_t bit = length / 63; bit < length / 63 + ones; ++bit) chapter[bit / 8] |= 0x80 >> (bit % 8);
       const Decoded expected = ByBytes(tree, dict, chapter, 0);
-      ASSERT_TRUE(expected.limit);
+      ASSERT_TRUE(expected.parsed.limit);
       ASSERT_EQ(ByPlainCopies(decoder, chapter, 0), expected) << "after " << length << " bytes";
     }
   }
@@ -200,7 +187,7 @@ TEST(DecodeFastPathTest, DecodeChapterSameAsByteByByte) {
     CTitle title(fs, nullptr, "\\Atlas.pdb");
     ASSERT_TRUE(title.Open()) << title.LastError();
     for (int k = 0; k < 6; ++k) {
-      ALookup lookup;
+      InstalledIfA lookup;
       NoAnnotations none;
       const std::unique_ptr<CChapterContent> content = DecodeChapter(title, k, lookup, none);
       ASSERT_TRUE(content);
