@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QToolBar>
 #include <QUrl>
 #include <exception>
@@ -131,7 +132,10 @@ void ReaderMainWindow::SetCaption(const std::u16string& caption) {
 
 void ReaderMainWindow::RequestQuit(int exitCode) {
   idle_.stop();
-  QCoreApplication::exit(exitCode);
+  // Before the message loop runs (the open flow at start-up) there is no
+  // loop to leave: the caller sees the frame's quit request and ends. An
+  // exit asked for then would end every later loop at once.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(exitCode);
 }
 
 void ReaderMainWindow::StartProgram(const std::string& program, const std::string& verb,

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <memory>
 
@@ -202,6 +203,19 @@ TEST_F(ReaderWindowTest, CancellingTheOpenTitleDialogEndsTheProgram) {
   EXPECT_TRUE(script.Ran());
   EXPECT_TRUE(window->Frame().QuitRequested());
   EXPECT_FALSE(View().HasChapter());
+}
+
+TEST_F(ReaderWindowTest, CancellingTheOpenCommandLeavesTheMessageLoop) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) { dialog.reject(); });
+  QTimer::singleShot(0, [this] { Trigger(kCmdOpen); });
+  QTimer guard;  // ends the loop only if the quit request did not
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(30000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(script.Ran());
+  EXPECT_TRUE(window->Frame().QuitRequested());
 }
 
 TEST_F(ReaderWindowTest, TheIconButtonSearchesTheDeviceAndListsTheTitlesFound) {
