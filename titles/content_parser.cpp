@@ -1,10 +1,10 @@
 #include "titles/content_parser.h"
 
-#include "titles/content_codes.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "titles/content_codes.h"
 
 namespace quorvel {
 namespace {

@@ -118,7 +118,6 @@ class ContentParser final : public IContentSink {
     explicit Field(size_t limit) : bytes_(limit + kRunReadable), limit_(limit) {}
     std::string_view View() const { return {reinterpret_cast<const char*>(bytes_.data()), size_}; }
     std::string String() const { return std::string(View()); }
-    bool empty() const { return size_ == 0; }
     void Clear() { size_ = 0; }
     void Append(const uint8_t* bytes, size_t n) {
       n = std::min(n, limit_ - size_);

@@ -3,8 +3,9 @@
 // links, targets, caption, how the chapter ended and the decoder's stop,
 // on random and hostile trees, dictionaries and chapters: code-rich
 // phrases, end codes inside phrases, phrases cut by the dictionary's end,
-// the text limit and the symbol limit. DecodeChapter on titles written by
-// the maker is compared the same way.
+// the text limit and the symbol limit. Other sinks fed from the decoder's
+// own dictionary get the walk's bytes; DecodeChapter on titles written by
+// the maker is compared with the walk the same way.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -165,6 +166,14 @@ TEST(DecodeFastPathTest, HostileTrees) {
     const PhraseDecoder decoder(tree, dict);
     ASSERT_EQ(ByPlainCopies(decoder, chapter, round % 5), ByBytes(tree, dict, chapter, round % 5))
         << "round " << round;
+    // Other sinks take the decoder's own dictionary too.
+    const testing::DecodeOutcome walk = testing::RunBitWalk(tree, dict, chapter);
+    testing::RecordingSink bytes;
+    ASSERT_EQ(decoder.Decompress(chapter, static_cast<IContentSink&>(bytes)), walk.result) << "round " << round;
+    ASSERT_EQ(bytes.bytes, walk.bytes) << "round " << round;
+    testing::RunRecordingSink runs;
+    ASSERT_EQ(decoder.Decompress(chapter, runs), walk.result) << "round " << round;
+    ASSERT_EQ(runs.bytes, walk.bytes) << "round " << round;
   }
 }
 
