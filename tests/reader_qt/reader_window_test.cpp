@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <fstream>
 #include <memory>
 
@@ -24,6 +26,7 @@
 #include "maker/title_writer.h"
 #include "tests/reader_qt/modal_script.h"
 #include "view/frame_commands.h"
+#include "view/layout.h"
 
 namespace quorvel {
 namespace {
@@ -49,6 +52,14 @@ int DarkPixelsBelow(const QImage& image, int y) {
   return dark;
 }
 
+// The line of the chapter shown that holds the first byte of text.
+int LineOfText(const CReaderView& view, std::string_view text) {
+  const CChapterContent& c = *view.Chapter();
+  const size_t at = c.TextView().find(text);
+  EXPECT_NE(at, std::string_view::npos) << text;
+  return LineOfOffset(c, static_cast<long>(at));
+}
+
 class ReaderWindowTest : public ::testing::Test {
  protected:
   ReaderWindowTest() {
@@ -61,7 +72,12 @@ class ReaderWindowTest : public ::testing::Test {
     atlas.contents = {ContentsNode::Section(
       "Atlas", {ContentsNode::Chapter(0, "the ROYAL navy"), ContentsNode::Chapter(1, "Second")})};
     ContentBuilder first(4);
-    for (int i = 0; i < 60; ++i) first.Paragraph().Text("Alpha paragraph " + std::to_string(i));
+    for (int i = 0; i < 60; ++i) {
+      first.Paragraph();
+      if (i == 50) first.Target({"far", "Far down", 1});
+      first.Text("Alpha paragraph " + std::to_string(i));
+    }
+    first.Paragraph().Link({.text = "On to Second", .chapter = "2", .kind = 2});
     atlas.chapters.push_back(first.Finish());
     atlas.chapters.push_back(ContentBuilder(4).Paragraph().Text("Beta text").Finish());
     WriteTitleFile(docs + "Atlas.pdb", atlas);
@@ -167,6 +183,22 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   EXPECT_EQ(window->ViewWidget().ScrollBar()->sliderPosition(), 1);
   window->ViewWidget().ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(View().TopLine(), 1 + page);
+
+  // A wheel notch down, over the text and over the bar, then one up.
+  const int lines = QApplication::wheelScrollLines();
+  const auto wheel = [](QWidget* target, int delta) {
+    QWheelEvent event(QPointF(5, 100), target->mapToGlobal(QPointF(5, 100)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+  };
+  wheel(Client(), -120);
+  EXPECT_EQ(View().TopLine(), 1 + page + lines);
+  wheel(window->ViewWidget().ScrollBar(), -120);
+  EXPECT_EQ(View().TopLine(), 1 + page + 2 * lines);
+  wheel(Client(), 60);
+  EXPECT_EQ(View().TopLine(), 1 + page + 2 * lines) << "half a notch waits for the other half";
+  wheel(Client(), 60);
+  EXPECT_EQ(View().TopLine(), 1 + page + lines);
 }
 
 TEST_F(ReaderWindowTest, ChapterCommandsFollowTheirEnableRules) {
@@ -181,6 +213,41 @@ TEST_F(ReaderWindowTest, ChapterCommandsFollowTheirEnableRules) {
   EXPECT_TRUE(Enabled(kCmdPreviousChapter));
   EXPECT_FALSE(Enabled(kCmdNextChapter));
   Trigger(kCmdPreviousChapter);
+  EXPECT_EQ(window->Frame().Chapter(), 0);
+}
+
+// The link list popup: what a script picks from the menu shown.
+std::unique_ptr<ModalScript<QMenu>> ChooseFromPopup(const QString& label) {
+  return std::make_unique<ModalScript<QMenu>>([label](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() == label) {
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+        return;
+      }
+    }
+    ADD_FAILURE() << "no " << label.toStdString() << " in the popup";
+    menu.close();
+  });
+}
+
+TEST_F(ReaderWindowTest, TheHeaderAndResourceNavigationOfferTheChaptersLinksInAPopup) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  ASSERT_TRUE(View().HeaderQuickLinks());
+
+  // A tap on the header: the chapter's kind-1 targets.
+  auto quick = ChooseFromPopup("Far down");
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(30, 8));
+  EXPECT_TRUE(quick->Ran());
+  EXPECT_EQ(View().TopLine(), LineOfText(View(), "Alpha paragraph 50"));
+
+  // Resource Navigation: its kind-2 links; the link is followed.
+  ASSERT_TRUE(Enabled(kCmdResourceNavigation));
+  auto resource = ChooseFromPopup("On to Second");
+  Trigger(kCmdResourceNavigation);
+  EXPECT_TRUE(resource->Ran());
+  EXPECT_EQ(window->Frame().Chapter(), 1);
+  ASSERT_TRUE(Enabled(kCmdGotoLastPosition));
+  Trigger(kCmdGotoLastPosition);
   EXPECT_EQ(window->Frame().Chapter(), 0);
 }
 

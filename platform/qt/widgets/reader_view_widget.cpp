@@ -1,7 +1,9 @@
 #include "platform/qt/widgets/reader_view_widget.h"
 
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -62,6 +64,7 @@ class ReaderViewWidget::Client : public QWidget {
   }
   // A double tap is a tap.
   void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+  void wheelEvent(QWheelEvent* event) override { owner_.OnWheel(*event); }
   void keyPressEvent(QKeyEvent* event) override {
     if (owner_.view_ == nullptr) return;
     const ReaderKey key = KeyOf(event->key());
@@ -88,6 +91,7 @@ ReaderViewWidget::ReaderViewWidget(QWidget* parent) : QWidget(parent) {
   layout->addWidget(client_, 1);
   layout->addWidget(bar_);
   setFocusProxy(client_);
+  bar_->installEventFilter(this);
   connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
   connect(bar_, &QAbstractSlider::sliderReleased, this, [this] { OnReleased(); });
 }
@@ -135,6 +139,29 @@ void ReaderViewWidget::OnAction(int action) {
   }
   // The bar shows the view's top line, whatever the action asked for.
   bar_->setSliderPosition(view_->TopLine());
+}
+
+bool ReaderViewWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == bar_ && event->type() == QEvent::Wheel) {
+    OnWheel(*static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ReaderViewWidget::OnWheel(QWheelEvent& event) {
+  event.accept();
+  if (view_ == nullptr) return;
+  // Each notch (120) scrolls the desktop's wheel lines, one line at a time
+  // as the scroll bar's arrows do.
+  wheel_ += event.angleDelta().y();
+  const int lines = QApplication::wheelScrollLines();
+  for (; wheel_ >= 120; wheel_ -= 120) {
+    for (int i = 0; i < lines; ++i) view_->OnVScroll(ScrollAction::kLineUp, 0);
+  }
+  for (; wheel_ <= -120; wheel_ += 120) {
+    for (int i = 0; i < lines; ++i) view_->OnVScroll(ScrollAction::kLineDown, 0);
+  }
 }
 
 void ReaderViewWidget::OnReleased() {

@@ -1,6 +1,7 @@
 // The reader view's window on Qt Widgets: a client area that CReaderView
 // paints and that forwards taps, keys and size changes to it, and a
-// vertical scroll bar on its right whose actions go to the view too.
+// vertical scroll bar on its right whose actions go to the view too. The
+// mouse wheel, over either, scrolls line by line like the bar's arrows.
 //
 // The widget is the view's IReaderWindow. Its device context measures
 // with the screen's fonts and draws nothing: everything on screen is
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
@@ -43,12 +45,15 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   friend class Client;
   void OnAction(int action);
   void OnReleased();
+  void OnWheel(QWheelEvent& event);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   CReaderView* view_ = nullptr;
   QWidget* client_ = nullptr;  // a Client
   QScrollBar* bar_ = nullptr;
   QtDeviceContext measure_{static_cast<QPaintDevice*>(nullptr)};
   bool settingBar_ = false;
+  int wheel_ = 0;  // wheel turns not yet scrolled, in eighths of a degree
 };
 
 }  // namespace quorvel::platform
