@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QScreen>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -114,6 +115,14 @@ class ReaderWindowTest : public ::testing::Test {
   QWidget* Client() { return window->ViewWidget().ClientArea(); }
   CReaderView& View() { return window->Frame().View(); }
   QImage Grab() { return Client()->grab().toImage(); }
+  // What the screen shows of the view's client area (the pixels a scroll
+  // moved included), after the pending paints.
+  QImage Shown() {
+    QCoreApplication::processEvents();
+    const QPoint at = Client()->mapTo(window.get(), QPoint(0, 0));
+    const QImage all = window->screen()->grabWindow(window->winId()).toImage();
+    return all.copy(QRect(at, Client()->size())).convertToFormat(QImage::Format_RGB32);
+  }
   // Runs a command as a click on its menu item does: the menu has just
   // been updated.
   void Trigger(int command) {
@@ -199,6 +208,22 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   EXPECT_EQ(View().TopLine(), 1 + page + 2 * lines) << "half a notch waits for the other half";
   wheel(Client(), 60);
   EXPECT_EQ(View().TopLine(), 1 + page + lines);
+}
+
+TEST_F(ReaderWindowTest, ScrollingOneLineMovesTheTextButNotTheHeader) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  const QImage before = Shown();
+  window->ViewWidget().ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  ASSERT_EQ(View().TopLine(), 1);
+  const QImage after = Shown();
+  ASSERT_FALSE(after.isNull());
+  EXPECT_EQ(after, Grab().convertToFormat(QImage::Format_RGB32)) << "the screen shows what a full paint would";
+  const int h = View().LineHeight();
+  const QRect header(0, 0, before.width(), 20);
+  EXPECT_EQ(after.copy(header), before.copy(header));
+  // The second line is now where the first was.
+  const QRect firstLine(0, 20, before.width(), h);
+  EXPECT_EQ(after.copy(firstLine), before.copy(firstLine.translated(0, h)));
 }
 
 TEST_F(ReaderWindowTest, ChapterCommandsFollowTheirEnableRules) {

@@ -111,7 +111,11 @@ Rect ReaderViewWidget::WindowRect() {
 
 void ReaderViewWidget::Invalidate() { client_->update(); }
 
-void ReaderViewWidget::ScrollContents(int dy) { client_->scroll(0, dy); }
+void ReaderViewWidget::ScrollContents(int dy) {
+  // The chapter header stays: only what lies below it moves.
+  const int top = view_ != nullptr ? view_->HeaderRect().bottom : 0;
+  client_->scroll(0, dy, QRect(0, top, client_->width(), std::max(0, client_->height() - top)));
+}
 
 void ReaderViewWidget::SetScrollRange(int minimum, int maximum) {
   settingBar_ = true;
