@@ -310,6 +310,39 @@ TEST_F(ReaderWindowTest, CancellingTheOpenCommandLeavesTheMessageLoop) {
   EXPECT_TRUE(window->Frame().QuitRequested());
 }
 
+TEST_F(ReaderWindowTest, ATitleThatCannotBeOpenedIsReportedAndTheListComesBack) {
+  // The name in the file's database header reads; its records do not.
+  maker::TitleDescription broken;
+  broken.name = "Broken";
+  broken.contents = {ContentsNode::Chapter(0, "Only")};
+  broken.chapters.push_back(ContentBuilder(4).Paragraph().Text("never shown").Finish());
+  maker::Bytes bytes = maker::WriteTitle(broken).file;
+  bytes.resize(bytes.size() / 2);
+  {
+    std::ofstream out(device.path().toStdString() + "/files/My Documents/Broken.pdb", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  QString reported;
+  std::unique_ptr<ModalScript<QMessageBox>> report;
+  std::unique_ptr<ModalScript<OpenTitleDialog>> again;
+  ModalScript<OpenTitleDialog> first([&](OpenTitleDialog& dialog) {
+    report = std::make_unique<ModalScript<QMessageBox>>([&](QMessageBox& box) {
+      reported = box.text();
+      box.button(QMessageBox::Ok)->click();
+    });
+    again = std::make_unique<ModalScript<OpenTitleDialog>>([](OpenTitleDialog& d) { d.reject(); });
+    dialog.ChooseRow(dialog.List()->row(dialog.List()->findItems("Broken", Qt::MatchExactly).front()));
+  });
+  EXPECT_FALSE(window->Frame().ChooseAndOpenTitle());
+  EXPECT_TRUE(first.Ran());
+  ASSERT_TRUE(report && report->Ran());
+  EXPECT_TRUE(reported.contains("Broken.pdb")) << reported.toStdString();
+  EXPECT_TRUE(again->Ran()) << "the list came back";
+  EXPECT_FALSE(window->Frame().HasTitle());
+  EXPECT_EQ(window->windowTitle(), "QuorvelReader");
+}
+
 TEST_F(ReaderWindowTest, TheIconButtonSearchesTheDeviceAndListsTheTitlesFound) {
   QStringList before, after;
   ModalScript<OpenTitleDialog> script([&](OpenTitleDialog& dialog) {
