@@ -17,12 +17,21 @@ void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {
   if (model.End() != DialogEnd::kOpen) return;
   QDialog dialog(parent_.data());
   dialog.setWindowTitle("Title Properties");
+  // The values in 8-point bold Tahoma.
+  QFont bold("Tahoma");
+  bold.setPointSize(8);
+  bold.setBold(true);
   auto* form = new QFormLayout;
-  form->addRow("Title:", new QLabel(QString::fromStdU16String(model.TitleName())));
-  form->addRow("Chapters:", new QLabel(QString::fromStdU16String(model.Chapters())));
-  form->addRow("Bytes:", new QLabel(QString::fromStdU16String(model.TotalBytes())));
+  const auto value = [&](const std::u16string& text) {
+    auto* label = new QLabel(QString::fromStdU16String(text));
+    label->setFont(bold);
+    return label;
+  };
+  form->addRow("Title:", value(model.TitleName()));
+  form->addRow("Chapters:", value(model.Chapters()));
+  form->addRow("Bytes:", value(model.TotalBytes()));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  QPushButton* remove = buttons->addButton("Delete", QDialogButtonBox::DestructiveRole);
+  QPushButton* remove = buttons->addButton("&Delete", QDialogButtonBox::DestructiveRole);
   auto* layout = new QVBoxLayout(&dialog);
   layout->addLayout(form);
   layout->addWidget(buttons);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QImage>
 #include <QListWidget>
 #include <QScreen>
@@ -341,6 +343,33 @@ TEST_F(ReaderWindowTest, ATitleThatCannotBeOpenedIsReportedAndTheListComesBack) 
   EXPECT_TRUE(again->Ran()) << "the list came back";
   EXPECT_FALSE(window->Frame().HasTitle());
   EXPECT_EQ(window->windowTitle(), "QuorvelReader");
+}
+
+TEST_F(ReaderWindowTest, DeletingTheOpenTitleInItsPropertiesBringsTheListBackWithoutIt) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  QStringList shown, listed;
+  std::unique_ptr<ModalScript<QMessageBox>> yes;
+  std::unique_ptr<ModalScript<OpenTitleDialog>> list;
+  ModalScript<QDialog> properties([&](QDialog& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) shown << label->text();
+    yes = std::make_unique<ModalScript<QMessageBox>>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    list = std::make_unique<ModalScript<OpenTitleDialog>>([&](OpenTitleDialog& d) {
+      for (int i = 0; i < d.List()->count(); ++i) listed << d.List()->item(i)->text();
+      d.reject();
+    });
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == "&Delete") button->click();
+    }
+  });
+  Trigger(kCmdProperties);
+  EXPECT_TRUE(properties.Ran());
+  EXPECT_TRUE(shown.contains("Atlas")) << shown.join(",").toStdString();
+  EXPECT_TRUE(shown.contains("2"));
+  ASSERT_TRUE(yes && yes->Ran());
+  ASSERT_TRUE(list->Ran());
+  EXPECT_EQ(listed, QStringList({"Birds"}));
+  EXPECT_FALSE(QFile::exists(device.path() + "/files/My Documents/Atlas.pdb"));
+  EXPECT_TRUE(window->Frame().QuitRequested());
 }
 
 TEST_F(ReaderWindowTest, TheIconButtonSearchesTheDeviceAndListsTheTitlesFound) {
