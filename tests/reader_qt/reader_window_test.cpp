@@ -195,6 +195,17 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   window->ViewWidget().ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(View().TopLine(), 1 + page);
 
+  // Dragging the thumb counts only when it is let go.
+  QScrollBar* bar = window->ViewWidget().ScrollBar();
+  bar->setSliderDown(true);
+  bar->setSliderPosition(7);
+  EXPECT_EQ(View().TopLine(), 1 + page);
+  bar->setSliderDown(false);
+  EXPECT_EQ(View().TopLine(), 7);
+  window->ViewWidget().ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(View().TopLine(), 7 + page);
+  View().SetTopLine(1 + page);
+
   // A wheel notch down, over the text and over the bar, then one up.
   const int lines = QApplication::wheelScrollLines();
   const auto wheel = [](QWidget* target, int delta) {
