@@ -38,10 +38,13 @@ using maker::ContentBuilder;
 using maker::ContentsNode;
 using testing::ModalScript;
 
-void WriteTitleFile(const std::string& hostPath, const maker::TitleDescription& d) {
-  const maker::Bytes bytes = maker::WriteTitle(d).file;
+void WriteFile(const std::string& hostPath, const maker::Bytes& bytes) {
   std::ofstream out(hostPath, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteTitleFile(const std::string& hostPath, const maker::TitleDescription& d) {
+  WriteFile(hostPath, maker::WriteTitle(d).file);
 }
 
 // Pixels darker than mid grey in the band of the image from y on.
@@ -331,10 +334,7 @@ TEST_F(ReaderWindowTest, ATitleThatCannotBeOpenedIsReportedAndTheListComesBack) 
   broken.chapters.push_back(ContentBuilder(4).Paragraph().Text("never shown").Finish());
   maker::Bytes bytes = maker::WriteTitle(broken).file;
   bytes.resize(bytes.size() / 2);
-  {
-    std::ofstream out(device.path().toStdString() + "/files/My Documents/Broken.pdb", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  WriteFile(device.path().toStdString() + "/files/My Documents/Broken.pdb", bytes);
 
   QString reported;
   std::unique_ptr<ModalScript<QMessageBox>> report;
