@@ -2,7 +2,9 @@
 // [TITLE-FILE]; the device folder is DIR, else $QUORVEL_DEVICE, else the
 // user's data folder (quorvel/device).
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -10,23 +12,29 @@
 #include "apps/reader/reader_start.h"
 
 int main(int argc, char** argv) {
+  // The usage is given without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(quorvel::kReaderUsage, stdout);
+      return 0;
+    }
+  }
+  // Qt takes its own options (-platform, -style, ...) out of argv.
   QApplication app(argc, argv);
   QApplication::setApplicationName(quorvel::kReaderCaption);
-
   quorvel::ReaderArguments args;
   std::string error;
   if (!quorvel::ParseReaderArguments(argc, argv, args, error)) {
     std::fprintf(stderr, "%s\n%s", error.c_str(), quorvel::kReaderUsage);
     return 2;
   }
-  if (args.help) {
-    std::fputs(quorvel::kReaderUsage, stdout);
-    return 0;
-  }
   try {
     return quorvel::RunReader(args);
   } catch (const std::exception& e) {
+    // The device folder cannot be opened: said on the terminal and, for a
+    // reader started from the desktop, in a message box.
     std::fprintf(stderr, "QuorvelReader: %s\n", e.what());
+    QMessageBox::critical(nullptr, quorvel::kReaderCaption, QString::fromUtf8(e.what()));
     return 1;
   }
 }

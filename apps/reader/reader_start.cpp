@@ -15,9 +15,7 @@ bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::str
   constexpr std::string_view kDevice = "--device";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      args.help = true;
-    } else if (arg == kDevice) {
+    if (arg == kDevice) {
       if (i + 1 >= argc) {
         error = "--device needs a folder";
         return false;

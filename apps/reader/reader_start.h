@@ -14,10 +14,9 @@ inline constexpr const char* kReaderUsage =
 struct ReaderArguments {
   std::string device;     // empty: the default device folder
   std::string titleFile;  // the requested title's bare file name; may be empty
-  bool help = false;
 };
 
-// Reads "--device DIR", "--device=DIR", "-h"/"--help" and at most one
+// Reads "--device DIR", "--device=DIR" and at most one
 // title file (only its file name is kept: "dir/Atlas.pdb" asks for
 // "Atlas.pdb"). False, with error set, for anything else.
 bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::string& error);
