@@ -61,6 +61,7 @@ void SingleCopyGuard::Answer(QLocalSocket* socket) {
   const QString caption = QString::fromUtf8(socket->readLine().chopped(1));
   const bool found = window_ != nullptr && window_->isVisible() && window_->windowTitle() == caption;
   if (found) {
+    if (window_->isMinimized()) window_->showNormal();
     window_->raise();
     window_->activateWindow();
   }
