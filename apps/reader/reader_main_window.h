@@ -14,7 +14,7 @@
 
 #include "apps/reader/reader_dialogs.h"
 #include "apps/reader/reader_services.h"
-#include "platform/qt/widgets/reader_view_widget.h"
+#include "view/qt/reader_view_widget.h"
 #include "view/main_frame.h"
 
 namespace quorvel {

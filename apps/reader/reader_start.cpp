@@ -6,7 +6,7 @@
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
 #include "platform/device_folder.h"
-#include "platform/qt/widgets/single_copy_guard.h"
+#include "view/qt/single_copy_guard.h"
 #include "view/main_frame_startup.h"
 
 namespace quorvel {

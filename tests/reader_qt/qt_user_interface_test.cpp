@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "platform/qt/widgets/qt_user_interface.h"
+#include "view/qt/qt_user_interface.h"
 #include "tests/reader_qt/modal_script.h"
 
 namespace quorvel::platform {

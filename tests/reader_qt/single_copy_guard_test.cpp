@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/qt/widgets/single_copy_guard.h"
+#include "view/qt/single_copy_guard.h"
 
 namespace quorvel::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/qt/widgets/qt_user_interface.h"
+#include "view/qt/qt_user_interface.h"
 
 #include <QMessageBox>
 

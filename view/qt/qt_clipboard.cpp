@@ -1,4 +1,4 @@
-#include "platform/qt/widgets/qt_clipboard.h"
+#include "view/qt/qt_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/qt/widgets/reader_view_widget.h"
+#include "view/qt/reader_view_widget.h"
 
 #include <QHBoxLayout>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/qt/widgets/single_copy_guard.h"
+#include "view/qt/single_copy_guard.h"
 
 #include <QCryptographicHash>
 #include <QDir>
