@@ -41,7 +41,7 @@ const std::array<FrameCommand, 21> kCommands{{
     {kCmdExit, "File", "E&xit", false, "", nullptr, nullptr, [](CMainFrame& f) { f.Shell().RequestQuit(0); }},
     {kCmdCopy, "Edit", "&Copy\tCtrl+C", false, "", TitleOpen, CopyModeOn, [](CMainFrame& f) { f.CopyCommand(); }},
     {kCmdFind, "Edit", "&Find...", false, "Search for text.\nSearch", TitleOpen, nullptr,
-     [](CMainFrame& f) { f.Dialogs().RunFind(); }},
+     [](CMainFrame& f) { f.FindCommand(); }},
     {kCmdAddAnnotation, "Tools", "Add A&nnotation...", false, "Add a new annotation", ChapterShown, nullptr,
      [](CMainFrame& f) { f.NewAnnotationCommand(); }},
     {kCmdAddBookmark, "Tools", "&Add Bookmark...", false, "Add a bookmark\nAdd a bookmark", ChapterShown, nullptr,

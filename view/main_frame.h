@@ -19,6 +19,7 @@
 #include "notes/notes_context.h"
 #include "view/main_frame_ui.h"
 #include "view/reader_view.h"
+#include "view/search_results.h"
 #include "view/typography.h"
 
 namespace quorvel {
@@ -107,6 +108,19 @@ class CMainFrame : public IReaderFrame {
   void NewBookmarkCommand();
   void NewAnnotationCommand();
   void NewFavoriteCommand();
+  // Opens a new Find Text window (view/find_text.h) each time.
+  void FindCommand();
+
+  // ---- the current text search (at most one, shared by the Find windows) ----
+  std::shared_ptr<CSearchResults> CurrentSearch() const { return search_; }
+  // Replaces the search with a new one for text.
+  std::shared_ptr<CSearchResults> StartSearch(const std::u16string& text) {
+    search_ = std::make_shared<CSearchResults>(text);
+    return search_;
+  }
+  void DiscardSearch() { search_.reset(); }
+  // Where the frame's messages are shown.
+  platform::IUserInterface& Ui() const { return services_.typography.Ui(); }
 
   // ---- IReaderFrame ----
   CTitle* CatalogueTitle(int titleIndex) override;
@@ -118,6 +132,7 @@ class CMainFrame : public IReaderFrame {
   void SetCurrentChapter(int chapter) override { chapter_ = chapter; }
   void PreviousChapter() override { PreviousChapterCommand(); }
   ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
+  ISearchHitSink* SearchResults() override { return search_.get(); }
   bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                  long offset) override;
   bool CopyMode() const override { return copyMode_; }
@@ -151,7 +166,6 @@ class CMainFrame : public IReaderFrame {
   // when that index moved); without such an entry the title is dropped and
   // the Open Title dialog comes back.
   void KeepTitleInCatalogue();
-  platform::IUserInterface& Ui() const { return services_.typography.Ui(); }
 
   MainFrameServices services_;
   AnnotationDbSource annotations_;
@@ -163,6 +177,7 @@ class CMainFrame : public IReaderFrame {
   bool firstCopy_ = false;
   std::u16string navigatorSelection_;
   bool quitRequested_ = false;
+  std::shared_ptr<CSearchResults> search_;
 };
 
 }  // namespace quorvel

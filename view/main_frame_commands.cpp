@@ -2,6 +2,7 @@
 #include "notes/bookmark_rec.h"
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
+#include "view/find_text.h"
 #include "view/main_frame.h"
 
 namespace quorvel {
@@ -118,5 +119,9 @@ void CMainFrame::NewFavoriteCommand() {
   title_->GetChapterNames(chapter_, titleName, chapterName);
   services_.dialogs.AddFavorite(*title_, chapterName, chapter_ + 1, std::u16string());
 }
+
+void CMainFrame::FindCommand() { services_.dialogs.ShowFindText(std::make_unique<CFindTextDlg>(*this)); }
+
+void IFrameDialogs::ShowFindText(std::unique_ptr<CFindTextDlg>) { RunFind(); }
 
 }  // namespace quorvel

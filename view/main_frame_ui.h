@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "view/reader_view_frame.h"
 
 namespace quorvel {
+
+class CFindTextDlg;
 
 class IFrameShell {
  public:
@@ -78,6 +81,11 @@ class IFrameDialogs {
   virtual NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) = 0;
   // The Find Text window.
   virtual void RunFind() = 0;
+  // A new modeless Find Text window over find: the widget keeps the model,
+  // calls its Open with itself, forwards the user's acts and deletes the
+  // model when the model destroys the window. Without a window of its own
+  // the model is dropped and RunFind runs.
+  virtual void ShowFindText(std::unique_ptr<CFindTextDlg> find);
   // Add Bookmark with a proposed description; none unless it ends with OK.
   virtual std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposedDescription) = 0;
   virtual void RunBookmarks() = 0;
