@@ -93,6 +93,7 @@ TEST_F(FindTextTest, StepsThroughHitsAcrossChaptersAndBack) {
   EXPECT_EQ(first.titleName, "Book");
   EXPECT_EQ(first.chapterName, "C1");
   EXPECT_EQ(first.chapter, 1);
+  EXPECT_EQ(first.titleIndex, frame.TitleIndex());
   EXPECT_FALSE(find.PrevEnabled());
 
   find.Next();  // the last hit so far: walks on into chapter 2
@@ -182,9 +183,12 @@ TEST_F(FindTextTest, EditingTheTextAfterTheFirstNextContinuesTheOldSearch) {
 }
 
 TEST_F(FindTextTest, ClosingDuringTheWalkStopsItAfterTheChapter) {
+  // (Nothing was found when the walk stopped: the walking Next still tells
+  // so before it closes the window.)
   AddBook({"a", "b", "c", "d"});
   CFindTextDlg& find = OpenWindow(win, u"zebra");
   win.duringPump = [&] {
+    win.model->Next();  // pressed again while walking: ignored
     win.model->Close();
     EXPECT_FALSE(win.destroyed);  // the walking Next closes the window
     EXPECT_TRUE(find.Stopping());
