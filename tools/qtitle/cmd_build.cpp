@@ -2,7 +2,6 @@
 // and its favourites file beside it when the source lists favourites.
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
 #include "maker/favorites_writer.h"
 #include "maker/maker_error.h"
@@ -12,17 +11,12 @@
 #include "platform/host_file_system.h"
 #include "titles/title.h"
 #include "tools/qtitle/commands.h"
+#include "tools/qtitle/host_files.h"
 
 namespace quorvel::qtitle {
 namespace {
 
 constexpr const char* kUsage = "usage: qtitle build SOURCE -o FILE";
-
-void WriteFile(platform::IFileSystem& fs, const std::string& path, const maker::Bytes& bytes) {
-  std::unique_ptr<platform::IFile> file = fs.Create(path);
-  file->Write(bytes.data(), bytes.size());
-  file->Close();
-}
 
 }  // namespace
 
@@ -50,8 +44,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   platform::HostFileSystem fs;
   std::string text;
   try {
-    const std::vector<uint8_t> bytes = platform::ReadWholeFile(fs, source);
-    text.assign(bytes.begin(), bytes.end());
+    text = ReadTextFile(fs, source);
   } catch (const platform::FileError& e) {
     err << "qtitle build: " << e.what() << "\n";
     return 1;
@@ -90,8 +83,8 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   try {
-    WriteFile(fs, output, written.file);
-    if (!favoritesPath.empty()) WriteFile(fs, favoritesPath, favorites);
+    WriteWholeFile(fs, output, written.file);
+    if (!favoritesPath.empty()) WriteWholeFile(fs, favoritesPath, favorites);
   } catch (const platform::FileError& e) {
     err << "qtitle build: " << e.what() << "\n";
     return 1;

@@ -11,6 +11,7 @@
 #include "maker/title_writer.h"
 #include "platform/host_file_system.h"
 #include "tools/qtitle/commands.h"
+#include "tools/qtitle/host_files.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -48,8 +49,7 @@ int CmdConvertKjv(const Args& args, std::ostream& out, std::ostream& err) {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   } else {
     try {
-      const std::vector<uint8_t> bytes = platform::ReadWholeFile(fs, input);
-      text.assign(bytes.begin(), bytes.end());
+      text = ReadTextFile(fs, input);
     } catch (const platform::FileError& e) {
       err << "qtitle convert-kjv: " << e.what() << "\n";
       return 1;
@@ -67,9 +67,7 @@ int CmdConvertKjv(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   try {
-    std::unique_ptr<platform::IFile> file = fs.Create(output);
-    file->Write(written.file.data(), written.file.size());
-    file->Close();
+    WriteWholeFile(fs, output, written.file);
   } catch (const platform::FileError& e) {
     err << "qtitle convert-kjv: " << e.what() << "\n";
     return 1;

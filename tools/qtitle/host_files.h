@@ -1,0 +1,19 @@
+// Whole files for the commands that read a source text and write a title.
+// Both throw platform::FileError when the file cannot be read or written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace quorvel::qtitle {
+
+// The file's bytes, one character per byte.
+std::string ReadTextFile(platform::IFileSystem& fs, const std::string& path);
+
+// Creates (or replaces) the file with exactly these bytes.
+void WriteWholeFile(platform::IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace quorvel::qtitle
