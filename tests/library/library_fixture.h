@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,30 +13,17 @@
 #include "platform/memory_file_system.h"
 #include "platform/registry_memory.h"
 #include "platform/user_interface.h"
+#include "tests/message_box_script.h"
 
 namespace quorvel::testing {
 
 // Records every message box; answers from a list, then OK.
-class ScriptedUi : public platform::IUserInterface {
+class ScriptedUi : public MessageBoxScript {
  public:
-  struct Shown {
-    std::string text;
-    unsigned flags;
-  };
   int MessageBox(const std::string& text, const std::string&, unsigned flags) override {
-    shown.push_back({text, flags});
-    if (answers.empty()) return platform::kIdOk;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
+    Record(text, flags);
+    return NextAnswer().value_or(platform::kIdOk);
   }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> t;
-    for (const Shown& s : shown) t.push_back(s.text);
-    return t;
-  }
-  std::deque<int> answers;
-  std::vector<Shown> shown;
 };
 
 // A one-chapter title file in format 2 with the given database name and ID.

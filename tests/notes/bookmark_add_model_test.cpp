@@ -8,10 +8,7 @@
 namespace quorvel {
 namespace {
 
-using platform::CEOID;
-using testing::SelectedText;
-using testing::TextsOf;
-using Texts = std::vector<std::u16string>;
+using namespace testing::bookmark_names;
 
 class AddBookmarkDialog : public testing::BookmarkDialogTest {};
 

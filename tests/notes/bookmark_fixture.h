@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,36 +19,22 @@
 #include "platform/object_store_wrapper.h"
 #include "platform/user_interface.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/message_box_script.h"
 
 namespace quorvel::testing {
 
 // Records every message box and answers from a script; a question the
 // script does not answer fails the test.
-class AnsweringUi : public platform::IUserInterface {
+class AnsweringUi : public MessageBoxScript {
  public:
-  struct Shown {
-    std::string text;
-    unsigned flags;
-  };
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
     EXPECT_EQ(caption, kBookmarkMessageCaption);
-    shown.push_back({text, flags});
+    Record(text, flags);
     if ((flags & 0xF) == platform::kMbOk) return platform::kIdOk;
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << text;
-      return platform::kIdNo;
-    }
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
+    if (const std::optional<int> a = NextAnswer()) return *a;
+    ADD_FAILURE() << "unexpected question: " << text;
+    return platform::kIdNo;
   }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> t;
-    for (const Shown& s : shown) t.push_back(s.text);
-    return t;
-  }
-  std::deque<int> answers;
-  std::vector<Shown> shown;
 };
 
 // Passes every call on, except that opening a database named in failOpen
@@ -165,5 +151,16 @@ std::vector<std::u16string> TextsOf(const List& list) {
 inline std::u16string SelectedText(const BookmarkItemList& list) {
   return list.Selected() ? list.Selected()->text : std::u16string(u"(none)");
 }
+
+// The names the dialog tests use unqualified; a test file brings them in
+// with `using namespace testing::bookmark_names;`.
+namespace bookmark_names {
+using platform::CEOID;
+using platform::kIdNo;
+using platform::kIdYes;
+using testing::SelectedText;
+using testing::TextsOf;
+using Texts = std::vector<std::u16string>;
+}  // namespace bookmark_names
 
 }  // namespace quorvel::testing

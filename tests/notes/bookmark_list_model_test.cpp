@@ -10,12 +10,7 @@
 namespace quorvel {
 namespace {
 
-using platform::CEOID;
-using platform::kIdNo;
-using platform::kIdYes;
-using testing::SelectedText;
-using testing::TextsOf;
-using Texts = std::vector<std::u16string>;
+using namespace testing::bookmark_names;
 
 struct GoToCall {
   std::u16string title, chapterName;
