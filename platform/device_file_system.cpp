@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 
 #include "platform/device_path.h"
 #include "platform/host_file_system.h"
@@ -16,11 +15,8 @@ std::string ParentOf(const std::vector<std::string>& names) {
 }
 
 std::string RealRoot(const std::string& filesRoot) {
-  char* real = ::realpath(filesRoot.c_str(), nullptr);
-  if (!real) return filesRoot;
-  std::string out = real;
-  std::free(real);
-  return out;
+  std::string real = posix::RealPath(filesRoot);
+  return real.empty() ? filesRoot : real;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/device_path_match.h"
@@ -85,14 +84,6 @@ DevicePattern SplitDevicePattern(const std::string& pattern) {
 
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string out = real;
-  std::free(real);
-  return out;
-}
-
 // The entry of hostFolder called name: an exact match first, else one that
 // differs only in case (the first in byte order, so the choice is stable).
 // Empty when there is none.
@@ -123,7 +114,7 @@ std::string FindEntry(const std::string& hostFolder, const std::string& name) {
 
 std::string MapDevicePath(const std::string& filesRoot, const std::string& devicePath) {
   const std::vector<std::string> names = SplitDevicePath(devicePath);
-  const std::string root = RealPath(filesRoot);
+  const std::string root = posix::RealPath(filesRoot);
   if (root.empty()) throw FileError(FileErrorCause::kFileNotFound, devicePath);
   std::string current = root;
   bool exists = true;
@@ -139,7 +130,7 @@ std::string MapDevicePath(const std::string& filesRoot, const std::string& devic
     if (::lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       // A link is followed only when it resolves inside the device; a
       // dangling one could be used to create a file anywhere.
-      const std::string resolved = RealPath(current);
+      const std::string resolved = posix::RealPath(current);
       if (resolved.empty() || !posix::IsInside(root, resolved)) {
         throw FileError(FileErrorCause::kBadPath, devicePath);
       }

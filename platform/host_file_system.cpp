@@ -145,6 +145,14 @@ std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& re
   return std::make_unique<PosixFile>(fd, reportPath, true);
 }
 
+std::string RealPath(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
 bool IsInside(const std::string& root, const std::string& resolved) {
   if (resolved == root) return true;
   const std::string prefix = root == "/" ? root : root + "/";
@@ -164,10 +172,8 @@ std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
       if (containRoot) {
-        char* real = ::realpath((hostFolder + "/" + name).c_str(), nullptr);
-        const bool inside = real && IsInside(*containRoot, real);
-        std::free(real);
-        if (!inside) continue;
+        const std::string real = RealPath(hostFolder + "/" + name);
+        if (real.empty() || !IsInside(*containRoot, real)) continue;
       }
       if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;  // dangling link
     }

@@ -53,6 +53,9 @@ std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& re
 // with containRoot set, links that resolve outside it are left out.
 std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern,
                                 const std::string* containRoot = nullptr);
+// The host path with its links resolved (realpath); empty when it cannot
+// be resolved (missing, dangling link, no permission).
+std::string RealPath(const std::string& hostPath);
 // Whether the host path resolved lies at or below root (both without
 // links, as realpath gives them).
 bool IsInside(const std::string& root, const std::string& resolved);
