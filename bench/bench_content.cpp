@@ -18,7 +18,6 @@
 // from a set of 1 to 6 letters, most of which some entry has.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/zlib_baseline.h"
 #include "maker/content_builder.h"
 #include "maker/pseudo_english.h"
 #include "maker/title_writer.h"
@@ -150,22 +150,11 @@ BENCHMARK(BM_DecodeChapter)->Arg(0)->Arg(10)->Arg(25)->Unit(benchmark::kMillisec
 
 void BM_ZlibInflateContent(benchmark::State& state) {
   ContentFixture& f = Content(static_cast<int>(state.range(0)));
-  std::vector<std::vector<uint8_t>> packed;
-  for (const std::string& s : f.streams) {
-    uLongf size = compressBound(static_cast<uLong>(s.size()));
-    std::vector<uint8_t> out(size);
-    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(s.data()), static_cast<uLong>(s.size()), 9);
-    out.resize(size);
-    packed.push_back(std::move(out));
-  }
+  const std::vector<std::vector<uint8_t>> packed = bench::ZlibPack(f.streams);
   std::vector<uint8_t> buffer(kChapterBytes * 4);
   size_t produced = 0;
   for (auto _ : state) {
-    for (const auto& p : packed) {
-      uLongf size = static_cast<uLongf>(buffer.size());
-      uncompress(buffer.data(), &size, p.data(), static_cast<uLong>(p.size()));
-      produced += size;
-    }
+    produced += bench::ZlibInflateAll(packed, buffer);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(produced));

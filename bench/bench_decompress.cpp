@@ -4,7 +4,6 @@
 // its own at level 9. Both report the content bytes they produce per second,
 // and the stored size of each as a ratio.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/zlib_baseline.h"
 #include "maker/content_stream.h"
 #include "maker/pseudo_english.h"
 #include "maker/title_writer.h"
@@ -179,24 +179,13 @@ BENCHMARK(BM_DecompressChapterBitByBit)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibInflate(benchmark::State& state) {
   Fixture& f = Shared();
-  std::vector<Bytes> packed;
+  const std::vector<Bytes> packed = quorvel::bench::ZlibPack(f.streams);
   size_t packedBytes = 0;
-  for (const std::string& s : f.streams) {
-    uLongf size = compressBound(static_cast<uLong>(s.size()));
-    Bytes out(size);
-    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(s.data()), static_cast<uLong>(s.size()), 9);
-    out.resize(size);
-    packedBytes += size;
-    packed.push_back(std::move(out));
-  }
+  for (const Bytes& p : packed) packedBytes += p.size();
   std::vector<uint8_t> buffer(kChapterBytes * 2);
   size_t produced = 0;
   for (auto _ : state) {
-    for (const Bytes& p : packed) {
-      uLongf size = static_cast<uLongf>(buffer.size());
-      uncompress(buffer.data(), &size, p.data(), static_cast<uLong>(p.size()));
-      produced += size;
-    }
+    produced += quorvel::bench::ZlibInflateAll(packed, buffer);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(produced));
