@@ -67,7 +67,8 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
     if (markHits) MarkHits(recordHits);
     Layout();
     headerText_ = quorvel::HeaderText(window_.DeviceContext(), chapterName);
-    quickLinks_ = HasQuickLinks(1);
+    quickLinks_ = quorvel::HasQuickLinks(*chapter_, formatVersion_, 1);
+    resourceLinks_ = quorvel::HasQuickLinks(*chapter_, formatVersion_, 2);
     return true;
   } catch (const std::bad_alloc&) {
     chapter_.reset();
@@ -107,7 +108,12 @@ void CReaderView::CloseChapter() {
 }
 
 bool CReaderView::HasQuickLinks(int kind) const {
-  return chapter_ && quorvel::HasQuickLinks(*chapter_, formatVersion_, kind);
+  // The command rules ask on every update: kinds 1 and 2 are found once,
+  // when the chapter loads.
+  if (!chapter_) return false;
+  if (kind == 1) return quickLinks_;
+  if (kind == 2) return resourceLinks_;
+  return quorvel::HasQuickLinks(*chapter_, formatVersion_, kind);
 }
 
 // ---- the reading position ----

@@ -134,6 +134,7 @@ class CReaderView {
   std::u16string chapterName_;
   std::u16string headerText_;
   bool quickLinks_ = true;
+  bool resourceLinks_ = false;  // links of kind 2 in the loaded chapter
   int top_ = 0;
   CJumpHistory history_;
   bool popupBusy_ = false;
