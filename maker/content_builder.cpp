@@ -28,7 +28,9 @@ void CheckBytes(std::string_view bytes, const char* what) {
   }
 }
 
-void CheckLength(std::string_view bytes, size_t max, const char* what) {
+// A link or target field: ordinary bytes, at most max of them.
+void CheckField(std::string_view bytes, size_t max, const char* what) {
+  CheckBytes(bytes, what);
   if (bytes.size() > max) {
     throw MakerError(std::string(what) + " \"" + std::string(bytes) + "\" is longer than " + std::to_string(max) +
                      " bytes");
@@ -221,10 +223,8 @@ ContentBuilder& ContentBuilder::Link(const LinkSpec& link) {
   CheckFree("a link");
   if (link.text.empty()) throw MakerError("a link needs text");
   CheckBytes(link.text, "link text");
-  CheckBytes(link.title, "link title");
-  CheckLength(link.title, kMaxLinkTitle, "link title");
-  CheckBytes(link.target, "link target");
-  CheckLength(link.target, kMaxTargetName, "link target");
+  CheckField(link.title, kMaxLinkTitle, "link title");
+  CheckField(link.target, kMaxTargetName, "link target");
   CheckChapterField(link.chapter);
   Code(kLinkDelimiter);
   if (format_ == 4) {
@@ -251,10 +251,8 @@ ContentBuilder& ContentBuilder::Link(const LinkSpec& link) {
 ContentBuilder& ContentBuilder::Target(const TargetSpec& target) {
   CheckFree("a link target");
   if (target.name.empty()) throw MakerError("a link target needs a name");
-  CheckBytes(target.name, "target name");
-  CheckLength(target.name, kMaxTargetName, "target name");
-  CheckBytes(target.label, "target label");
-  CheckLength(target.label, kMaxTargetName, "target label");
+  CheckField(target.name, kMaxTargetName, "target name");
+  CheckField(target.label, kMaxTargetName, "target label");
   CheckKind(target.kind);
   Code(kTargetDelimiter);
   if (format_ == 4) {
