@@ -26,7 +26,8 @@ void CReaderView::OnSize(int width, int height) {
   client_ = {0, 0, std::max(0, width), std::max(0, height)};
   if (!chapter_) return;
   try {
-    Layout();
+    // The lines depend on the text's width only: a change of height keeps them.
+    if (std::max(0, TextRect().Width()) != laidOutWidth_) Layout();
   } catch (const std::bad_alloc&) {
     chapter_.reset();
     ReportOutOfMemory();
@@ -93,7 +94,10 @@ void CReaderView::MarkHits(bool record) {
 }
 
 void CReaderView::Layout() {
-  LayoutChapter(*chapter_, window_.DeviceContext(), std::max(0, TextRect().Width()));
+  const int width = std::max(0, TextRect().Width());
+  laidOutWidth_ = -1;
+  LayoutChapter(*chapter_, window_.DeviceContext(), width);
+  laidOutWidth_ = width;
   window_.SetScrollRange(0, RangeMax());
 }
 

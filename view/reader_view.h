@@ -135,6 +135,7 @@ class CReaderView {
   std::u16string headerText_;
   bool quickLinks_ = true;
   bool resourceLinks_ = false;  // links of kind 2 in the loaded chapter
+  int laidOutWidth_ = -1;        // the text width of the chapter's lines
   int top_ = 0;
   CJumpHistory history_;
   bool popupBusy_ = false;
