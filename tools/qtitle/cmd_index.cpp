@@ -77,7 +77,10 @@ int CmdIndex(const Args& args, std::ostream& out, std::ostream& err) {
     if (from < last) listFile = fs.OpenRead(title.GetListFilePath(list));
     for (int64_t i = from; i < last; ++i) {
       IndexEntry e;
-      if (!title.GetIndexLists().ReadIndexEntry(fs, list, i, listFile.get(), true, e)) break;
+      if (!title.GetIndexLists().ReadIndexEntry(fs, list, i, listFile.get(), true, e)) {
+        err << "qtitle index: entry " << i << " of the list cannot be read\n";
+        return 1;
+      }
       json.BeginObject()
           .Field("index", i)
           .Field("name", platform::Utf16ToUtf8(e.name))
