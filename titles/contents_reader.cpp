@@ -82,6 +82,7 @@ void ReadEntryRecords(platform::IFile& file, const PdbContainer& container, cons
   if (first.size < 2) ThrowBadTitle(path, "its first contents entry record is shorter than its entry count");
   const size_t count = GetBigEndian16(ReadZeroFilled(file, first.offset, 2).data());
   NameDecoder names(kEntryRecordNameMax);
+  std::vector<std::vector<uint8_t>> nameBytes(nameRecords);  // by name record, read when first named
   for (size_t i = 0; i < count; ++i) {
     const size_t recordIndex = i / kContentsEntriesPerRecord;
     const size_t at = (i % kContentsEntriesPerRecord) * kContentsEntrySize + (recordIndex == 0 ? 2 : 0);
@@ -107,13 +108,16 @@ void ReadEntryRecords(platform::IFile& file, const PdbContainer& container, cons
     if (nameOffset >= nameExtent.size) {
       ThrowBadTitle(path, "the name of contents entry " + std::to_string(i) + " lies outside its name record");
     }
-    // The name's window may run on into the following records.
-    const std::vector<uint8_t> window = ReadZeroFilled(file, uint64_t{nameExtent.offset} + nameOffset,
-                                                       kContentsNameWindow);
+    // Each name record is read once, with a window's worth of the bytes
+    // after it: a name's window may run on into the following records.
+    std::vector<uint8_t>& nameRecordBytes = nameBytes[nameRecord];
+    if (nameRecordBytes.empty()) {
+      nameRecordBytes = ReadZeroFilled(file, nameExtent.offset, size_t{nameExtent.size} + kContentsNameWindow);
+    }
     ContentsEntry entry;
     entry.chapterIndex = GetBigEndian16(e + 2);
     entry.flags = e[6];
-    entry.name = names.Next(window.data(), window.size());
+    entry.name = names.Next(nameRecordBytes.data() + nameOffset, kContentsNameWindow);
     builder.Add(std::move(entry));
   }
 }

@@ -146,6 +146,22 @@ TEST(ContentsLimitsTest, Format0WalkStopsAtTheRecordEndWithoutTerminator) {
   EXPECT_EQ(Describe(title.GetContents()), "B[C#0 D#1]");
 }
 
+TEST(ContentsLimitsTest, ANameRunsOnIntoTheRecordAfterItsNameRecord) {
+  // The last name has no zero byte in its name record: its window goes on
+  // into the next record, which ends it.
+  auto [entryRecords, names] = testing::EntryRecords({{0x40, 0, "Book"}, {0x00, 0, "One"}, {0x01, 1, "Tw"}});
+  names.pop_back();
+  testing::HeaderFields fields;
+  platform::MemoryFileSystem fs;
+  fs.AddFile("\\t.pdb", maker::WritePdb(testing::Database(
+                            "T", {testing::HeaderRecord(2, fields), testing::HiDictionary(), testing::HiTree(),
+                                  entryRecords[0], names, Bytes{'o', 0}, testing::HiChapter(),
+                                  testing::HiChapter()})));
+  CTitle title(fs, nullptr, "\\t.pdb");
+  ASSERT_TRUE(title.Open()) << title.LastError();
+  EXPECT_EQ(Describe(title.GetContents()), "Book[One#0 Two#1]");
+}
+
 TEST(ContentsLimitsTest, EntriesInASecondEntryRecord) {
   // Entry 8000 lies at byte 0 of the second entry record (record 4).
   std::vector<Entry> entries{{0x40, 0, "B"}};
