@@ -27,7 +27,13 @@ void IndexLists::Clear() {
   lists_.clear();
   favorites_.Clear();
   favoritesLoaded_ = false;
-  cache_ = {};
+  ForgetDecoded();
+}
+
+void IndexLists::ForgetDecoded() {
+  lastName_ = {};
+  lastTarget_ = {};
+  checkpoints_.clear();
 }
 
 void IndexLists::Load(platform::IFileSystem& fs, platform::IFile& titleFile, const IndexListSource& source) {
@@ -67,7 +73,7 @@ bool IndexLists::LoadFavorites(platform::IFileSystem& fs) {
   std::erase_if(lists_, [](const IndexListInfo& l) { return l.fromFavorites; });
   favorites_.Clear();
   favoritesLoaded_ = false;
-  cache_ = {};
+  ForgetDecoded();
   // A title path without ".pdb" gives itself as its favourites path: the
   // title is not its own favourites file.
   if (favoritesPath_.empty() || favoritesPath_ == path_) return false;

@@ -24,13 +24,19 @@
 //   prefix byte longer than the previous name copies all of it and ends
 //   the name.
 //
+// Reading stays linear: whatever the names hold, reading any entry decodes
+// at most a few dozen others once the list has been read up to it, and no
+// entry of a list is decoded from the list's start more than once.
+//
 // Thread-safe: every operation takes the lists' lock, and ReadIndexEntry
 // holds it for the whole read, so readers on several threads are serialised
-// and share the one name cache; each passes its own open file (or lets the
+// and share what is decoded; each passes its own open file (or lets the
 // read open one).
 #pragma once
 
 #include <array>
+#include <compare>
+#include <map>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -42,6 +48,11 @@
 #include "titles/pdb_container.h"
 
 namespace quorvel {
+
+namespace index_records {
+class ListRecordReader;
+struct RawEntry;
+}  // namespace index_records
 
 inline constexpr size_t kListNameSize = 32;
 inline constexpr size_t kListDescriptorSize = 34;
@@ -139,14 +150,31 @@ class IndexLists {
   PdbContainer favorites_;
   bool favoritesLoaded_ = false;
 
-  // The last decoded entry name: (list, entry, name bytes).
-  struct NameCache {
-    bool valid = false;
+  // Entry fields are decoded with the help of the last one read and of
+  // checkpoints (see index_list_read.cpp); both only ever hold what the
+  // list's entry decodes to, and are emptied when a list file is read again.
+  struct ListKey {
     bool fromFavorites = false;
     uint16_t headerRecord = 0;
+    auto operator<=>(const ListKey&) const = default;
+  };
+  struct LastField {
+    bool valid = false;
+    ListKey key;
     int64_t entry = -1;
-    std::string name;
-  } cache_;
+    std::string value;
+  };
+  struct FieldCheckpoints {
+    std::vector<std::string> names, targets;  // entry c * kCheckpointSpacing's
+    std::vector<bool> knownNames, knownTargets;
+  };
+  static constexpr int64_t kCheckpointSpacing = 32;
+  std::string DecodeField(index_records::ListRecordReader& reader, const Selected& s, int64_t i,
+                          const index_records::RawEntry& raw, bool target);
+  void ForgetDecoded();
+
+  LastField lastName_, lastTarget_;
+  std::map<ListKey, FieldCheckpoints> checkpoints_;
 };
 
 }  // namespace quorvel

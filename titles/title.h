@@ -29,6 +29,7 @@
 #include "titles/content_sink.h"
 #include "titles/contents_tree.h"
 #include "titles/decompress.h"
+#include "titles/favorites_file_lock.h"
 #include "titles/header_record.h"
 #include "titles/index_list.h"
 #include "titles/list_header.h"
@@ -157,6 +158,10 @@ class CTitle {
   bool ReadIndexEntry(std::u16string_view list, int64_t i, platform::IFile* file, bool withTarget,
                       IndexEntry& entry);
 
+  // Held shared by readers of the favourites file on other threads and
+  // exclusively by its writer (titles/favorites_file_lock.h).
+  FavoritesFileLock& GetFavoritesFileLock() const { return favoritesLock_; }
+
   platform::IFileSystem& FileSystem() const { return fs_; }
   platform::IUserInterface* UserInterface() const { return ui_; }
 
@@ -198,6 +203,7 @@ class CTitle {
   PhraseDecoder decoder_;
   ContentsList contents_;
   IndexLists indexLists_;
+  mutable FavoritesFileLock favoritesLock_;
 };
 
 }  // namespace quorvel

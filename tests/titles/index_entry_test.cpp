@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/code_page.h"
 #include "platform/memory_file_system.h"
 #include "tests/titles/index_fixture.h"
 #include "titles/index_list.h"
@@ -139,12 +140,43 @@ TEST(IndexEntryTest, TheCacheDecodesEachNameOnceInAscendingOrder) {
     return file.reads;
   };
   // Entry 5 cold: entries 5, 4, ..., 1 need their predecessors, entry 0
-  // does not: each is read on the way back, then again decoding forward.
-  EXPECT_EQ(read(5, false), 2 + 5 * 2 + 4 * 2);
+  // does not: each entry and name is read once on the way back.
+  EXPECT_EQ(read(5, false), 6 * 2);
   // Entry 6 next: the cache holds entry 5's name.
   EXPECT_EQ(read(6, false), 2);
   EXPECT_EQ(read(6, false), 1);  // entry 6 itself is cached: only its entry
   EXPECT_EQ(t.Read(5).name, u"word5");
+}
+
+// A hostile list: every name and target name from entry 1 on is a prefix
+// code, so each names the whole chain back to entry 0.
+TEST(IndexEntryTest, PrefixChainsToTheFirstEntryStayLinear) {
+  const int n = 2000;
+  std::vector<StoredEntry> entries;
+  for (int i = 0; i < n; ++i) {
+    const std::string digits = std::to_string(i);
+    entries.push_back({i == 0 ? "w0" : "\x01" + digits, 1, i == 0 ? "t0" : "\x01" + digits});
+  }
+  IndexTitle t(entries);
+  CountingFile file(t.fs.OpenRead(kPath));
+  auto readsFor = [&](int64_t i) {
+    const int before = file.reads;
+    IndexEntry e;
+    EXPECT_TRUE(t.lists.ReadIndexEntry(t.fs, u"", i, &file, true, e));
+    const std::u16string digits = platform::AnsiToWide(std::to_string(i));
+    EXPECT_EQ(e.name, u"w" + digits);
+    EXPECT_EQ(e.targetName, u"t" + digits);
+    return file.reads - before;
+  };
+  // The first read of the last entry decodes the list once from its start.
+  EXPECT_LE(readsFor(n - 1), 20 * n);
+  // After that every entry, in any order, costs a bounded number of reads.
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(3));
+  int worst = 0;
+  for (int i : order) worst = std::max(worst, readsFor(i));
+  EXPECT_LE(worst, 300);
 }
 
 TEST(IndexEntryTest, EntriesAcrossEntryRecords) {
