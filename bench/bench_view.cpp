@@ -12,13 +12,15 @@
 #include "maker/pseudo_english.h"
 #include "platform/fixed_metrics_dc.h"
 #include "titles/chapter_content.h"
-#include "view/layout.h"
-#include "view/page_paint.h"
-#include "view/typography.h"
+#include "view/render/layout.h"
+#include "view/render/page_paint.h"
+#include "view/render/typography.h"
 
 #ifdef QUORVEL_HAVE_QT
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_graphics.h"
+
+using namespace quorvel::render;
 #endif
 
 namespace {
@@ -68,8 +70,8 @@ std::string ChapterText() {
   return text;
 }
 
-std::unique_ptr<CChapterContent> MakeChapter() {
-  auto chapter = std::make_unique<CChapterContent>();
+std::unique_ptr<LaidOutChapter> MakeChapter() {
+  auto chapter = std::make_unique<LaidOutChapter>();
   const std::string text = ChapterText();
   chapter->AppendText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   return chapter;

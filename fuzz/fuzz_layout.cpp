@@ -21,11 +21,13 @@
 #include "platform/fixed_metrics_dc.h"
 #include "platform/user_interface.h"
 #include "titles/chapter_content.h"
-#include "view/chapter_items.h"
-#include "view/layout.h"
-#include "view/paint.h"
-#include "view/style.h"
-#include "view/typography.h"
+#include "view/render/chapter_items.h"
+#include "view/render/layout.h"
+#include "view/render/paint.h"
+#include "view/render/style.h"
+#include "view/render/typography.h"
+
+using namespace quorvel::render;
 
 namespace {
 
@@ -39,7 +41,7 @@ struct Item {
 };
 
 // The items of [begin, stop), read as layout and painting read them.
-std::vector<Item> ItemsOf(const CChapterContent& c, size_t begin, size_t stop) {
+std::vector<Item> ItemsOf(const LaidOutChapter& c, size_t begin, size_t stop) {
   std::vector<Item> out;
   const size_t end = c.layout.textEnd;
   for (size_t pos = begin; pos < stop;) {
@@ -77,7 +79,7 @@ int AlignedStart(const CLineRec& line, int x, int band) {
 // The line table against the text: lines in order, each ending on an item
 // boundary, separated only by the codes that end lines; widths, styles and
 // paragraphs as the items give them.
-void CheckTable(const CChapterContent& c) {
+void CheckTable(const LaidOutChapter& c) {
   const CChapterLayout& l = c.layout;
   const size_t end = l.textEnd;
   CHECK(end == TextEndOf(c.Text(), c.TextLength()));
@@ -137,7 +139,7 @@ void CheckTable(const CChapterContent& c) {
 }
 
 // The lookups on every step-th line from first.
-void CheckLookups(const CChapterContent& c, int first, int step) {
+void CheckLookups(const LaidOutChapter& c, int first, int step) {
   const auto& lines = c.layout.lines;
   const int n = GetLineCount(c);
   CHECK(n == static_cast<int>(lines.size()));
@@ -163,7 +165,7 @@ struct Expected {
   std::u16string text;
 };
 
-void CheckPaint(CChapterContent& c, FixedMetricsDC& dc, int line, int x, int y, int h, int band) {
+void CheckPaint(LaidOutChapter& c, FixedMetricsDC& dc, int line, int x, int y, int h, int band) {
   const CLineRec& rec = c.layout.lines[line];
   dc.ClearCalls();
   PaintLine(c, dc, line, x, y, h, band);
@@ -214,7 +216,7 @@ void CheckPaint(CChapterContent& c, FixedMetricsDC& dc, int line, int x, int y, 
 
 // The hit test against the items' spans: a tap returns the item of
 // positive advance under it, else -1.
-void CheckHits(CChapterContent& c, FixedMetricsDC& dc, int line, int x, int band, uint32_t seed) {
+void CheckHits(LaidOutChapter& c, FixedMetricsDC& dc, int line, int x, int band, uint32_t seed) {
   const CLineRec& rec = c.layout.lines[line];
   const int x0 = AlignedStart(rec, x, band) + rec.indent;
   struct Span {
@@ -246,7 +248,7 @@ void CheckHits(CChapterContent& c, FixedMetricsDC& dc, int line, int x, int band
 
 // The anchors against the text: the first layout numbered each anchor in
 // text order, writing its index into its digits.
-void CheckAnchors(const CChapterContent& c, const std::vector<Item>& all) {
+void CheckAnchors(const LaidOutChapter& c, const std::vector<Item>& all) {
   size_t index = 0;
   for (const Item& it : all) {
     if (it.item.kind != ItemKind::kAnchor) continue;
@@ -278,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     markerAt.push_back(static_cast<size_t>(data[used] << 8 | data[used + 1]));
   }
 
-  CChapterContent c;
+  LaidOutChapter c;
   const bool repeat = (options & 0xF8) == 0xF8 && size > used;
   do {
     if (!c.AppendText(data + used, size - used)) {

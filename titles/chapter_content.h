@@ -6,9 +6,9 @@
 // as loaded, one 0x07 marker byte included per annotation. The text is at
 // most kMaxTextLength bytes and is always followed by a zero byte.
 //
-// Layout (line and paragraph tables, picture anchors) and the style fonts
-// are added to this class by the reading view; they are filled by
-// LayoutChapter, not by the decoder.
+// What layout adds to a chapter (line and paragraph tables, picture
+// anchors, style fonts) is kept by the reading view beside it
+// (view/render/chapter_layout.h).
 //
 // Not thread-safe; one owner at a time.
 #pragma once
@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "titles/chapter_layout.h"
 
 namespace quorvel {
 
@@ -117,9 +116,6 @@ class CChapterContent {
   std::vector<CLinkRec> links;          // in stream order, so by text offset
   std::vector<uint32_t> annotationIds;  // one per marker, in insertion order
   std::vector<uint16_t> markerOffsets;  // display positions of the markers, same order
-
-  // ---- filled by LayoutChapter (view/layout.h) ----
-  CChapterLayout layout;
 
  private:
   void Reserve(size_t length);

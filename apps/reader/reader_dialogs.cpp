@@ -2,48 +2,18 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
-#include "apps/reader/open_title_dialog.h"
+#include "library/qt/open_title_dialog.h"
+#include "library/qt/title_properties_dialog.h"
 
 namespace quorvel {
 
 void ReaderDialogs::RunOpenTitle(OpenTitleModel& model) { RunOpenTitleDialog(model, parent_.data()); }
 
 void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {
-  if (model.End() != DialogEnd::kOpen) return;
-  QDialog dialog(parent_.data());
-  dialog.setWindowTitle("Title Properties");
-  // The values in 8-point bold Tahoma.
-  QFont bold("Tahoma");
-  bold.setPointSize(8);
-  bold.setBold(true);
-  auto* form = new QFormLayout;
-  const auto value = [&](const std::u16string& text) {
-    auto* label = new QLabel(QString::fromStdU16String(text));
-    label->setFont(bold);
-    return label;
-  };
-  form->addRow("Title:", value(model.TitleName()));
-  form->addRow("Chapters:", value(model.Chapters()));
-  form->addRow("Bytes:", value(model.TotalBytes()));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  QPushButton* remove = buttons->addButton("&Delete", QDialogButtonBox::DestructiveRole);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addLayout(form);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-    model.Ok();
-    dialog.accept();
-  });
-  QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
-    if (model.Delete()) dialog.accept();
-  });
-  dialog.exec();
-  if (model.End() == DialogEnd::kOpen) model.Cancel();
+  RunTitlePropertiesDialog(model, parent_.data());
 }
 
 void ReaderDialogs::RunPathPicker(PathPickerModel& model) {

@@ -6,11 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "view/main_frame.h"
-#include "view/main_frame_startup.h"
-#include "view/main_frame_ui.h"
+#include "view/reader/main_frame.h"
+#include "view/reader/main_frame_startup.h"
+#include "view/reader/main_frame_ui.h"
 
 namespace quorvel {
+using namespace quorvel::reader;
 
 class ReaderDialogs : public IFrameDialogs {
  public:

@@ -12,9 +12,10 @@
 #include <exception>
 #include <map>
 
-#include "view/frame_commands.h"
+#include "view/reader/frame_commands.h"
 
 namespace quorvel {
+using namespace quorvel::reader;
 
 namespace {
 
@@ -45,7 +46,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), dialogs_(this) {
   setWindowTitle(kReaderCaption);
   services_.ui.SetParent(this);
-  viewWidget_ = new platform::ReaderViewWidget(this);
+  viewWidget_ = new reader::ReaderViewWidget(this);
   setCentralWidget(viewWidget_);
   frame_ = std::make_unique<CMainFrame>(MainFrameServices{services_.library, services_.notes, services_.typography,
                                                           *viewWidget_, *this, dialogs_});

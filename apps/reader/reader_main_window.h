@@ -15,9 +15,10 @@
 #include "apps/reader/reader_dialogs.h"
 #include "apps/reader/reader_services.h"
 #include "view/qt/reader_view_widget.h"
-#include "view/main_frame.h"
+#include "view/reader/main_frame.h"
 
 namespace quorvel {
+using namespace quorvel::reader;
 
 inline constexpr int kReaderWidth = 240;
 inline constexpr int kReaderHeight = 320;
@@ -29,7 +30,7 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   ~ReaderMainWindow() override;
 
   CMainFrame& Frame() { return *frame_; }
-  platform::ReaderViewWidget& ViewWidget() { return *viewWidget_; }
+  reader::ReaderViewWidget& ViewWidget() { return *viewWidget_; }
   // The action of a command identifier; null when the frame has none.
   QAction* Action(int command) const;
   // Enables and checks every command by its rule.
@@ -49,7 +50,7 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
 
   ReaderServices& services_;
   ReaderDialogs dialogs_;
-  platform::ReaderViewWidget* viewWidget_ = nullptr;
+  reader::ReaderViewWidget* viewWidget_ = nullptr;
   std::unique_ptr<CMainFrame> frame_;
   struct Command {
     int id;

@@ -16,9 +16,10 @@
 #include "view/qt/qt_user_interface.h"
 #include "platform/registry_sqlite.h"
 #include "platform/system_db.h"
-#include "view/typography.h"
+#include "view/render/typography.h"
 
 namespace quorvel {
+using namespace quorvel::reader;
 
 struct ReaderServices {
   // Opens (creating on first use) the device folder at deviceRoot. Throws
@@ -34,7 +35,7 @@ struct ReaderServices {
   platform::SqliteObjectStore store;
   platform::QtGraphics graphics;
   platform::QtUserInterface ui;
-  platform::QtClipboard clipboard;
+  reader::QtClipboard clipboard;
   Typography typography;
   NotesContext notes;
   LibraryContext library;

@@ -7,9 +7,10 @@
 #include "apps/reader/reader_services.h"
 #include "platform/device_folder.h"
 #include "view/qt/single_copy_guard.h"
-#include "view/main_frame_startup.h"
+#include "view/reader/main_frame_startup.h"
 
 namespace quorvel {
+using namespace quorvel::reader;
 
 bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::string& error) {
   constexpr std::string_view kDevice = "--device";

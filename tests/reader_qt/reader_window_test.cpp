@@ -23,15 +23,16 @@
 #include <fstream>
 #include <memory>
 
-#include "apps/reader/open_title_dialog.h"
+#include "library/qt/open_title_dialog.h"
 #include "apps/reader/reader_main_window.h"
 #include "maker/content_builder.h"
 #include "maker/title_writer.h"
 #include "tests/reader_qt/modal_script.h"
-#include "view/frame_commands.h"
-#include "view/layout.h"
+#include "view/reader/frame_commands.h"
+#include "view/render/layout.h"
 
 namespace quorvel {
+using namespace quorvel::reader;
 namespace {
 
 using maker::ContentBuilder;
@@ -60,7 +61,7 @@ int DarkPixelsBelow(const QImage& image, int y) {
 
 // The line of the chapter shown that holds the first byte of text.
 int LineOfText(const CReaderView& view, std::string_view text) {
-  const CChapterContent& c = *view.Chapter();
+  const LaidOutChapter& c = *view.Chapter();
   const size_t at = c.TextView().find(text);
   EXPECT_NE(at, std::string_view::npos) << text;
   return LineOfOffset(c, static_cast<long>(at));

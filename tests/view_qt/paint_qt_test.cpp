@@ -4,12 +4,13 @@
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_graphics.h"
-#include "tests/view/chapter_fixture.h"
-#include "view/layout.h"
-#include "view/paint.h"
-#include "view/style.h"
+#include "tests/render/chapter_fixture.h"
+#include "view/render/layout.h"
+#include "view/render/paint.h"
+#include "view/render/style.h"
 
 namespace quorvel {
+using namespace quorvel::render;
 namespace {
 
 bool Dark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 160; }

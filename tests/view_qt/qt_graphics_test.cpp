@@ -5,10 +5,11 @@
 #include <QFile>
 
 #include "platform/qt/qt_device_context.h"
-#include "view/fonts.h"
-#include "view/style_fonts.h"
+#include "view/render/fonts.h"
+#include "view/render/style_fonts.h"
 
 namespace quorvel::platform {
+using namespace quorvel::render;
 namespace {
 
 bool TahomaInstalled() { return QFile::exists("/usr/share/wine/fonts/tahoma.ttf"); }

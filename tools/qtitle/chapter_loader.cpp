@@ -87,12 +87,14 @@ std::unique_ptr<LoadedChapter> LoadChapter(const std::string& command, const std
   TitleListLookup lookup =
       FolderTitles(loaded->fs, sources.libraryFolder.empty() ? FolderOf(path) : sources.libraryFolder);
   NoAnnotations none;
-  loaded->content = title.DecodeChapter(k, lookup, sources.annotations ? *sources.annotations : none);
-  if (!loaded->content) {
+  std::unique_ptr<CChapterContent> decoded =
+      title.DecodeChapter(k, lookup, sources.annotations ? *sources.annotations : none);
+  if (!decoded) {
     err << "qtitle " << command << ": "
         << (loaded->ui.last.empty() ? "chapter " + kText + " cannot be decoded" : loaded->ui.last) << "\n";
     return nullptr;
   }
+  loaded->content = std::make_unique<render::LaidOutChapter>(std::move(*decoded));
   const CChapterInfo* info = title.FindChapterInfo(static_cast<uint16_t>(k));
   loaded->chapterName = info ? info->GetName() : title.GetChapterCaption();
   return loaded;

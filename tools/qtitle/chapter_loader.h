@@ -11,7 +11,7 @@
 #include "platform/host_file_system.h"
 #include "platform/user_interface.h"
 #include "titles/annotation_source.h"
-#include "titles/chapter_content.h"
+#include "view/render/chapter_layout.h"
 #include "titles/title.h"
 
 namespace quorvel::qtitle {
@@ -36,7 +36,7 @@ struct LoadedChapter {
   platform::HostFileSystem fs;
   LastMessageUi ui;
   std::unique_ptr<CTitle> title;
-  std::unique_ptr<CChapterContent> content;
+  std::unique_ptr<render::LaidOutChapter> content;
   std::u16string chapterName;  // from the contents, else the chapter's caption
 };
 

@@ -8,15 +8,16 @@
 #include "tools/qtitle/commands.h"
 #include "tools/qtitle/json.h"
 #include "tools/qtitle/real_graphics.h"
-#include "view/layout.h"
-#include "view/typography.h"
+#include "view/render/layout.h"
+#include "view/render/typography.h"
 
 namespace quorvel::qtitle {
+using namespace quorvel::render;
 namespace {
 
 constexpr const char* kUsage = "usage: qtitle layout FILE K --width W --json [--metrics fixed]";
 
-void WriteLayout(JsonWriter& json, int lineHeight, const CChapterContent& chapter) {
+void WriteLayout(JsonWriter& json, int lineHeight, const LaidOutChapter& chapter) {
   json.BeginObject().Field("lineHeight", lineHeight).Key("lines").BeginArray();
   for (const CLineRec& line : chapter.layout.lines) {
     json.BeginObject()

@@ -7,12 +7,13 @@
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
 #include "tools/qtitle/real_graphics.h"
-#include "view/header_text.h"
-#include "view/layout.h"
-#include "view/page_paint.h"
-#include "view/typography.h"
+#include "view/render/header_text.h"
+#include "view/render/layout.h"
+#include "view/render/page_paint.h"
+#include "view/render/typography.h"
 
 namespace quorvel::qtitle {
+using namespace quorvel::render;
 namespace {
 
 constexpr const char* kUsage = "usage: qtitle render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]";
@@ -49,7 +50,7 @@ int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
   }
   platform::SilentUserInterface ui;
   Typography typography(*graphics, ui);
-  CChapterContent& chapter = *loaded->content;
+  LaidOutChapter& chapter = *loaded->content;
   const platform::Rect client{0, 0, width, height};
   std::string error;
   const bool saved = PaintToPng(parsed.options["-o"], width, height,

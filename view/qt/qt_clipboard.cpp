@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace quorvel::platform {
+namespace quorvel::reader {
 
 bool QtClipboard::Open() { return QGuiApplication::clipboard() != nullptr; }
 
@@ -27,4 +27,4 @@ bool QtClipboard::SetUnicodeText(std::u16string_view text) {
   return true;
 }
 
-}  // namespace quorvel::platform
+}  // namespace quorvel::reader

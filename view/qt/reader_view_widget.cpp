@@ -9,9 +9,12 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "view/page_paint.h"
+#include "view/render/page_paint.h"
 
-namespace quorvel::platform {
+namespace quorvel::reader {
+
+using platform::QtDeviceContext;
+using platform::Rect;
 
 namespace {
 
@@ -45,7 +48,7 @@ class ReaderViewWidget::Client : public QWidget {
     QtDeviceContext dc(painter);
     const QRect r = event->rect();
     const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    dc.FillSolidRect(update, kWhite);
+    dc.FillSolidRect(update, platform::kWhite);
     if (owner_.view_ != nullptr) owner_.view_->Paint(dc, update);
   }
   void resizeEvent(QResizeEvent* event) override {
@@ -174,4 +177,4 @@ void ReaderViewWidget::OnReleased() {
   SetScrollPos(view_->TopLine());
 }
 
-}  // namespace quorvel::platform
+}  // namespace quorvel::reader

@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "platform/qt/qt_device_context.h"
-#include "view/reader_view.h"
-#include "view/reader_view_frame.h"
+#include "view/reader/reader_view.h"
+#include "view/reader/reader_view_frame.h"
 
-namespace quorvel::platform {
+namespace quorvel::reader {
 
 class ReaderViewWidget : public QWidget, public IReaderWindow {
  public:
@@ -33,8 +33,8 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   QScrollBar* ScrollBar() const { return bar_; }
 
   // IReaderWindow
-  IDeviceContext& DeviceContext() override { return measure_; }
-  Rect WindowRect() override;
+  platform::IDeviceContext& DeviceContext() override { return measure_; }
+  platform::Rect WindowRect() override;
   void Invalidate() override;
   void ScrollContents(int dy) override;
   void SetScrollRange(int minimum, int maximum) override;
@@ -51,9 +51,9 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   CReaderView* view_ = nullptr;
   QWidget* client_ = nullptr;  // a Client
   QScrollBar* bar_ = nullptr;
-  QtDeviceContext measure_{static_cast<QPaintDevice*>(nullptr)};
+  platform::QtDeviceContext measure_{static_cast<QPaintDevice*>(nullptr)};
   bool settingBar_ = false;
   int wheel_ = 0;  // wheel turns not yet scrolled, in eighths of a degree
 };
 
-}  // namespace quorvel::platform
+}  // namespace quorvel::reader

@@ -16,9 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "view/main_frame_startup.h"
+#include "view/reader/main_frame_startup.h"
 
 namespace quorvel::platform {
+using namespace quorvel::reader;
 
 class SingleCopyGuard : public ISingleCopyGuard {
  public:

@@ -1,0 +1,231 @@
+// The Find Text window's model over a frame with a maker title: the walk
+// through the chapters, stepping through the hits, the messages and closing
+// (also while a walk lets messages run).
+#include <functional>
+#include <memory>
+
+#include "tests/reader/frame_test_fixture.h"
+#include "view/reader/find_text.h"
+
+namespace quorvel::testing {
+using namespace quorvel::reader;
+namespace {
+
+class FakeFindWindow : public IFindTextWindow {
+ public:
+  platform::Rect WindowRect() override { return rect; }
+  platform::Rect FrameRect() override { return {0, 0, 240, 300}; }
+  void MoveTo(int left, int top) override {
+    rect = {left, top, left + rect.Width(), top + rect.Height()};
+    moves.push_back(rect);
+  }
+  void Refresh() override {
+    if (model != nullptr && (statuses.empty() || statuses.back() != model->Status())) {
+      statuses.push_back(model->Status());
+    }
+  }
+  void SetInputPanel(bool raised) override { panel = raised; }
+  void PumpMessages() override {
+    if (duringPump) duringPump();
+  }
+  void Destroy() override {
+    destroyed = true;
+    owner.reset();  // the widget deletes its model
+    model = nullptr;
+  }
+
+  platform::Rect rect{10, 60, 210, 160};
+  std::vector<platform::Rect> moves;
+  std::vector<std::u16string> statuses;
+  bool panel = false;
+  bool destroyed = false;
+  std::function<void()> duringPump;
+  std::unique_ptr<CFindTextDlg> owner;
+  CFindTextDlg* model = nullptr;
+};
+
+class FindTextTest : public FrameTest {
+ protected:
+  // A title "Book" whose chapter k ("C0", "C1", ...) holds texts[k].
+  void AddBook(const std::vector<std::string>& texts) {
+    maker::TitleDescription d;
+    d.name = "Book";
+    std::vector<maker::ContentsNode> nodes;
+    for (size_t k = 0; k < texts.size(); ++k) {
+      nodes.push_back(maker::ContentsNode::Chapter(static_cast<uint16_t>(k), "C" + std::to_string(k)));
+      d.chapters.push_back(maker::ContentBuilder(4).Paragraph().Text(texts[k]).Finish());
+    }
+    d.contents = {maker::ContentsNode::Section("Book", nodes)};
+    AddTitle(d, "Book.pdb");
+    OpenByName(u"Book");
+  }
+  CFindTextDlg& OpenWindow(FakeFindWindow& w, const std::u16string& text) {
+    w.owner = std::make_unique<CFindTextDlg>(frame);
+    w.model = w.owner.get();
+    w.model->Open(w);
+    w.model->SetText(text);
+    return *w.model;
+  }
+  // The marked occurrence at the current hit, as the view shows it.
+  std::string MarkedAtCurrentHit() {
+    const auto search = frame.CurrentSearch();
+    const CSearchHit& hit = *search->GetHit(search->Current());
+    return ShownText().substr(hit.position, 2 + search->SearchText().size() + 1);
+  }
+
+  FakeFindWindow win;
+};
+
+TEST_F(FindTextTest, StepsThroughHitsAcrossChaptersAndBack) {
+  AddBook({"nothing", "a Heart here", "HEART and heart", "none"});
+  CFindTextDlg& find = OpenWindow(win, u"heart");
+  EXPECT_EQ(win.moves.front(), (platform::Rect{10, 25, 210, 125}));
+  EXPECT_TRUE(win.panel);
+  EXPECT_TRUE(find.NextEnabled());
+  EXPECT_FALSE(find.PrevEnabled());
+
+  find.Next();  // from chapter 0: the first hit is in chapter 1
+  EXPECT_FALSE(win.panel);
+  EXPECT_EQ(win.moves.back(), (platform::Rect{20, 200, 220, 300}));
+  EXPECT_EQ(win.statuses, (std::vector<std::u16string>{u"", u"C0", u"C1", u"1 of 1"}));
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1EHeart\x19");
+  const CSearchHit first = *frame.CurrentSearch()->GetHit(0);
+  EXPECT_EQ(first.titleName, "Book");
+  EXPECT_EQ(first.chapterName, "C1");
+  EXPECT_EQ(first.chapter, 1);
+  EXPECT_EQ(first.titleIndex, frame.TitleIndex());
+  EXPECT_FALSE(find.PrevEnabled());
+
+  find.Next();  // the last hit so far: walks on into chapter 2
+  EXPECT_EQ(find.Status(), u"2 of 3");
+  EXPECT_EQ(frame.Chapter(), 2);
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1EHEART\x19");
+  EXPECT_TRUE(find.PrevEnabled());
+
+  find.Next();  // a hit already found: no new ones recorded
+  EXPECT_EQ(find.Status(), u"3 of 3");
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1Eheart\x19");
+
+  find.Next();  // nothing after the last hit: back to it
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "Search text not found");
+  EXPECT_EQ(ui.shown[0].flags, platform::kMbOk);
+  EXPECT_EQ(find.Status(), u"3 of 3");
+  EXPECT_EQ(frame.Chapter(), 2);
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1Eheart\x19");
+  EXPECT_FALSE(win.destroyed);
+
+  find.Prev();
+  find.Prev();
+  EXPECT_EQ(find.Status(), u"1 of 3");
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1EHeart\x19");
+  EXPECT_FALSE(find.PrevEnabled());
+
+  win.model->Close();  // the highlighting goes, the reader stays on the hit
+  EXPECT_TRUE(win.destroyed);
+  EXPECT_EQ(frame.CurrentSearch(), nullptr);
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(ShownText().find('\x1A'), std::string::npos);
+  EXPECT_NE(ShownText().find("a Heart here"), std::string::npos);
+}
+
+TEST_F(FindTextTest, RangeChoosesTheStartChapter) {
+  struct Case {
+    FindRange range;
+    bool found;
+  };
+  AddBook({"the key", "no", "no", "no"});
+  for (const Case c : {Case{FindRange::kFromCurrentChapter, false}, Case{FindRange::kFromStartOfBook, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.range));
+    ui.shown.clear();
+    FakeFindWindow w;
+    ASSERT_TRUE(frame.GoToPlace(u"Book", u"C2", 2, 0));
+    CFindTextDlg& find = OpenWindow(w, u"KEY");
+    find.SetRange(c.range);
+    find.Next();
+    if (c.found) {
+      EXPECT_EQ(frame.Chapter(), 0);
+      EXPECT_EQ(find.Status(), u"1 of 1");
+      EXPECT_TRUE(ui.shown.empty());
+      w.model->Close();
+    } else {
+      // Not found anywhere: the stop icon, the window closes, the reader
+      // shows the last chapter searched without marks.
+      ASSERT_EQ(ui.shown.size(), 1u);
+      EXPECT_EQ(ui.shown[0].text, "Search text not found");
+      EXPECT_EQ(ui.shown[0].flags, platform::kMbIconError);
+      EXPECT_EQ(frame.Chapter(), 3);
+      EXPECT_EQ(frame.View().ChapterIndex(), 3);
+      EXPECT_EQ(w.statuses, (std::vector<std::u16string>{u"", u"C2", u"C3"}));
+    }
+    EXPECT_TRUE(w.destroyed);
+    EXPECT_EQ(frame.CurrentSearch(), nullptr);
+  }
+}
+
+TEST_F(FindTextTest, EditingTheTextAfterTheFirstNextContinuesTheOldSearch) {
+  AddBook({"ab aab", "zz ab"});
+  CFindTextDlg& find = OpenWindow(win, u"ab");
+  find.Next();
+  find.Next();
+  EXPECT_EQ(find.Status(), u"2 of 2");
+  EXPECT_TRUE(find.PrevEnabled());
+  find.SetText(u"zz");
+  EXPECT_FALSE(find.PrevEnabled());
+  find.Next();
+  EXPECT_EQ(frame.CurrentSearch()->SearchText(), u"ab");
+  EXPECT_EQ(find.Status(), u"3 of 3");
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1E" "ab\x19");
+  find.SetText(u"");
+  EXPECT_FALSE(find.NextEnabled());
+}
+
+TEST_F(FindTextTest, ClosingDuringTheWalkStopsItAfterTheChapter) {
+  // (Nothing was found when the walk stopped: the walking Next still tells
+  // so before it closes the window.)
+  AddBook({"a", "b", "c", "d"});
+  CFindTextDlg& find = OpenWindow(win, u"zebra");
+  win.duringPump = [&] {
+    win.model->Next();  // pressed again while walking: ignored
+    win.model->Close();
+    EXPECT_FALSE(win.destroyed);  // the walking Next closes the window
+    EXPECT_TRUE(find.Stopping());
+  };
+  find.Next();
+  EXPECT_TRUE(win.destroyed);
+  EXPECT_EQ(win.statuses, (std::vector<std::u16string>{u"", u"C0"}));
+  EXPECT_EQ(frame.CurrentSearch(), nullptr);
+  EXPECT_EQ(frame.Chapter(), 0);
+}
+
+TEST_F(FindTextTest, AnotherWindowEndingTheSearchDuringAWalkStopsIt) {
+  AddBook({"one hit", "b", "c", "d"});
+  FakeFindWindow other;
+  OpenWindow(other, u"hit");
+  CFindTextDlg& find = OpenWindow(win, u"hit");
+  find.Next();
+  EXPECT_EQ(find.Status(), u"1 of 1");
+  int pumps = 0;
+  win.duringPump = [&] {
+    ++pumps;
+    if (other.model != nullptr) other.model->Close();
+  };
+  find.Next();  // walks on from chapter 1; the other window drops the hits
+  EXPECT_EQ(pumps, 1);
+  EXPECT_TRUE(other.destroyed);
+  EXPECT_TRUE(win.destroyed);
+  EXPECT_EQ(frame.CurrentSearch(), nullptr);
+}
+
+TEST_F(FindTextTest, TheFindCommandHandsANewWindowToTheDialogs) {
+  AddBook({"x"});
+  EXPECT_TRUE(RunFrameCommand(frame, kCmdFind));
+  EXPECT_EQ(dialogs.log.back(), "find");
+  EXPECT_EQ(frame.CurrentSearch(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel::testing

@@ -1,0 +1,129 @@
+// Copy mode: a tapped paragraph goes to the clipboard as Unicode text
+// without its codes, first alone, then before what is there; a clipboard
+// that fails leaves copy mode on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/reader/reader_view_fixture.h"
+#include "tests/render/chapter_fixture.h"
+#include "view/reader/reader_view_text.h"
+
+namespace quorvel {
+using namespace quorvel::reader;
+namespace {
+
+using maker::ContentBuilder;
+using maker::ContentsNode;
+using platform::DrawCall;
+
+class ReaderViewCopyTest : public testing::ReaderViewTest {
+ protected:
+  ReaderViewCopyTest() {
+    maker::TitleDescription d;
+    d.name = "Atlas";
+    d.contents = {ContentsNode::Chapter(0, "One"), ContentsNode::Chapter(1, "Lines")};
+    d.chapters.push_back(ContentBuilder(4)
+                             .Paragraph()
+                             .Text(testing::Lines("p", 3))
+                             .Paragraph()
+                             .Bold()
+                             .Text("strong")
+                             .Plain()
+                             .Colour(0x123456)
+                             .Text(" caf\xE9 ")
+                             .Bullet()
+                             .Paragraph()
+                             .Text("the end")
+                             .Finish());
+    ContentBuilder lines(4);
+    for (int i = 0; i < 30; ++i) lines.Paragraph().Text("p" + std::to_string(i));
+    d.chapters.push_back(lines.Finish());
+    AddTitle(d, "\\Atlas.pdb");
+    frame.OpenAndLoad(0, 0);
+    frame.copyMode = true;
+    frame.firstCopy = true;
+    frame.clipboard.text = u"older";
+  }
+  int Inverts() const {
+    return static_cast<int>(std::count_if(window.dc.Calls().begin(), window.dc.Calls().end(),
+                                          [](const DrawCall& c) { return c.kind == DrawCall::Kind::kInvert; }));
+  }
+  void TapLine(int line) { view.OnTap(100, 20 + (line - view.TopLine()) * kH + 3); }
+  const std::u16string kFirst = platform::AnsiToWide(testing::Lines("p", 3));
+};
+
+TEST_F(ReaderViewCopyTest, FirstCopyReplacesTheClipboardThenCopiesGoBeforeIt) {
+  TapLine(1);
+  EXPECT_EQ(frame.clipboard.text, kFirst);
+  EXPECT_FALSE(frame.clipboard.open);
+  EXPECT_FALSE(frame.firstCopy);
+  EXPECT_EQ(frame.copyCommands, 1);  // copy mode off again
+  EXPECT_FALSE(frame.copyMode);
+  EXPECT_EQ(Inverts(), 6);  // three bands inverted and back
+  EXPECT_EQ(window.dc.Calls().front().rect, (platform::Rect{4, 20, 232, 34}));
+
+  frame.copyMode = true;
+  TapLine(3);  // codes left out, the bullet kept
+  EXPECT_EQ(frame.clipboard.text, u"strong caf\u00e9 \u2022\n" + kFirst);
+  EXPECT_EQ(frame.copyCommands, 2);
+}
+
+TEST_F(ReaderViewCopyTest, TheLastParagraphCopiesOnlyItself) {
+  TapLine(4);
+  EXPECT_EQ(frame.clipboard.text, u"the end");
+}
+
+TEST_F(ReaderViewCopyTest, TappedLineByBand) {
+  frame.LoadInView(1);
+  view.SetTopLine(5);
+  struct Case {
+    int y;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {20, u"p5"},               // the top line's band starts at 20
+      {20 + 2 * kH, u"p7"},      // the third visible line
+      {20 + 2 * kH + kH / 2, u"p7"},
+      {20 + 3 * kH - 1, u"p7"},
+      {5 + 0, u"p5"},            // beside the header (x in the scroll bar strip)
+  };
+  for (const Case& c : cases) {
+    frame.copyMode = frame.firstCopy = true;
+    view.OnTap(c.y < 20 ? 235 : 100, c.y);
+    EXPECT_EQ(frame.clipboard.text, c.text) << c.y;
+  }
+}
+
+TEST_F(ReaderViewCopyTest, ClipboardFailuresLeaveCopyModeOn) {
+  struct Case {
+    bool opens, writes;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    frame.clipboard.opens_ok = c.opens;
+    frame.clipboard.writes_ok = c.writes;
+    window.dc.ClearCalls();
+    TapLine(0);
+    EXPECT_TRUE(frame.copyMode);
+    EXPECT_EQ(frame.copyCommands, 0);
+    EXPECT_FALSE(frame.clipboard.open);  // never left open
+    EXPECT_EQ(Inverts() % 2, 0);         // the bands are shown plain again
+  }
+  EXPECT_EQ(frame.clipboard.opens, 2);
+
+  // Below the last line there is no paragraph to copy.
+  frame.clipboard.opens_ok = frame.clipboard.writes_ok = true;
+  TapLine(10);
+  EXPECT_EQ(frame.clipboard.opens, 2);
+  EXPECT_TRUE(frame.copyMode);
+}
+
+TEST(LinesText, LeavesCodesAndTheirOperandsOut) {
+  auto chapter = testing::LaidOut("a\x0E\x05" "b\x1F\x02" "ABCDEFc\x16" "0010xy\x16" "d\x18\x03" "e\x07" "f", 600);
+  EXPECT_EQ(LinesText(*chapter, -3, 9), u"abcdef");  // the indent starts a second line
+  EXPECT_EQ(LinesText(*chapter, 0, 0), u"a");
+  EXPECT_EQ(LinesText(*chapter, 1, 0), u"");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,74 @@
+#include "view/render/typography.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fixed_metrics_dc.h"
+#include "tests/titles/title_test_util.h"
+
+namespace quorvel {
+using namespace quorvel::render;
+namespace {
+
+using platform::FixedMetricsGraphics;
+
+TEST(GetLineHeight, MeasuresTahomaOnceAndRestoresTheFont) {
+  FixedMetricsGraphics graphics;
+  testing::RecordingUi ui;
+  Typography typography(graphics, ui);
+  auto dc = graphics.MakeDC();
+  const platform::FontHandle before = dc->GetSelectedFont();
+  EXPECT_EQ(GetLineHeight(typography, *dc), 14);
+  EXPECT_EQ(dc->GetSelectedFont(), before);
+  graphics.Config().failFontCreation = true;  // no longer needed: the height is kept
+  EXPECT_EQ(GetLineHeight(typography, *dc), 14);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(GetLineHeight, MemoryShortageIsReportedAndNotKept) {
+  FixedMetricsGraphics graphics;
+  testing::RecordingUi ui;
+  Typography typography(graphics, ui);
+  auto dc = graphics.MakeDC();
+  graphics.Config().fontCreationThrows = true;
+  EXPECT_EQ(GetLineHeight(typography, *dc), 12);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kOutOfMemoryText});
+  graphics.Config().fontCreationThrows = false;
+  EXPECT_EQ(GetLineHeight(typography, *dc), 14);
+}
+
+TEST(GetAverageCharWidth, PacksHeightAndRoundedWidth) {
+  FixedMetricsGraphics graphics;
+  testing::RecordingUi ui;
+  Typography typography(graphics, ui);
+  // 52 characters of 6 pixels: (312 / 26 + 1) / 2 = 6.
+  EXPECT_EQ(GetAverageCharWidth(typography), (14u << 16) | 6u);
+  graphics.screenAvailable = false;  // kept from the first call
+  EXPECT_EQ(GetAverageCharWidth(typography), (14u << 16) | 6u);
+}
+
+TEST(GetAverageCharWidth, NoScreenGivesZeroUntilThereIsOne) {
+  FixedMetricsGraphics graphics;
+  testing::RecordingUi ui;
+  Typography typography(graphics, ui);
+  graphics.screenAvailable = false;
+  EXPECT_EQ(GetAverageCharWidth(typography), 0u);
+  graphics.screenAvailable = true;
+  EXPECT_EQ(GetAverageCharWidth(typography), (14u << 16) | 6u);
+}
+
+TEST(DluToPixelsX, ScalesByTheAverageWidthTruncating) {
+  FixedMetricsGraphics graphics;
+  testing::RecordingUi ui;
+  Typography typography(graphics, ui);
+  struct Case {
+    uint32_t average;
+    int units, pixels;
+  };
+  for (const Case& c : {Case{6, 3, 4}, Case{5, 3, 3}, Case{6, -3, -4}, Case{7, 0, 0}}) {
+    typography.averageCharSize = (14u << 16) | c.average;
+    EXPECT_EQ(DluToPixelsX(typography, c.units), c.pixels) << c.average << " " << c.units;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,148 @@
+#include "view/reader/find_text.h"
+
+#include "view/reader/main_frame.h"
+
+namespace quorvel::reader {
+
+void CFindTextDlg::Open(IFindTextWindow& window) {
+  window_ = &window;
+  window_->MoveTo(window_->WindowRect().left, kFindTextTop);
+  window_->SetInputPanel(true);
+  prevEnabled_ = false;
+  window_->Refresh();
+}
+
+void CFindTextDlg::SetText(std::u16string text) {
+  text_ = std::move(text);
+  prevEnabled_ = false;
+}
+
+bool CFindTextDlg::Load(int titleIndex, int chapter, bool mark, bool record) {
+  CTitle* title = frame_.CatalogueTitle(titleIndex);
+  if (title == nullptr) return false;
+  std::u16string titleName, chapterName;
+  title->GetChapterNames(chapter, titleName, chapterName);
+  return frame_.View().LoadChapter(titleIndex, chapter, title->GetName(), chapterName, mark, record);
+}
+
+void CFindTextDlg::SetStatus(std::u16string status) {
+  status_ = std::move(status);
+  if (window_ != nullptr) window_->Refresh();
+}
+
+void CFindTextDlg::ShowCount(const CSearchResults& results) {
+  const std::string count = std::to_string(results.Current() + 1) + " of " + std::to_string(results.Count());
+  SetStatus(std::u16string(count.begin(), count.end()));
+}
+
+void CFindTextDlg::ShowHit(CSearchHit hit, bool reload) {
+  frame_.SetCurrentChapter(hit.chapter);
+  if (reload) Load(hit.titleIndex, hit.chapter, true, false);
+  frame_.View().GoToOffset(static_cast<long>(hit.position));
+}
+
+void CFindTextDlg::ShowNotFound(unsigned icon) {
+  frame_.Ui().MessageBox(kSearchTextNotFoundText, kReaderCaption, platform::kMbOk | icon);
+}
+
+bool CFindTextDlg::Walk(CSearchResults& results, int titleIndex, int first, int before, int& last) {
+  last = -1;
+  for (int c = first;; ++c) {
+    // Looked up again each time: the messages let run may rescan the catalogue.
+    CTitle* title = frame_.CatalogueTitle(titleIndex);
+    if (title == nullptr || c >= title->GetChapterCount()) return false;
+    last = c;
+    std::u16string titleName, chapterName;
+    title->GetChapterNames(c, titleName, chapterName);
+    SetStatus(chapterName);
+    Load(titleIndex, c, true, true);
+    if (results.Count() > before) return true;
+    window_->PumpMessages();
+    if (stop_ || frame_.CurrentSearch().get() != &results) return false;
+  }
+}
+
+void CFindTextDlg::Next() {
+  if (window_ == nullptr || searching_ || frame_.Title() == nullptr) return;
+  window_->SetInputPanel(false);
+  const platform::Rect window = window_->WindowRect();
+  const platform::Rect frame = window_->FrameRect();
+  window_->MoveTo(frame.Width() / 2 - window.Width() / 2, frame.bottom - window.Height());
+  window_->Refresh();
+
+  // Held here so that the hits stay alive while messages run, even when
+  // another window drops the frame's search meanwhile.
+  std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
+  searching_ = true;
+  if (results == nullptr) {
+    results = frame_.StartSearch(text_);
+    const int titleIndex = frame_.TitleIndex();
+    const int first = range_ == FindRange::kFromStartOfBook ? 0 : frame_.CurrentChapter();
+    int last = -1;
+    if (Walk(*results, titleIndex, first, 0, last)) {
+      ShowHit(*results->GetHit(0), false);
+      ShowCount(*results);
+    } else if (!stop_ && frame_.CurrentSearch() == results && last >= 0) {
+      Load(titleIndex, last, false, false);
+      frame_.SetCurrentChapter(last);
+    }
+  } else if (results->Current() + 1 < results->Count()) {
+    ShowHit(*results->Next(), true);
+    ShowCount(*results);
+  } else if (results->Current() >= 0) {
+    const CSearchHit hit = *results->GetHit(results->Current());
+    int last = -1;
+    if (Walk(*results, hit.titleIndex, hit.chapter + 1, results->Count(), last)) {
+      ShowHit(*results->Next(), false);
+      ShowCount(*results);
+    } else if (frame_.CurrentSearch() == results) {
+      ShowNotFound(platform::kMbOk);
+      ShowHit(hit, true);
+      ShowCount(*results);
+    }
+  }
+  searching_ = false;
+
+  if (frame_.CurrentSearch() != results) {
+    stop_ = true;  // another window ended the search
+  } else if (results->Current() < 1) {
+    if (results->Count() == 0) {
+      ShowNotFound(platform::kMbIconError);
+      stop_ = true;
+    }
+  } else {
+    prevEnabled_ = true;
+  }
+  window_->Refresh();
+  if (stop_) Close();
+}
+
+void CFindTextDlg::Prev() {
+  if (searching_) return;
+  const std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
+  if (results == nullptr || results->Current() <= 0) return;
+  ShowHit(*results->Previous(), true);
+  ShowCount(*results);
+  if (results->Current() == 0) prevEnabled_ = false;
+  if (window_ != nullptr) window_->Refresh();
+}
+
+void CFindTextDlg::Close() {
+  if (searching_) {
+    stop_ = true;
+    return;
+  }
+  if (const std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
+      results != nullptr && results->Current() >= 0) {
+    const CSearchHit hit = *results->GetHit(results->Current());
+    frame_.SetCurrentChapter(hit.chapter);
+    Load(hit.titleIndex, hit.chapter, false, false);
+    frame_.View().GoToOffset(static_cast<long>(hit.position));
+  }
+  frame_.DiscardSearch();
+  if (window_ == nullptr) return;
+  window_->SetInputPanel(false);
+  window_->Destroy();  // deletes this model
+}
+
+}  // namespace quorvel::reader

@@ -1,0 +1,105 @@
+// CFindTextDlg: the Find Text window ("Find Text", modeless) without its
+// widgets. The user types a text and steps with Next and Prev through its
+// occurrences in the open title, from the current chapter or the start of
+// the book; the walk loads each chapter into the frame's view with hit
+// marking and recording into the frame's one CSearchResults.
+//
+// The widget implements IFindTextWindow, shows the model's state (status
+// line, Next and Prev enabled) whenever it is asked to refresh, and
+// forwards the user's acts. When the model calls Destroy the widget goes
+// away and deletes the model; the model touches nothing after that call.
+// User-interface thread only; Next lets waiting messages run between
+// chapters, during which Close may arrive.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+#include "view/reader/engine.h"
+#include "view/reader/search_results.h"
+
+namespace quorvel::reader {
+
+class CMainFrame;
+
+inline constexpr const char* kSearchTextNotFoundText = "Search text not found";  // 139
+inline constexpr const char* kFromCurrentChapterText = "From Current Chapter";   // 137
+inline constexpr const char* kFromStartOfBookText = "From Start of Book";        // 138
+inline constexpr const char* kFindTextCaption = "Find Text";
+inline constexpr int kFindTextTop = 25;
+
+// What the model needs of its window.
+class IFindTextWindow {
+ public:
+  virtual ~IFindTextWindow() = default;
+  // Window and frame rectangles in screen coordinates.
+  virtual platform::Rect WindowRect() = 0;
+  virtual platform::Rect FrameRect() = 0;
+  // Moves the window, keeping its size.
+  virtual void MoveTo(int left, int top) = 0;
+  // Shows the model's state now (status line, buttons) and repaints the
+  // window and the frame.
+  virtual void Refresh() = 0;
+  // Raises or lowers the soft input panel.
+  virtual void SetInputPanel(bool raised) = 0;
+  // Dispatches every waiting message of the user-interface thread.
+  virtual void PumpMessages() = 0;
+  // Destroys the window, which deletes the model.
+  virtual void Destroy() = 0;
+};
+
+enum class FindRange { kFromCurrentChapter = 0, kFromStartOfBook = 1 };
+
+class CFindTextDlg {
+ public:
+  // frame must outlive the model.
+  explicit CFindTextDlg(CMainFrame& frame) : frame_(frame) {}
+
+  // Opening the window: top edge at y = 25 (left unchanged), the input
+  // panel raised. window must outlive the model.
+  void Open(IFindTextWindow& window);
+
+  // The search box changed: Next is enabled while it is not empty; Prev is
+  // disabled. A search already begun keeps its own text.
+  void SetText(std::u16string text);
+  void SetRange(FindRange range) { range_ = range; }
+
+  // The buttons and the close button. Next and Close may destroy the window.
+  void Next();
+  void Prev();
+  void Close();
+
+  const std::u16string& Text() const { return text_; }
+  FindRange Range() const { return range_; }
+  const std::u16string& Status() const { return status_; }
+  bool NextEnabled() const { return !text_.empty(); }
+  bool PrevEnabled() const { return prevEnabled_; }
+  bool Searching() const { return searching_; }
+  bool Stopping() const { return stop_; }
+
+ private:
+  // Walks from chapter first of the title at titleIndex, loading each with
+  // marking and recording, until results holds more than before hits (true);
+  // false when the chapters ran out, the user stopped the walk or the frame
+  // dropped results. last: the last chapter loaded, -1 for none.
+  bool Walk(CSearchResults& results, int titleIndex, int first, int before, int& last);
+  bool Load(int titleIndex, int chapter, bool mark, bool record);
+  // Makes hit's chapter current and scrolls to it (loading it first with
+  // marking but no recording when reload).
+  void ShowHit(CSearchHit hit, bool reload);
+  void ShowCount(const CSearchResults& results);
+  void SetStatus(std::u16string status);
+  void ShowNotFound(unsigned icon);
+
+  CMainFrame& frame_;
+  IFindTextWindow* window_ = nullptr;
+  std::u16string text_;
+  FindRange range_ = FindRange::kFromCurrentChapter;
+  std::u16string status_;
+  bool prevEnabled_ = false;
+  bool searching_ = false;
+  bool stop_ = false;
+};
+
+}  // namespace quorvel::reader

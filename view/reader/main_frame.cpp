@@ -1,0 +1,179 @@
+#include "view/reader/main_frame.h"
+
+#include "library/settings_store.h"
+
+namespace quorvel::reader {
+
+CMainFrame::CMainFrame(const MainFrameServices& services)
+    : services_(services),
+      annotations_(services.notes),
+      view_(services.typography, *this, services.window) {}
+
+CMainFrame::~CMainFrame() = default;
+
+// ---- choosing and opening titles ----
+
+void CMainFrame::OpenTitle(const std::string& path) {
+  auto title = std::make_shared<CTitle>(services_.library.fs(), services_.library.ui(), path);
+  if (!title->Open()) throw TitleOpenFailure();
+  // The view reads the title through the catalogue entry at the index.
+  if (!services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), title)) throw TitleOpenFailure();
+  title_ = std::move(title);
+  ShowChapter(0);
+  services_.shell.SetCaption(title_->GetName());
+}
+
+bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex) {
+  OpenTitleModel model(services_.library, requestedFileName);
+  model.Initialise();
+  if (model.End() == DialogEnd::kOpen) services_.dialogs.RunOpenTitle(model);
+  if (model.End() != DialogEnd::kOk) return false;
+  path = model.ChosenPath();
+  titleIndex = model.ChosenTitleIndex();
+  return true;
+}
+
+bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
+  std::string requested = requestedFileName;
+  for (;;) {
+    std::string path;
+    int index = -1;
+    if (!RunOpenTitleDialog(requested, path, index)) {
+      quitRequested_ = true;
+      services_.shell.RequestQuit(0);
+      return false;
+    }
+    view_.ClearPositions();
+    try {
+      titleIndex_ = index;
+      OpenTitle(path);
+      services_.dialogs.ShowTitleCover(path, *title_);
+      NavigatorCommand();
+      return true;
+    } catch (const std::bad_alloc&) {
+      ForgetTitle();
+      // The list comes back for the user to choose; choosing the same
+      // file by itself again would fail again without end.
+      requested.clear();
+    }
+  }
+}
+
+void CMainFrame::ForgetTitle() {
+  title_.reset();
+  titleIndex_ = -1;
+  view_.CloseChapter();
+  chapter_ = 0;
+}
+
+void CMainFrame::KeepTitleInCatalogue() {
+  if (title_ == nullptr) return;
+  TitleCatalogue& catalogue = services_.library.catalogue();
+  for (size_t i = 0; i < catalogue.Count(); ++i) {
+    if (catalogue.At(i)->GetPath() != title_->GetPath()) continue;
+    catalogue.Replace(i, title_);
+    if (static_cast<int>(i) != titleIndex_) {
+      titleIndex_ = static_cast<int>(i);
+      const long position = view_.GetTopOffset();
+      ShowChapter(chapter_);
+      view_.GoToOffset(position);
+    }
+    return;
+  }
+  ForgetTitle();
+  OpenCommand();
+}
+
+void CMainFrame::ShowChapter(int chapter) {
+  chapter_ = chapter;
+  std::u16string titleName, chapterName;
+  title_->GetChapterNames(chapter, titleName, chapterName);
+  view_.LoadChapter(titleIndex_, chapter, titleName, chapterName);
+  SetCurrentChapter(chapter);
+}
+
+// ---- places ----
+
+FramePlace CMainFrame::GetCurrentPlace() {
+  FramePlace place;
+  if (title_ == nullptr) return place;
+  title_->GetChapterNames(chapter_, place.titleName, place.chapterName);
+  place.chapter = chapter_;
+  place.offset = view_.GetTopOffset();
+  place.valid = !place.titleName.empty() && !place.chapterName.empty();
+  return place;
+}
+
+uint16_t CMainFrame::FindCatalogueTitle(const std::u16string& name) const {
+  return services_.library.catalogue().FindCatalogueTitle(name);
+}
+
+CTitle* CMainFrame::CatalogueTitle(int titleIndex) {
+  if (titleIndex < 0) return nullptr;
+  return services_.library.catalogue().At(static_cast<size_t>(titleIndex)).get();
+}
+
+ResolvedTarget CMainFrame::ResolveLinkTarget(const CLinkRec& link) {
+  ResolvedTarget target;
+  const TitleCatalogue& catalogue = services_.library.catalogue();
+  uint16_t index = TitleCatalogue::kNoTitle;
+  if (!link.targetTitle.empty()) {
+    index = catalogue.FindCatalogueTarget(link.targetTitle);
+  } else if (title_ != nullptr) {
+    index = catalogue.FindCatalogueTitle(title_->GetName());
+  }
+  std::shared_ptr<CTitle> title = catalogue.At(index);
+  if (index == TitleCatalogue::kNoTitle || title == nullptr) return target;
+  if (!title->IsOpen()) title->Open();
+  target.chapter = link.targetChapter - 1;
+  title->GetChapterNames(target.chapter, target.titleName, target.chapterName);
+  return target;
+}
+
+bool CMainFrame::GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+                           long offset) {
+  if (title_ == nullptr || title_->GetName() != titleName) {
+    const TitleCatalogue& catalogue = services_.library.catalogue();
+    bool found = false;
+    for (size_t i = 0; i < catalogue.Count() && !found; ++i) {
+      std::shared_ptr<CTitle> entry = catalogue.At(i);
+      if (entry->GetName() != titleName) continue;
+      found = true;
+      const int previous = titleIndex_;
+      titleIndex_ = static_cast<int>(i);
+      try {
+        OpenTitle(entry->GetPath());
+      } catch (const std::bad_alloc&) {
+        titleIndex_ = previous;  // the open title stays what the view shows
+        throw;
+      }
+    }
+    // A place in a title that is not installed is not shown in the open
+    // title's chapter of the same number.
+    if (!found) return false;
+  }
+  if (titleIndex_ == -1) return false;
+  chapter_ = chapter;
+  view_.LoadChapter(titleIndex_, chapter, titleName, chapterName);
+  SetCurrentChapter(chapter);
+  view_.GoToOffset(offset);
+  return true;
+}
+
+// ---- IReaderFrame ----
+
+void CMainFrame::CopyCommand() {
+  if (!copyMode_) {
+    copyMode_ = true;
+    firstCopy_ = true;
+  } else {
+    copyMode_ = false;
+  }
+}
+
+int CMainFrame::ActionButton() {
+  return static_cast<int>(
+      ReadSettingNumber(services_.library.registry(), kPreferencesSection, kActionButtonValue, kActionButtonDefault));
+}
+
+}  // namespace quorvel::reader

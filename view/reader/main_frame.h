@@ -1,0 +1,184 @@
+// CMainFrame: the reader's main frame without its window. It owns the one
+// reader view and holds the open title (also the catalogue entry at its
+// title index), the chapter shown, the copy-mode flags and the navigator's
+// last selection; it chooses and opens titles, moves between places and
+// carries out the menu and toolbar commands (view/frame_commands.h).
+//
+// The window around it (IFrameShell) and the dialogs (IFrameDialogs) are
+// handed in, so a test drives the whole frame from a script. Used on the
+// user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "library/library_context.h"
+#include "notes/annotation_db_source.h"
+#include "notes/notes_context.h"
+#include "view/reader/engine.h"
+#include "view/reader/main_frame_ui.h"
+#include "view/reader/reader_view.h"
+#include "view/reader/search_results.h"
+#include "view/render/typography.h"
+
+namespace quorvel::reader {
+
+inline constexpr const char* kReaderHelpFile = "\\Windows\\QuorvelReader.htp";
+inline constexpr const char* kInvalidBookmarkPositionText = "Invalid bookmark position.";  // 131
+inline constexpr const char* kAddFavoriteQuestion =
+    "Are you sure you wish to add the current chapter to your favorites list?";
+
+// What the frame works with; everything must outlive the frame.
+struct MainFrameServices {
+  LibraryContext& library;
+  NotesContext& notes;
+  Typography& typography;  // its user interface shows the frame's messages
+  IReaderWindow& window;   // the view's window
+  IFrameShell& shell;
+  IFrameDialogs& dialogs;
+};
+
+// The reading position as the frame reports it.
+struct FramePlace {
+  std::u16string titleName;
+  std::u16string chapterName;
+  int chapter = 0;
+  long offset = 0;
+  bool valid = false;  // both names known
+};
+
+// Thrown by OpenTitle when the title cannot be created or opened (the
+// reason has been reported by the title).
+class TitleOpenFailure : public std::bad_alloc {
+ public:
+  const char* what() const noexcept override { return "the title cannot be opened"; }
+};
+
+class CMainFrame : public IReaderFrame {
+ public:
+  explicit CMainFrame(const MainFrameServices& services);
+  ~CMainFrame() override;
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  CReaderView& View() { return view_; }
+  const CReaderView& View() const { return view_; }
+  LibraryContext& Library() const { return services_.library; }
+  IFrameDialogs& Dialogs() const { return services_.dialogs; }
+  IFrameShell& Shell() const { return services_.shell; }
+
+  // ---- choosing and opening titles ----
+  // Opens the title file at path as the frame's title, in place of the
+  // catalogue entry at the title index, and shows its chapter 0. Throws
+  // TitleOpenFailure when the file cannot be opened as a title.
+  void OpenTitle(const std::string& path);
+  // Runs the Open Title dialog until a title is opened, then its cover and
+  // the navigator. requestedFileName (a bare file name, may be empty) is
+  // chosen by itself when a title folder holds it. Cancelling asks the
+  // application to quit; returns whether a title was opened.
+  bool ChooseAndOpenTitle(const std::string& requestedFileName = std::string());
+  // Whether a quit has been asked for (the program is ending).
+  bool QuitRequested() const { return quitRequested_; }
+
+  // ---- the frame's state ----
+  bool HasTitle() const { return title_ != nullptr; }
+  int Chapter() const { return chapter_; }
+  // The open title's chapter count; 0 without a title.
+  int ChapterCount() const { return title_ ? title_->GetChapterCount() : 0; }
+  const std::u16string& NavigatorSelection() const { return navigatorSelection_; }
+  // Drops the open title: closes the view's chapter, chapter 0, no title.
+  void ForgetTitle();
+
+  // ---- places ----
+  FramePlace GetCurrentPlace();
+  // The catalogue index of the title a name names ("#" and a title ID, or
+  // a display name without regard to case), or TitleCatalogue::kNoTitle.
+  uint16_t FindCatalogueTitle(const std::u16string& name) const;
+
+  // ---- the frame's own actions (the commands run these) ----
+  void NextChapterCommand();
+  void PreviousChapterCommand();
+  void NavigatorCommand();
+  void JumpBackCommand();
+  void OpenCommand() { ChooseAndOpenTitle(); }
+  void PropertiesCommand();
+  void SendCommand();
+  void ReceiveCommand();
+  void NewBookmarkCommand();
+  void NewAnnotationCommand();
+  void NewFavoriteCommand();
+  // Opens a new Find Text window (view/find_text.h) each time.
+  void FindCommand();
+
+  // ---- the current text search (at most one, shared by the Find windows) ----
+  std::shared_ptr<CSearchResults> CurrentSearch() const { return search_; }
+  // Replaces the search with a new one for text.
+  std::shared_ptr<CSearchResults> StartSearch(const std::u16string& text) {
+    search_ = std::make_shared<CSearchResults>(text);
+    return search_;
+  }
+  void DiscardSearch() { search_.reset(); }
+  // Where the frame's messages are shown.
+  platform::IUserInterface& Ui() const { return services_.typography.Ui(); }
+
+  // ---- IReaderFrame ----
+  CTitle* CatalogueTitle(int titleIndex) override;
+  ITitleLookup& Lookup() override { return services_.library.catalogue(); }
+  IAnnotationSource& Annotations() override { return annotations_; }
+  CTitle* Title() override { return title_.get(); }
+  int TitleIndex() const override { return titleIndex_; }
+  int CurrentChapter() const override { return chapter_; }
+  void SetCurrentChapter(int chapter) override { chapter_ = chapter; }
+  void PreviousChapter() override { PreviousChapterCommand(); }
+  ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
+  ISearchHitSink* SearchResults() override { return search_.get(); }
+  bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+                 long offset) override;
+  bool CopyMode() const override { return copyMode_; }
+  bool FirstCopy() const override { return firstCopy_; }
+  void ClearFirstCopy() override { firstCopy_ = false; }
+  void CopyCommand() override;
+  int ActionButton() override;
+  void ActivateView() override { services_.shell.ActivateView(); }
+  bool OpenAnnotation(uint32_t annotationId, int textWidth) override {
+    return services_.dialogs.OpenAnnotation(annotationId, textWidth);
+  }
+  void ShowImage(const std::string& imagePath, const std::vector<CAnchorRec>& anchors, int index) override {
+    services_.dialogs.ShowImage(imagePath, anchors, index);
+  }
+  void StartProgram(const std::string& program, const std::string& verb, const std::string& parameters) override {
+    services_.shell.StartProgram(program, verb, parameters);
+  }
+  IClipboard& Clipboard() override { return services_.shell.Clipboard(); }
+  int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) override {
+    return services_.shell.RunLinkListPopup(labels, placement);
+  }
+
+ private:
+  // The Open Title dialog run once; true when it ended with OK.
+  bool RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex);
+  // Looks up the names of chapter of the open title and loads it into the
+  // view (no hit marking); then it is the current chapter.
+  void ShowChapter(int chapter);
+  // After a folder scan that opened nothing: puts the open title back into
+  // the refilled catalogue at the entry of its path (reloading the view
+  // when that index moved); without such an entry the title is dropped and
+  // the Open Title dialog comes back.
+  void KeepTitleInCatalogue();
+
+  MainFrameServices services_;
+  AnnotationDbSource annotations_;
+  CReaderView view_;
+  int chapter_ = 0;
+  std::shared_ptr<CTitle> title_;
+  int titleIndex_ = -1;
+  bool copyMode_ = false;
+  bool firstCopy_ = false;
+  std::u16string navigatorSelection_;
+  bool quitRequested_ = false;
+  std::shared_ptr<CSearchResults> search_;
+};
+
+}  // namespace quorvel::reader

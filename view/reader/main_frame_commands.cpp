@@ -1,0 +1,127 @@
+// The frame's own actions behind its menu and toolbar commands.
+#include "notes/bookmark_rec.h"
+#include "platform/case_fold.h"
+#include "platform/code_page.h"
+#include "view/reader/find_text.h"
+#include "view/reader/main_frame.h"
+
+namespace quorvel::reader {
+
+void CMainFrame::NextChapterCommand() {
+  if (title_ == nullptr || chapter_ >= title_->GetChapterCount() - 1) return;
+  ShowChapter(chapter_ + 1);
+}
+
+void CMainFrame::PreviousChapterCommand() {
+  if (title_ == nullptr || chapter_ <= 0) return;
+  ShowChapter(chapter_ - 1);
+}
+
+void CMainFrame::NavigatorCommand() {
+  if (title_ == nullptr) return;
+  const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
+  if (!choice.ok) {
+    OpenCommand();
+    return;
+  }
+  navigatorSelection_ = choice.selection;
+  view_.ClearPositions();
+  ShowChapter(choice.chapter);
+  const LaidOutChapter* chapter = view_.Chapter();
+  if (choice.targetName.empty() || chapter == nullptr) return;
+  for (const CTargetRec& target : chapter->targets) {
+    if (platform::EqualsFolded(platform::AnsiToWide(target.name), choice.targetName)) {
+      view_.GoToOffset(target.textOffset);
+      return;
+    }
+  }
+}
+
+void CMainFrame::JumpBackCommand() {
+  const std::optional<CPositionRec> position = view_.PopPosition();
+  if (!position) return;
+  GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
+}
+
+void CMainFrame::PropertiesCommand() {
+  if (title_ == nullptr) return;
+  TitlePropertiesModel model(services_.library, static_cast<size_t>(titleIndex_));
+  services_.dialogs.RunTitleProperties(model);
+  if (model.End() != DialogEnd::kDeleted) return;
+  ForgetTitle();
+  OpenCommand();
+}
+
+void CMainFrame::SendCommand() {
+  std::string path;
+  int index = -1;
+  if (!RunOpenTitleDialog(std::string(), path, index)) {
+    KeepTitleInCatalogue();
+    return;
+  }
+  view_.ClearPositions();
+  titleIndex_ = index;
+  try {
+    OpenTitle(path);
+  } catch (const std::bad_alloc&) {
+    ForgetTitle();
+    OpenCommand();
+    return;
+  }
+  services_.dialogs.StartTransfer(TransferMode::kSend, path);
+}
+
+void CMainFrame::ReceiveCommand() {
+  PathPickerModel model(services_.library);
+  model.Initialise();
+  if (model.ShouldShow()) services_.dialogs.RunPathPicker(model);
+  if (model.End() != DialogEnd::kOk) return;
+  services_.dialogs.StartTransfer(TransferMode::kReceive, platform::Utf16ToUtf8(model.ChosenFolder()));
+}
+
+void CMainFrame::NewBookmarkCommand() {
+  const FramePlace place = GetCurrentPlace();
+  if (!place.valid) {
+    Ui().MessageBox(kInvalidBookmarkPositionText, kReaderCaption, platform::kMbOk);
+    return;
+  }
+  const std::optional<BookmarkInput> input = services_.dialogs.RunAddBookmark(place.chapterName);
+  if (!input) return;
+  NotesContext& notes = services_.notes;
+  if (!CBookmarkRec::OpenDb(notes)) return;
+  CBookmarkRec bookmark(notes);
+  bookmark.titleName = place.titleName;
+  bookmark.chapterName = place.chapterName;
+  bookmark.description = input->description;
+  bookmark.note = input->note;
+  bookmark.category = input->category;
+  bookmark.chapter = static_cast<uint16_t>(place.chapter);
+  bookmark.position = static_cast<int32_t>(place.offset);
+  bookmark.Write();
+  CBookmarkRec::CloseDb(notes);
+}
+
+void CMainFrame::NewAnnotationCommand() {
+  if (!view_.HasChapter() || title_ == nullptr) return;
+  const long position = view_.GetTopOffset();
+  if (services_.dialogs.RunNewAnnotation(view_.TextRect().Width()) == 0) return;
+  ShowChapter(chapter_);
+  view_.GoToOffset(position);
+}
+
+void CMainFrame::NewFavoriteCommand() {
+  if (title_ == nullptr) return;
+  if (Ui().MessageBox(kAddFavoriteQuestion, kReaderCaption, platform::kMbYesNo | platform::kMbIconQuestion) !=
+      platform::kIdYes) {
+    return;
+  }
+  std::u16string titleName, chapterName;
+  title_->GetChapterNames(chapter_, titleName, chapterName);
+  services_.dialogs.AddFavorite(*title_, chapterName, chapter_ + 1, std::u16string());
+}
+
+void CMainFrame::FindCommand() { services_.dialogs.ShowFindText(std::make_unique<CFindTextDlg>(*this)); }
+
+void IFrameDialogs::ShowFindText(std::unique_ptr<CFindTextDlg>) { RunFind(); }
+
+}  // namespace quorvel::reader

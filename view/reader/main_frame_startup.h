@@ -1,0 +1,48 @@
+// The reader's start-up up to the first screen of text: the single-copy
+// check, the start-up picture and the open flow on an existing frame.
+//
+// The single-copy guard is a named lock held for the life of the process
+// (the Qt reader uses a lock file) and a way to bring the running copy's
+// window to the front. Used on the user-interface thread.
+#pragma once
+
+#include <string>
+
+#include "view/reader/engine.h"
+
+namespace quorvel::reader {
+
+class CMainFrame;
+
+inline constexpr const char* kReaderMutexName = "QuorvelReaderMutex";
+inline constexpr const char* kReaderAppName = "QuorvelReader.exe";
+inline constexpr const char* kReaderCompanyKey = "Vorlane Technologies";
+inline constexpr int kReaderRecentFiles = 4;
+
+// The About dialog.
+inline constexpr const char* kAboutCaption = "About Reader";
+inline constexpr const char* kAboutProductLine = "Quorvel Reader for Windows CE";
+inline constexpr const char* kAboutVersionLine = "Version 6.01.16";
+
+class ISingleCopyGuard {
+ public:
+  virtual ~ISingleCopyGuard() = default;
+  // Takes the named lock (kept until the process ends); false when
+  // another process holds it already.
+  virtual bool Acquire(const std::string& name) = 0;
+  // Finds the top-level window of another copy by its caption and brings
+  // it to the front; false when there is none.
+  virtual bool BringToFront(const std::string& caption) = 0;
+};
+
+// Whether this start may go on: the lock is ours, or another copy holds it
+// but shows no window captioned "QuorvelReader" (that copy is then left
+// alone). When that window is found it comes to the front and this start
+// ends, without a message.
+bool CheckSingleCopy(ISingleCopyGuard& guard);
+
+// The bare file name of a command-line argument: what follows its last
+// backslash or slash.
+std::string RequestedFileName(const std::string& commandLineFile);
+
+}  // namespace quorvel::reader

@@ -1,0 +1,271 @@
+#include "view/reader/reader_view.h"
+
+#include <algorithm>
+#include <functional>
+#include <new>
+
+#include "platform/code_page.h"
+#include "titles/decode_chapter.h"
+#include "view/render/chapter_header_paint.h"
+#include "view/render/header_text.h"
+#include "view/render/layout.h"
+#include "view/render/page_paint.h"
+#include "view/render/paint.h"
+#include "view/reader/reader_view_hits.h"
+
+namespace quorvel::reader {
+
+CReaderView::CReaderView(Typography& typography, IReaderFrame& frame, IReaderWindow& window)
+    : typography_(typography), frame_(frame), window_(window) {}
+
+CReaderView::~CReaderView() = default;
+
+// ---- geometry ----
+
+void CReaderView::OnSize(int width, int height) {
+  client_ = {0, 0, std::max(0, width), std::max(0, height)};
+  if (!chapter_) return;
+  try {
+    // The lines depend on the text's width only: a change of height keeps them.
+    if (std::max(0, TextRect().Width()) != laidOutWidth_) Layout();
+  } catch (const std::bad_alloc&) {
+    chapter_.reset();
+    ReportOutOfMemory();
+  }
+  SetTop(top_);
+  window_.Invalidate();
+}
+
+platform::Rect CReaderView::HeaderRect() const {
+  return {client_.left, client_.top, client_.right - kVerticalScrollBarWidth, client_.top + kChapterHeaderHeight};
+}
+
+platform::Rect CReaderView::TextRect() const { return TextRectOf(client_); }
+
+int CReaderView::LineHeight() { return std::max(1, GetLineHeight(typography_, window_.DeviceContext())); }
+
+int CReaderView::LinesPerPage() { return std::max(0, TextRect().Height()) / LineHeight(); }
+
+// ---- the chapter ----
+
+bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string& titleName,
+                              const std::u16string& chapterName, bool markHits, bool recordHits) {
+  titleIndex_ = titleIndex;
+  window_.Invalidate();
+  chapter_.reset();
+  try {
+    CTitle* title = frame_.CatalogueTitle(titleIndex);
+    if (title == nullptr) return false;
+    std::unique_ptr<CChapterContent> decoded = title->DecodeChapter(chapter, frame_.Lookup(), frame_.Annotations());
+    if (!decoded) return false;
+    chapterIndex_ = chapter;
+    formatVersion_ = title->GetFormatVersion();
+    top_ = 0;
+    window_.SetScrollPos(0);
+    titleName_ = titleName.substr(0, kHeaderNameMaxChars);
+    chapterName_ = chapterName.substr(0, kHeaderNameMaxChars);
+    chapter_ = std::make_unique<LaidOutChapter>(std::move(*decoded));
+    if (markHits) MarkHits(recordHits);
+    Layout();
+    headerText_ = render::HeaderText(window_.DeviceContext(), chapterName);
+    quickLinks_ = render::HasQuickLinks(*chapter_, formatVersion_, 1);
+    resourceLinks_ = render::HasQuickLinks(*chapter_, formatVersion_, 2);
+    return true;
+  } catch (const std::bad_alloc&) {
+    chapter_.reset();
+    ReportOutOfMemory();
+    return false;
+  }
+}
+
+void CReaderView::MarkHits(bool record) {
+  ISearchHitSink* search = frame_.SearchResults();
+  if (search == nullptr) return;
+  SearchHitPlace hit{platform::WideToAnsi(titleName_), platform::WideToAnsi(chapterName_), titleIndex_,
+                     chapterIndex_, 0};
+  std::function<void(uint32_t)> onHit;
+  if (record) {
+    onHit = [&](uint32_t position) {
+      hit.position = position;
+      search->AddHit(hit);
+    };
+  }
+  MarkSearchHits(*chapter_, SearchPattern(search->SearchText()), onHit);
+}
+
+void CReaderView::Layout() {
+  const int width = std::max(0, TextRect().Width());
+  laidOutWidth_ = -1;
+  LayoutChapter(*chapter_, window_.DeviceContext(), width);
+  laidOutWidth_ = width;
+  window_.SetScrollRange(0, RangeMax());
+}
+
+void CReaderView::CloseChapter() {
+  chapter_.reset();
+  history_.Clear();
+  titleIndex_ = -1;
+  top_ = 0;
+  window_.SetScrollRange(0, 0);
+  window_.SetScrollPos(0);
+  window_.Invalidate();
+}
+
+bool CReaderView::HasQuickLinks(int kind) const {
+  // The command rules ask on every update: kinds 1 and 2 are found once,
+  // when the chapter loads.
+  if (!chapter_) return false;
+  if (kind == 1) return quickLinks_;
+  if (kind == 2) return resourceLinks_;
+  return render::HasQuickLinks(*chapter_, formatVersion_, kind);
+}
+
+// ---- the reading position ----
+
+int CReaderView::RangeMax() const { return chapter_ ? std::max(0, GetLineCount(*chapter_) - 1) : 0; }
+
+long CReaderView::GetTopOffset() const {
+  if (!chapter_ || top_ >= GetLineCount(*chapter_)) return 0;
+  return chapter_->layout.lines[top_].start;
+}
+
+void CReaderView::SetTop(int line) {
+  top_ = std::clamp(line, 0, RangeMax());
+  window_.SetScrollPos(top_);
+}
+
+void CReaderView::SetTopLine(int line) {
+  SetTop(line);
+  window_.Invalidate();
+}
+
+void CReaderView::GoToOffset(long offset) {
+  if (chapter_) SetTopLine(offset == -1 ? 0 : LineOfOffset(*chapter_, offset));
+}
+
+void CReaderView::ScrollLines(bool up, int count) {
+  if (count == 1) {
+    if (!up && top_ + 1 <= RangeMax()) {
+      window_.ScrollContents(-LineHeight());
+      SetTop(top_ + 1);
+    } else if (up && top_ != 0) {
+      window_.ScrollContents(LineHeight());
+      SetTop(top_ - 1);
+    }
+    return;
+  }
+  // A view shorter than two lines pages by no line at all, never backwards.
+  count = std::max(0, count);
+  SetTopLine(up ? top_ - count : top_ + count);
+}
+
+void CReaderView::NextChapter() {
+  CTitle* title = frame_.Title();
+  if (title == nullptr) return;
+  const int next = frame_.CurrentChapter() + 1;
+  if (next > title->GetChapterCount() - 1) return;
+  std::u16string titleName, chapterName;
+  title->GetChapterNames(next, titleName, chapterName);
+  LoadChapter(frame_.TitleIndex(), next, titleName, chapterName);
+  frame_.SetCurrentChapter(next);
+}
+
+void CReaderView::PreviousChapterAtEnd() {
+  if (frame_.CurrentChapter() <= 0) return;
+  frame_.PreviousChapter();
+  SetTopLine(RangeMax());
+}
+
+// ---- the jump-back history ----
+
+void CReaderView::PushPosition() {
+  CPositionRec rec;
+  rec.chapter = static_cast<int16_t>(chapterIndex_);
+  rec.offset = static_cast<int32_t>(GetTopOffset());
+  rec.chapterName = chapterName_;
+  if (CTitle* title = frame_.CatalogueTitle(titleIndex_)) {
+    std::u16string ignored, chapterName;
+    rec.titleName = title->GetName();
+    if (title->GetChapterNames(chapterIndex_, ignored, chapterName)) rec.chapterName = chapterName;
+  }
+  history_.Push(std::move(rec));
+}
+
+// ---- events ----
+
+void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
+  try {
+    if (frame_.ActionButton() == 1) {
+      if (key == ReaderKey::kDown) key = ReaderKey::kPageDown;
+      if (key == ReaderKey::kUp) key = ReaderKey::kPageUp;
+    }
+    switch (key) {
+      case ReaderKey::kPageDown:
+        if (ctrl || top_ == RangeMax()) {
+          NextChapter();
+        } else {
+          ScrollLines(false, LinesPerPage() - 1);
+        }
+        break;
+      case ReaderKey::kPageUp:
+        if (ctrl || top_ == 0) {
+          PreviousChapterAtEnd();
+        } else {
+          ScrollLines(true, LinesPerPage() - 1);
+        }
+        break;
+      case ReaderKey::kDown:
+        if (top_ == RangeMax()) {
+          NextChapter();
+        } else {
+          ScrollLines(false, 1);
+        }
+        break;
+      case ReaderKey::kUp:
+        if (top_ == 0) {
+          PreviousChapterAtEnd();
+        } else {
+          ScrollLines(true, 1);
+        }
+        break;
+      case ReaderKey::kEnd: SetTopLine(RangeMax() - LinesPerPage() + 1); break;
+      case ReaderKey::kHome: SetTopLine(0); break;
+      default: break;
+    }
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+}
+
+void CReaderView::OnVScroll(ScrollAction action, int thumbPosition) {
+  switch (action) {
+    case ScrollAction::kLineUp: ScrollLines(true, 1); break;
+    case ScrollAction::kLineDown: ScrollLines(false, 1); break;
+    case ScrollAction::kPageUp: ScrollLines(true, LinesPerPage() - 1); break;
+    case ScrollAction::kPageDown: ScrollLines(false, LinesPerPage() - 1); break;
+    case ScrollAction::kThumbPosition: SetTopLine(thumbPosition); break;
+    default: break;
+  }
+}
+
+void CReaderView::Paint(platform::IDeviceContext& dc, const platform::Rect& update) {
+  const platform::Rect header = HeaderRect();
+  if (header.Intersects(update)) PaintChapterHeader(dc, header, headerText_, quickLinks_);
+  if (chapter_) PaintLines(typography_, *chapter_, dc, top_, TextRect(), update);
+}
+
+void CReaderView::PaintPage(platform::IDeviceContext& dc) {
+  if (chapter_) {
+    PaintReaderPage(typography_, *chapter_, dc, client_, headerText_, quickLinks_, top_);
+  } else {
+    dc.FillSolidRect(client_, dc.GetWindowColour());
+    PaintChapterHeader(dc, HeaderRect(), headerText_, quickLinks_);
+  }
+}
+
+void CReaderView::ReportOutOfMemory() {
+  typography_.Ui().ReportError(kOutOfMemoryText);
+  window_.Invalidate();
+}
+
+}  // namespace quorvel::reader

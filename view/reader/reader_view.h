@@ -1,0 +1,145 @@
+// CReaderView: the reader's one view of the open title's current chapter.
+//
+// Holds the chapter laid out for its text rectangle, shows it from the top
+// line below a one-line chapter header, moves the top line by keys, the
+// scroll bar and taps, follows links, opens annotations and pictures,
+// copies a tapped paragraph in copy mode and keeps the jump-back history.
+// It draws nothing on its own: the window (IReaderWindow) repaints by
+// calling Paint; everything outside the view goes through IReaderFrame.
+//
+// Entry points (LoadChapter, OnTap, OnKeyDown) report a memory shortage
+// with the platform's out-of-memory message and never throw. Not
+// thread-safe: the user-interface thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics.h"
+#include "view/reader/engine.h"
+#include "view/render/chapter_layout.h"
+#include "view/reader/jump_history.h"
+#include "view/reader/reader_view_frame.h"
+#include "view/render/typography.h"
+
+namespace quorvel::reader {
+
+inline constexpr const char* kLinkedTitleNotInstalledText = "The linked title is not installed. ";  // 134
+inline constexpr const char* kReaderCaption = "QuorvelReader";
+inline constexpr const char* kWebBrowserProgram = "\\Windows\\iexplore.exe";
+
+enum class ReaderKey { kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kLeft, kRight, kOther };
+enum class ScrollAction { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack, kTop, kBottom,
+                          kEndScroll };
+
+class CReaderView {
+ public:
+  // All three must outlive the view.
+  CReaderView(Typography& typography, IReaderFrame& frame, IReaderWindow& window);
+  ~CReaderView();
+  CReaderView(const CReaderView&) = delete;
+  CReaderView& operator=(const CReaderView&) = delete;
+
+  // ---- geometry ----
+  // A size change: the chapter is laid out again for the new width; the
+  // top line stays, limited to the new range.
+  void OnSize(int width, int height);
+  platform::Rect ClientRect() const { return client_; }
+  platform::Rect HeaderRect() const;  // 20 high, the client's width less a scroll bar
+  platform::Rect TextRect() const;
+  int LineHeight();
+  int LinesPerPage();
+
+  // ---- the chapter ----
+  // Loads chapter `chapter` of the catalogue title at titleIndex and shows
+  // its first line; false (the view then empty) when it cannot be decoded
+  // or laid out. With markHits, the occurrences of the frame's search text
+  // are marked, and with recordHits too each is added to its hits.
+  bool LoadChapter(int titleIndex, int chapter, const std::u16string& titleName,
+                   const std::u16string& chapterName, bool markHits = false, bool recordHits = false);
+  // Frees the chapter and the history, forgets the title, empties the
+  // scroll range and repaints.
+  void CloseChapter();
+  bool HasChapter() const { return chapter_ != nullptr; }
+  const LaidOutChapter* Chapter() const { return chapter_.get(); }
+  int TitleIndex() const { return titleIndex_; }
+  int ChapterIndex() const { return chapterIndex_; }
+  // The names given to the last load, at most 31 characters each.
+  const std::u16string& TitleName() const { return titleName_; }
+  const std::u16string& ChapterName() const { return chapterName_; }
+  // What the header shows, and its quick-links flag.
+  const std::u16string& HeaderText() const { return headerText_; }
+  bool HeaderQuickLinks() const { return quickLinks_; }
+  bool HasQuickLinks(int kind) const;
+  // The link list popup of kind 1 (Quick Navigation; also a tap on the
+  // header) or 2 (Resource Navigation); one at a time.
+  void ShowLinkList(int kind);
+  void OnHeaderCommand() { ShowLinkList(1); }
+
+  // ---- the reading position ----
+  int TopLine() const { return top_; }
+  int RangeMax() const;  // line count - 1, or 0
+  // The display position of the top line's first byte; 0 without a chapter.
+  long GetTopOffset() const;
+  // Makes the line holding offset the top line (line 0 for -1) and repaints.
+  void GoToOffset(long offset);
+  // Sets the top line (limited to the range) and repaints.
+  void SetTopLine(int line);
+  void ScrollLines(bool up, int count);
+  void NextChapter();
+  void PreviousChapterAtEnd();
+
+  // ---- the jump-back history ----
+  void PushPosition();
+  std::optional<CPositionRec> PopPosition() { return history_.Pop(); }
+  void ClearPositions() { history_.Clear(); }
+  size_t PositionCount() const { return history_.Count(); }
+  const CJumpHistory& History() const { return history_; }
+
+  // ---- events ----
+  void OnKeyDown(ReaderKey key, bool ctrl);
+  void OnVScroll(ScrollAction action, int thumbPosition);
+  // A tap (or a double tap) at client coordinates.
+  void OnTap(int x, int y);
+  // Paints what meets update: the header, and the lines from the top line.
+  void Paint(platform::IDeviceContext& dc, const platform::Rect& update);
+  // Paints the whole page (header and lines) through PaintReaderPage.
+  void PaintPage(platform::IDeviceContext& dc);
+
+ private:
+  void Tap(int x, int y);
+  void FollowLink(const CLinkRec& link);
+  void FollowToPlace(CLinkRec link);
+  void RunLinkList(int kind);
+  void OpenAnnotationAt(size_t offset);
+  void OpenAnchorAt(size_t offset);
+  void CopyParagraph(int line);
+  void InvertBands(int first, int last);
+  bool Reload();
+  void Layout();
+  void MarkHits(bool record);
+  void SetTop(int line);
+  void GoToTargetNamed(const std::string& name);
+  void ReportOutOfMemory();
+
+  Typography& typography_;
+  IReaderFrame& frame_;
+  IReaderWindow& window_;
+  platform::Rect client_;
+  std::unique_ptr<LaidOutChapter> chapter_;
+  int titleIndex_ = -1;
+  int chapterIndex_ = 0;
+  int formatVersion_ = 0;
+  std::u16string titleName_;
+  std::u16string chapterName_;
+  std::u16string headerText_;
+  bool quickLinks_ = true;
+  bool resourceLinks_ = false;  // links of kind 2 in the loaded chapter
+  int laidOutWidth_ = -1;        // the text width of the chapter's lines
+  int top_ = 0;
+  CJumpHistory history_;
+  bool popupBusy_ = false;
+};
+
+}  // namespace quorvel::reader

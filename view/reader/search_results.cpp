@@ -1,0 +1,15 @@
+#include "view/reader/search_results.h"
+
+namespace quorvel::reader {
+
+const CSearchHit* CSearchResults::GetHit(int i) {
+  if (i < 0 || i >= Count()) return nullptr;
+  current_ = i;
+  return &hits_[static_cast<size_t>(i)];
+}
+
+const CSearchHit* CSearchResults::Next() { return current_ + 1 < Count() ? GetHit(current_ + 1) : nullptr; }
+
+const CSearchHit* CSearchResults::Previous() { return Count() > 0 ? GetHit(current_ - 1) : nullptr; }
+
+}  // namespace quorvel::reader

@@ -1,0 +1,20 @@
+#include "view/render/chapter_header_paint.h"
+
+#include "view/render/bitmaps.h"
+
+namespace quorvel::render {
+
+void PaintChapterHeader(platform::IDeviceContext& dc, const platform::Rect& rect, std::u16string_view name,
+                        bool quickLinks) {
+  dc.FillSolidRect(rect, platform::kWhite);
+  dc.ExtTextOut(rect.left + 5, rect.top + 1, platform::kEtoOpaque, name);
+  dc.DrawLine(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1, platform::kBlack);
+  if (!quickLinks) return;
+  const platform::BitmapHandle mark = LoadBitmapResource(dc, kIdbQuickLinks);
+  if (mark) {
+    dc.BitBlt(rect.right - mark->GetSize().cx, rect.top + 1, mark->GetSize().cx, mark->GetSize().cy, *mark, 0, 0,
+              platform::kSrcCopy);
+  }
+}
+
+}  // namespace quorvel::render

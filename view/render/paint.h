@@ -1,0 +1,41 @@
+// Painting laid-out chapter lines into a device context, and its twin, the
+// hit test, which walks a line with the same widths to find the byte under
+// a tap.
+//
+// Items advance x by: annotation icon 12, anchor icon 22, bullet 10,
+// numbered marker 35, a run of text its measured width, codes 0. Lines are
+// aligned within the painting width and drawn at their indent.
+#pragma once
+
+#include "platform/graphics.h"
+#include "view/render/chapter_layout.h"
+#include "view/render/typography.h"
+
+namespace quorvel::render {
+
+// Paints the lines from topLine down into textRect (widened to the right by
+// 3 dialog units and first filled with the window colour), skipping lines
+// whose band does not meet updateRect. Returns the number of line bands
+// visited.
+int PaintLines(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc, int topLine,
+               const platform::Rect& textRect, const platform::Rect& updateRect);
+
+// Clears the band of one line height at (x, y), width wide, to the window
+// colour and paints the line into it.
+void PaintOneLine(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc, int line, int x,
+                  int y, int width);
+
+// Paints one line whose band starts at (x, y), lineHeight high and width
+// wide. Leaves the chapter's current colour and the context's colours as
+// the line ends them; the selected font is restored. A line index out of
+// range, or a chapter without text, paints nothing.
+void PaintLine(LaidOutChapter& chapter, platform::IDeviceContext& dc, int line, int x, int y, int lineHeight,
+               int width);
+
+// The display position of the byte under tapX on the line painted at x in
+// a band width wide: a character's own offset, an icon's code byte (0x07 or
+// the opening 0x16); -1 left of the line's first byte, right of its last, or
+// for a line out of range. The selected font is restored.
+int HitTestLine(LaidOutChapter& chapter, platform::IDeviceContext& dc, int line, int x, int width, int tapX);
+
+}  // namespace quorvel::render

@@ -1,0 +1,50 @@
+#include "view/render/style_fonts.h"
+
+#include "platform/code_page.h"
+#include "view/render/fonts.h"
+#include "view/render/style.h"
+
+namespace quorvel::render {
+
+void CreateStyleFonts(platform::IDeviceContext& dc, CStyleFonts& fonts) {
+  if (fonts.created) return;
+  struct Kind {
+    bool bold, italic, underline;
+  };
+  constexpr Kind kKinds[CStyleFonts::kCount] = {
+      {false, false, false}, {true, false, false}, {true, false, true},  {true, true, true},
+      {true, true, false},   {false, false, true}, {false, true, true},  {false, true, false},
+  };
+  for (int i = 0; i < CStyleFonts::kCount; ++i) {
+    const unsigned flags = (kKinds[i].bold ? FontFlagBold : 0u) | (kKinds[i].italic ? FontFlagItalic : 0u) |
+                           (kKinds[i].underline ? FontFlagUnderline : 0u);
+    fonts.fonts[i] = CreateStyledFont(dc, u"Tahoma", std::nullopt, 9, flags);
+  }
+  fonts.ForgetWidths();
+  fonts.created = true;
+}
+
+platform::FontHandle SelectStyleFont(const LaidOutChapter& chapter, platform::IDeviceContext& dc, uint8_t style) {
+  if (style & StyleReverse) {
+    dc.SetBkColor(chapter.layout.currentColour);
+    dc.SetTextColor(platform::kWhite);
+  } else {
+    dc.SetBkColor(platform::kWhite);
+    dc.SetTextColor(chapter.layout.currentColour);
+  }
+  return chapter.layout.styleFonts.fonts[StyleFontIndex(style)];
+}
+
+int MeasureStyleChar(CStyleFonts& fonts, platform::IDeviceContext& dc, uint8_t style, uint8_t byte) {
+  const int index = StyleFontIndex(style);
+  const platform::FontHandle& font = fonts.fonts[index];
+  const bool cacheable = font && dc.GetSelectedFont() == font;
+  int32_t& slot = fonts.widths[index][byte];
+  if (cacheable && slot != CStyleFonts::kUnknownWidth) return slot;
+  const std::u16string wide = platform::AnsiToWide(&byte, 1);
+  const int width = dc.GetTextExtent(wide).cx;
+  if (cacheable) slot = width;
+  return width;
+}
+
+}  // namespace quorvel::render

@@ -1,0 +1,49 @@
+// Program-wide text measures: the height of a line of chapter text, the
+// average character size of the dialog font and dialog units in pixels.
+//
+// One Typography per program holds the graphics service, the user
+// interface (for the out-of-memory report) and the two caches, each
+// computed on first use and then kept. Not thread-safe: use it from the
+// user-interface thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graphics.h"
+#include "platform/user_interface.h"
+
+namespace quorvel::render {
+
+// The platform's report of a memory shortage.
+inline constexpr const char* kOutOfMemoryText = "Out of memory.";
+
+class Typography {
+ public:
+  Typography(platform::IGraphics& graphics, platform::IUserInterface& ui) : graphics_(graphics), ui_(ui) {}
+
+  platform::IGraphics& Graphics() const { return graphics_; }
+  platform::IUserInterface& Ui() const { return ui_; }
+
+  // The caches: 0 until known.
+  int16_t lineHeight = 0;
+  uint32_t averageCharSize = 0;  // height << 16 | average width
+
+ private:
+  platform::IGraphics& graphics_;
+  platform::IUserInterface& ui_;
+};
+
+// The height in pixels of one line of chapter text: text height plus
+// external leading of "Tahoma" at 9 points on dc. On a memory shortage the
+// user is told and 12 is returned (and not kept).
+int GetLineHeight(Typography& typography, platform::IDeviceContext& dc);
+
+// The packed average character size of "Arial" at 9 points on the screen:
+// height in the high 16 bits, the average width (rounded, halves up) in the
+// low 16 bits. 0, and not kept, when the screen is not available.
+uint32_t GetAverageCharWidth(Typography& typography);
+
+// The pixel width of a number of horizontal dialog units.
+int DluToPixelsX(Typography& typography, int dialogUnits);
+
+}  // namespace quorvel::render
