@@ -20,8 +20,9 @@ inline constexpr size_t kMaxSearchPath = 260;
 // not yet in folders (compared exactly) is appended to folders, count is
 // raised by one and Path<count> and NumPaths = count are written to the
 // settings store at once. Folders are named without a trailing backslash,
-// the root as "\". A folder that cannot be listed is skipped; nothing is
-// reported.
+// the root as "\". A folder reached a second time (through a link, under
+// another name) is not searched again. A folder that cannot be listed is
+// skipped; nothing is reported.
 void SearchDeviceForTitles(platform::IFileSystem& fs, platform::IRegistry& registry,
                            std::vector<std::u16string>& folders, uint32_t& count, const std::u16string& folder);
 

@@ -50,7 +50,8 @@ std::vector<FindData> DeviceFileSystem::FindFiles(const std::string& pattern) {
 
 void DeviceFileSystem::Delete(const std::string& path) {
   if (SplitDevicePath(path).empty()) throw FileError(FileErrorCause::kAccessDenied, path);
-  posix::Delete(HostPath(path), path);
+  // A link is removed itself, never what it points to.
+  posix::Delete(MapDeviceEntry(filesRoot_, path), path);
 }
 
 void DeviceFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -58,11 +59,12 @@ void DeviceFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::vector<std::string> toNames = SplitDevicePath(to);
   if (fromNames.empty()) throw FileError(FileErrorCause::kAccessDenied, from);
   if (toNames.empty()) throw FileError(FileErrorCause::kAlreadyExists, to);
-  const std::string hostFrom = HostPath(from);
+  // A link is moved itself, not what it points to.
+  const std::string hostFrom = MapDeviceEntry(filesRoot_, from);
   // The target keeps the name as given; an existing entry that differs
   // only in case is the same name on the device.
   const std::string hostTo = MapDevicePath(filesRoot_, ParentOf(toNames)) + "/" + toNames.back();
-  const std::string existing = HostPath(to);
+  const std::string existing = MapDeviceEntry(filesRoot_, to);
   struct stat a {}, b {};
   if (::lstat(existing.c_str(), &b) == 0 && existing != hostTo) {
     if (::lstat(hostFrom.c_str(), &a) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
@@ -78,5 +80,7 @@ void DeviceFileSystem::CreateDirectory(const std::string& path) {
 }
 
 bool DeviceFileSystem::Exists(const std::string& path) { return posix::Exists(HostPath(path)); }
+
+std::string DeviceFileSystem::Identify(const std::string& path) { return posix::Identify(HostPath(path)); }
 
 }  // namespace quorvel::platform

@@ -26,11 +26,14 @@ class DeviceFileSystem : public IFileSystem {
   std::unique_ptr<IFile> OpenRead(const std::string& path) override;
   std::unique_ptr<IFile> Create(const std::string& path) override;
   std::vector<FindData> FindFiles(const std::string& pattern) override;
+  // A path naming a link removes the link, not what it points to.
   void Delete(const std::string& path) override;
-  // A rename that changes only the case of a name is allowed.
+  // A rename that changes only the case of a name is allowed; a link is
+  // moved itself.
   void Rename(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  std::string Identify(const std::string& path) override;
 
   // The host path a device path maps to (see MapDevicePath).
   std::string HostPath(const std::string& devicePath) const;

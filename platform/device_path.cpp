@@ -84,25 +84,21 @@ DevicePattern SplitDevicePattern(const std::string& pattern) {
 
 namespace {
 
-// The entry of hostFolder called name: an exact match first, else one that
-// differs only in case (the first in byte order, so the choice is stable).
-// Empty when there is none.
+// The entry of hostFolder called name: an exact match first (looked up
+// directly), else one that differs only in case (the first in byte order,
+// so the choice is stable), found by listing the folder. Empty when there
+// is none.
 std::string FindEntry(const std::string& hostFolder, const std::string& name) {
+  struct stat st {};
+  if (::lstat((hostFolder + "/" + name).c_str(), &st) == 0) return name;
+  // A folder that cannot be listed (no read permission, no descriptors
+  // left) holds no other spelling that can be found.
   DIR* dir = ::opendir(hostFolder.c_str());
-  if (!dir) {
-    // A folder that cannot be listed (no read permission, no descriptors
-    // left) may still hold the name as given.
-    struct stat st {};
-    return ::lstat((hostFolder + "/" + name).c_str(), &st) == 0 ? name : std::string();
-  }
+  if (!dir) return {};
   std::string best;
   const std::u16string folded = FoldName(name);
   while (const dirent* e = ::readdir(dir)) {
     const std::string entry = e->d_name;
-    if (entry == name) {
-      best = entry;
-      break;
-    }
     if (entry == "." || entry == "..") continue;
     if (FoldName(entry) == folded && (best.empty() || entry < best)) best = entry;
   }
@@ -110,15 +106,27 @@ std::string FindEntry(const std::string& hostFolder, const std::string& name) {
   return best;
 }
 
-}  // namespace
-
-std::string MapDevicePath(const std::string& filesRoot, const std::string& devicePath) {
-  const std::vector<std::string> names = SplitDevicePath(devicePath);
-  const std::string root = posix::RealPath(filesRoot);
+// The resolved host folder of files/ itself; files/ must be a folder, not a
+// link to one (it would make whatever it points to the device).
+std::string FilesRootPath(const std::string& filesRoot, const std::string& devicePath) {
+  struct stat st {};
+  if (::lstat(filesRoot.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    throw FileError(FileErrorCause::kBadPath, devicePath);
+  }
+  std::string root = posix::RealPath(filesRoot);
   if (root.empty()) throw FileError(FileErrorCause::kFileNotFound, devicePath);
+  return root;
+}
+
+// Maps names onto the host below root, following each link that resolves
+// inside root (and refusing any other link) when followLast or for every
+// name but the last.
+std::string MapNames(const std::string& root, const std::vector<std::string>& names, bool followLast,
+                     const std::string& devicePath) {
   std::string current = root;
   bool exists = true;
-  for (const std::string& name : names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     const std::string entry = exists ? FindEntry(current, name) : std::string();
     if (entry.empty()) {
       exists = false;
@@ -126,6 +134,7 @@ std::string MapDevicePath(const std::string& filesRoot, const std::string& devic
       continue;
     }
     current += "/" + entry;
+    if (!followLast && i + 1 == names.size()) break;
     struct stat st {};
     if (::lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       // A link is followed only when it resolves inside the device; a
@@ -138,6 +147,18 @@ std::string MapDevicePath(const std::string& filesRoot, const std::string& devic
     }
   }
   return current;
+}
+
+}  // namespace
+
+std::string MapDevicePath(const std::string& filesRoot, const std::string& devicePath) {
+  const std::vector<std::string> names = SplitDevicePath(devicePath);
+  return MapNames(FilesRootPath(filesRoot, devicePath), names, true, devicePath);
+}
+
+std::string MapDeviceEntry(const std::string& filesRoot, const std::string& devicePath) {
+  const std::vector<std::string> names = SplitDevicePath(devicePath);
+  return MapNames(FilesRootPath(filesRoot, devicePath), names, false, devicePath);
 }
 
 }  // namespace quorvel::platform

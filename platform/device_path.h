@@ -35,7 +35,13 @@ DevicePattern SplitDevicePattern(const std::string& pattern);
 // that does not exist are kept as given. The result is a host path inside
 // filesRoot with every symbolic link resolved. Throws FileError(kBadPath,
 // devicePath) for a malformed path or one that would leave filesRoot,
-// for example through a link pointing out of it.
+// for example through a link pointing out of it, and for any path when
+// filesRoot is itself a link.
 std::string MapDevicePath(const std::string& filesRoot, const std::string& devicePath);
+
+// The same, except that the last name is not followed when it is a link:
+// the host path of the entry the device path names, for removing or
+// renaming that entry itself.
+std::string MapDeviceEntry(const std::string& filesRoot, const std::string& devicePath);
 
 }  // namespace quorvel::platform

@@ -122,6 +122,11 @@ bool FailingFileSystem::Exists(const std::string& path) {
   return target_.Exists(path);
 }
 
+std::string FailingFileSystem::Identify(const std::string& path) {
+  counter_->Count(path);
+  return target_.Identify(path);
+}
+
 uint64_t RunWithEachFault(FailingFileSystem& fs, const std::function<void()>& op,
                           const std::function<void(uint64_t n, bool failed)>& check,
                           FileErrorCause cause, uint64_t maxRuns) {

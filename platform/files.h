@@ -63,6 +63,10 @@ class IFileSystem {
   virtual void CreateDirectory(const std::string& path) = 0;
   // Whether a file or folder exists at path.
   virtual bool Exists(const std::string& path) = 0;
+  // What path reaches, as a key: two paths that lead to the same file or
+  // folder (through links, or spelled in another case) give the same key,
+  // different entries different keys. Empty when nothing is there.
+  virtual std::string Identify(const std::string& path) = 0;
 };
 
 // Reads a whole file into memory. Throws FileError.

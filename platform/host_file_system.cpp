@@ -226,6 +226,12 @@ bool Exists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+std::string Identify(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0) return {};
+  return std::to_string(static_cast<uint64_t>(st.st_dev)) + ":" + std::to_string(static_cast<uint64_t>(st.st_ino));
+}
+
 }  // namespace posix
 
 std::unique_ptr<IFile> HostFileSystem::OpenRead(const std::string& path) {
@@ -255,5 +261,7 @@ void HostFileSystem::CreateDirectory(const std::string& path) {
 }
 
 bool HostFileSystem::Exists(const std::string& path) { return posix::Exists(path); }
+
+std::string HostFileSystem::Identify(const std::string& path) { return posix::Identify(path); }
 
 }  // namespace quorvel::platform

@@ -65,6 +65,9 @@ void Rename(const std::string& hostFrom, const std::string& hostTo, const std::s
             const std::string& reportTo);
 void CreateDirectory(const std::string& hostPath, const std::string& reportPath);
 bool Exists(const std::string& hostPath);
+// "device:inode" of what hostPath reaches (links followed); empty when
+// nothing is there.
+std::string Identify(const std::string& hostPath);
 }  // namespace posix
 
 class HostFileSystem : public IFileSystem {
@@ -78,6 +81,7 @@ class HostFileSystem : public IFileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  std::string Identify(const std::string& path) override;
 };
 
 }  // namespace quorvel::platform

@@ -237,6 +237,20 @@ bool MemoryFileSystem::Exists(const std::string& path) {
   return state_->Find(names) != nullptr;
 }
 
+// Without links, an entry is known by its names as stored.
+std::string MemoryFileSystem::Identify(const std::string& path) {
+  const auto names = SplitDevicePath(path);
+  std::lock_guard<std::mutex> lock(state_->mu);
+  std::string key = "\\";
+  Node* node = &state_->root;
+  for (const std::string& n : names) {
+    node = node->isDirectory ? Child(*node, n) : nullptr;
+    if (!node) return {};
+    key += node->name + "\\";
+  }
+  return key;
+}
+
 void MemoryFileSystem::AddFolder(const std::string& path) {
   const auto names = SplitDevicePath(path);
   std::lock_guard<std::mutex> lock(state_->mu);

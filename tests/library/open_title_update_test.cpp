@@ -85,19 +85,37 @@ TEST_F(Update, SearchBelowAFolderNamesFoldersWithoutTrailingBackslash) {
   EXPECT_EQ(ReadSettingNumber(registry, kTitlePathsSection, kNumPathsValue, 0), 2u);
 }
 
-TEST_F(Update, SearchEndsInAFolderLinkThatLeadsBackUp) {
-  platform::testing::TempDir dir;
-  std::filesystem::create_directories(dir / "A/B");
-  dir.Write("A/B/x.pdb", "x");
-  std::filesystem::create_directory_symlink(dir / "A", dir / "A/loop");
-  platform::DeviceFileSystem device(dir.path());
-  std::vector<std::u16string> folders;
-  uint32_t count = 0;
-  SearchDeviceForTitles(device, registry, folders, count, u"\\");
-  ASSERT_FALSE(folders.empty());
-  EXPECT_EQ(folders[0], u"\\A\\B");
-  for (const std::u16string& f : folders) EXPECT_LE(f.size(), kMaxSearchPath);
-  EXPECT_EQ(count, folders.size());
+TEST_F(Update, SearchesAFolderReachedAgainThroughALinkOnce) {
+  struct Link {
+    const char* target;  // relative to the device's files
+    const char* link;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    std::vector<std::u16string> folders;
+  };
+  const Case cases[] = {
+      {"a link back up", {{"A", "A/loop"}}, {u"\\A\\B"}},
+      {"two links back up", {{"A", "A/loop"}, {"A", "A/B/up"}}, {u"\\A\\B"}},
+      {"a link to the root", {{".", "A/B/root"}}, {u"\\A\\B"}},
+      {"a second name for a folder", {{"A/B", "C"}}, {u"\\A\\B"}},
+  };
+  for (const Case& c : cases) {
+    platform::testing::TempDir dir;
+    std::filesystem::create_directories(dir / "A/B");
+    dir.Write("A/B/x.pdb", "x");
+    for (const Link& l : c.links) {
+      std::filesystem::create_directory_symlink(std::filesystem::canonical(dir / l.target), dir / l.link);
+    }
+    platform::DeviceFileSystem device(dir.path());
+    platform::MemoryRegistry store;
+    std::vector<std::u16string> folders;
+    uint32_t count = 0;
+    SearchDeviceForTitles(device, store, folders, count, u"\\");
+    EXPECT_EQ(folders, c.folders) << c.what;
+    EXPECT_EQ(count, folders.size()) << c.what;
+  }
 }
 
 }  // namespace

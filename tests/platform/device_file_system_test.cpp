@@ -86,6 +86,8 @@ TEST_F(DeviceFileSystemTest, RefusesLinksThatLeadOutOfTheDevice) {
                            "\\root\\etc\\passwd"}) {
     EXPECT_EQ(CauseOf([&] { fs.OpenRead(path); }), FileErrorCause::kBadPath) << path;
     EXPECT_EQ(CauseOf([&] { fs.Create(path); }), FileErrorCause::kBadPath) << path;
+  }
+  for (const char* path : {"\\FOLDER-OUT\\secret.pdb", "\\root\\etc\\passwd"}) {
     EXPECT_EQ(CauseOf([&] { fs.Delete(path); }), FileErrorCause::kBadPath) << path;
   }
   EXPECT_EQ(CauseOf([&] { fs.Create("\\folder-out\\planted.pdb"); }), FileErrorCause::kBadPath);
@@ -96,12 +98,45 @@ TEST_F(DeviceFileSystemTest, RefusesLinksThatLeadOutOfTheDevice) {
   EXPECT_FALSE(std::filesystem::exists(outside_ + "/new.pdb"));
   EXPECT_FALSE(std::filesystem::exists(outside_ + "/planted.pdb"));
   EXPECT_EQ(std::filesystem::file_size(outside_ + "/secret.pdb"), 6u);
+  // Removing a link that leads out removes the link, which lies inside.
+  fs.Delete("\\file-out.pdb");
+  fs.Delete("\\dangling.pdb");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(files_ + "/file-out.pdb")));
+  EXPECT_EQ(std::filesystem::file_size(outside_ + "/secret.pdb"), 6u);
 
   // A link inside the device is followed; links out are not listed.
   EXPECT_EQ(ReadWholeFile(fs, "\\INSIDE.pdb").size(), 5u);
   std::vector<std::string> names;
   for (const FindData& d : fs.FindFiles("\\*.*")) names.push_back(d.name);
   EXPECT_EQ(names, (std::vector<std::string>{"inside.pdb", "My Documents"}));
+}
+
+TEST_F(DeviceFileSystemTest, ALinkIsRemovedAndMovedItselfAndKnownAsWhatItReaches) {
+  std::filesystem::create_directories(files_ + "/Books");
+  Link("../My Documents/Atlas.pdb", "Books/Atlas.pdb");
+  Link("My Documents", "Docs");
+  DeviceFileSystem fs(files_);
+  EXPECT_EQ(fs.Identify("\\Docs"), fs.Identify("\\My Documents"));
+  EXPECT_EQ(fs.Identify("\\Books\\atlas.pdb"), fs.Identify("\\My Documents\\Atlas.pdb"));
+
+  fs.Rename("\\Books\\Atlas.pdb", "\\Books\\ATLAS.pdb");
+  EXPECT_TRUE(std::filesystem::is_symlink(files_ + "/Books/ATLAS.pdb"));
+  EXPECT_TRUE(std::filesystem::exists(files_ + "/My Documents/Atlas.pdb"));
+  fs.Delete("\\Books\\Atlas.pdb");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(files_ + "/Books/ATLAS.pdb")));
+  EXPECT_EQ(ReadWholeFile(fs, "\\My Documents\\Atlas.pdb").size(), 5u);
+}
+
+TEST_F(DeviceFileSystemTest, FilesThatIsALinkReachesNothing) {
+  const std::string linked = dir_ / "linked";
+  ASSERT_EQ(::symlink(outside_.c_str(), linked.c_str()), 0);
+  DeviceFileSystem fs(linked);
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\secret.pdb"); }), FileErrorCause::kBadPath);
+  EXPECT_EQ(CauseOf([&] { fs.Create("\\planted.pdb"); }), FileErrorCause::kBadPath);
+  EXPECT_EQ(CauseOf([&] { fs.FindFiles("\\*.*"); }), FileErrorCause::kBadPath);
+  EXPECT_EQ(CauseOf([&] { fs.CreateDirectory("\\My Documents"); }), FileErrorCause::kBadPath);
+  EXPECT_FALSE(std::filesystem::exists(outside_ + "/planted.pdb"));
+  EXPECT_FALSE(std::filesystem::exists(outside_ + "/My Documents"));
 }
 
 TEST_F(DeviceFileSystemTest, ReportsDevicePathsNotHostPaths) {

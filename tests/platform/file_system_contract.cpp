@@ -200,6 +200,21 @@ TEST_P(FileSystemContract, RenamesDeletesAndCreatesFolders) {
   EXPECT_TRUE(fs_->Exists("\\"));
 }
 
+TEST_P(FileSystemContract, IdentifiesEntriesWhateverTheirSpelling) {
+  fs_->CreateDirectory("\\A");
+  Put("\\A\\one.pdb", "1");
+  Put("\\A\\two.pdb", "2");
+  const std::string folder = fs_->Identify("\\A");
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(fs_->Identify("\\a\\"), folder);
+  EXPECT_EQ(fs_->Identify("\\A\\ONE.pdb"), fs_->Identify("\\a\\one.pdb"));
+  EXPECT_NE(fs_->Identify("\\A\\one.pdb"), fs_->Identify("\\A\\two.pdb"));
+  EXPECT_NE(fs_->Identify("\\A\\one.pdb"), folder);
+  EXPECT_NE(fs_->Identify("\\"), folder);
+  EXPECT_EQ(fs_->Identify("\\A\\three.pdb"), "");
+  EXPECT_EQ(CauseOf([&] { fs_->Identify("\\..\\A"); }), FileErrorCause::kBadPath);
+}
+
 TEST_P(FileSystemContract, SeveralHandlesReadOneFile) {
   Put("\\shared.pdb", "old");
   auto reader = fs_->OpenRead("\\shared.pdb");
