@@ -43,7 +43,8 @@ void OpenTitleModel::ListFolder(const std::string& folder) {
     const std::string path = folder + file.name;
     if (!IsTitleFilePath(path)) continue;
     paths_.push_back(path);
-    if (!catalogue.AppendTitle(path)) return;  // the rest of this folder stays unlisted
+    // A title that cannot be read was reported; the others are listed.
+    if (!catalogue.AppendTitle(path)) continue;
     const int data = static_cast<int>(paths_.size());
     AddItem(catalogue.At(paths_.size() - 1)->GetName(), data);
     // Only a title that is listed can be chosen: its path and its own

@@ -33,10 +33,11 @@ class OpenTitleModel {
   void Initialise();
 
   // Empties the list, the path list and the catalogue and refills them from
-  // the title folders. A header that cannot be read is reported, keeps its
-  // catalogue entry and path, gets no item and ends the listing of its
-  // folder. Ends the dialog with OK when a title file named exactly (with
-  // case) as requested is listed; the last one found wins.
+  // the title folders, reading the start of each title file once. A header
+  // that cannot be read is reported once, keeps its catalogue entry and
+  // path and gets no item; the folder's other titles are listed. Ends the
+  // dialog with OK when a title file named exactly (with case) as requested
+  // is listed; the last one found wins.
   void ScanTitleFolders();
 
   // A tap on an item, a double tap or OK: selectedItem is the position in

@@ -137,4 +137,37 @@ void CloseSettingEnumeration(IRegistry& registry, RegKey key) {
   if (key) registry.CloseKey(key);
 }
 
+uint32_t CountSettingValues(IRegistry& registry, const std::u16string& section) {
+  const RegKey key = OpenSection(registry, section);
+  if (!key) return 0;
+  // Values sit at indexes 0 .. count-1: find the first index past them by
+  // doubling, then halving.
+  auto exists = [&](uint32_t index) {
+    char16_t name[kNameBufferChars];
+    uint32_t chars = kNameBufferChars;
+    const long rc = registry.EnumValue(key, index, name, &chars, nullptr, nullptr, nullptr);
+    return rc == ERROR_SUCCESS || rc == platform::ERROR_MORE_DATA;
+  };
+  uint32_t low = 0;  // every index below low exists
+  uint32_t high = 1;  // the first index known not to exist, once found
+  while (exists(high - 1)) {
+    low = high;
+    if (high > UINT32_MAX / 2) {
+      high = UINT32_MAX;
+      break;
+    }
+    high *= 2;
+  }
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (exists(mid)) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  registry.CloseKey(key);
+  return low;
+}
+
 }  // namespace quorvel

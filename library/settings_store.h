@@ -65,4 +65,9 @@ int NextSettingValue(platform::IRegistry& registry, platform::RegKey key,
                      std::u16string* text, uint32_t* number);
 void CloseSettingEnumeration(platform::IRegistry& registry, platform::RegKey key);
 
+// How many values the section holds, of any type (0 when its key is
+// missing). Takes a number of registry calls that grows with the logarithm
+// of the count.
+uint32_t CountSettingValues(platform::IRegistry& registry, const std::u16string& section);
+
 }  // namespace quorvel

@@ -6,18 +6,11 @@
 
 namespace quorvel {
 
-TitleCatalogue::TitleCatalogue(platform::IFileSystem& fs, platform::IUserInterface* ui)
-    : fs_(fs), ui_(ui), gate_(std::make_shared<ReportGate>(ui)) {}
+TitleCatalogue::TitleCatalogue(platform::IFileSystem& fs, platform::IUserInterface* ui) : fs_(fs), ui_(ui) {}
 
 bool TitleCatalogue::AppendTitle(const std::string& path) {
-  // The first read (in the constructor) is not reported; the second one,
-  // which decides, is.
-  gate_->SetMuted(true);
-  std::shared_ptr<ReportGate> gate = gate_;
-  std::shared_ptr<CTitle> title(new CTitle(fs_, gate_.get(), path), [gate](CTitle* t) { delete t; });
-  gate_->SetMuted(false);
-  titles_.push_back(title);
-  return title->AttachPath(path);
+  titles_.push_back(std::make_shared<CTitle>(fs_, ui_, path));
+  return titles_.back()->HasDatabaseHeader();
 }
 
 std::shared_ptr<CTitle> TitleCatalogue::At(size_t index) const {
@@ -65,7 +58,8 @@ bool NameMatchesTitleId(std::u16string_view rest, uint32_t titleId) {
 uint16_t TitleCatalogue::FindCatalogueTitle(std::u16string_view name) const {
   const bool byId = !name.empty() && name.front() == u'#';
   for (size_t i = 0; i < titles_.size() && i < kNoTitle; ++i) {
-    CTitle& t = *titles_[i];
+    const CTitle& t = *titles_[i];
+    if (!t.HasDatabaseHeader()) continue;
     if (byId ? NameMatchesTitleId(name.substr(1), t.GetTitleId()) : platform::EqualsFolded(name, t.GetName())) {
       return static_cast<uint16_t>(i);
     }
@@ -76,7 +70,8 @@ uint16_t TitleCatalogue::FindCatalogueTitle(std::u16string_view name) const {
 uint16_t TitleCatalogue::FindCatalogueTarget(std::string_view targetTitle) const {
   const bool byId = IsTitleIdTarget(targetTitle);
   for (size_t i = 0; i < titles_.size() && i < kNoTitle; ++i) {
-    CTitle& t = *titles_[i];
+    const CTitle& t = *titles_[i];
+    if (!t.HasDatabaseHeader()) continue;
     if (byId ? TargetMatchesTitleId(targetTitle, t.GetTitleId()) : TargetMatchesTitleName(targetTitle, t.GetName())) {
       return static_cast<uint16_t>(i);
     }

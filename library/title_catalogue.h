@@ -6,10 +6,12 @@
 // title, the view) keeps it alive after the catalogue has dropped it, so a
 // removed title is released once the last user lets it go. An entry whose
 // header could not be read stays in the list (with an empty name) so that
-// indexes keep matching the scan's path list.
+// indexes keep matching the scan's path list; no lookup finds it.
 //
-// It answers the chapter decoder's question whether a linked title is
-// installed (ITitleLookup). Used on the user-interface thread only.
+// Each entry keeps what the scan read of its file (name, format, title ID),
+// so lookups by name and ID, and the chapter decoder's question whether a
+// linked title is installed (ITitleLookup), read no file. Used on the
+// user-interface thread only.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "library/report_gate.h"
 #include "platform/files.h"
 #include "platform/user_interface.h"
 #include "titles/title.h"
@@ -41,10 +42,9 @@ class TitleCatalogue : public ITitleLookup {
   // Empties the list.
   void Clear() { titles_.clear(); }
 
-  // Creates a title for path and appends it, whether or not its header can
-  // be read; then attaches the path and reads the header again. Returns
-  // whether that read succeeded; a failure is reported once through the
-  // user interface.
+  // Creates a title for path, which reads the start of its file once, and
+  // appends it whether or not that read succeeded. Returns whether it did;
+  // a failure is reported once through the user interface.
   bool AppendTitle(const std::string& path);
 
   size_t Count() const { return titles_.size(); }
@@ -67,7 +67,8 @@ class TitleCatalogue : public ITitleLookup {
   // The index of the first title that name names, or kNoTitle. "#" and a
   // decimal number name the title whose ID, printed as a signed 32-bit
   // number, equals it ("#0" names none); any other name the title whose
-  // display name equals it without regard to case.
+  // display name equals it without regard to case. Entries whose header
+  // could not be read are passed over.
   uint16_t FindCatalogueTitle(std::u16string_view name) const;
   // The same for a link's target title (its bytes, through the device
   // code page).
@@ -83,9 +84,6 @@ class TitleCatalogue : public ITitleLookup {
  private:
   platform::IFileSystem& fs_;
   platform::IUserInterface* ui_;
-  // The user interface of the titles created here; each of them keeps it
-  // alive.
-  std::shared_ptr<ReportGate> gate_;
   std::vector<std::shared_ptr<CTitle>> titles_;
 };
 

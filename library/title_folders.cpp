@@ -1,11 +1,19 @@
 #include "library/title_folders.h"
 
+#include <algorithm>
+
 #include "library/settings_store.h"
 
 namespace quorvel {
 
-std::vector<std::u16string> ReadTitleFolders(platform::IRegistry& registry) {
+uint32_t TitleFolderCount(platform::IRegistry& registry) {
   const uint32_t n = ReadSettingNumber(registry, kTitlePathsSection, kNumPathsValue, 0);
+  if (n == 0) return 0;
+  return std::min(n, CountSettingValues(registry, kTitlePathsSection));
+}
+
+std::vector<std::u16string> ReadTitleFolders(platform::IRegistry& registry) {
+  const uint32_t n = TitleFolderCount(registry);
   std::vector<std::u16string> folders;
   for (uint32_t k = 1; k <= n; ++k) {
     folders.push_back(ReadSettingText(registry, kTitlePathsSection, TitlePathValueName(static_cast<int>(k))));
@@ -14,7 +22,7 @@ std::vector<std::u16string> ReadTitleFolders(platform::IRegistry& registry) {
 }
 
 void AppendTitleFolder(platform::IRegistry& registry, const std::u16string& folder) {
-  const uint32_t n = ReadSettingNumber(registry, kTitlePathsSection, kNumPathsValue, 0);
+  const uint32_t n = TitleFolderCount(registry);
   WriteSettingText(registry, kTitlePathsSection, TitlePathValueName(static_cast<int>(n + 1)), folder);
   WriteSettingNumber(registry, kTitlePathsSection, kNumPathsValue, n + 1);
 }

@@ -13,12 +13,18 @@ namespace quorvel {
 
 inline constexpr char16_t kMyDocumentsFolder[] = u"\\My Documents";
 
-// Path1 ... PathN with N = NumPaths (default 0), each exactly as stored
-// (a missing value reads as empty text).
+// N: NumPaths (default 0), but never more than the values the section
+// holds, so that a damaged count cannot make a walk over the folders
+// endless.
+uint32_t TitleFolderCount(platform::IRegistry& registry);
+
+// Path1 ... PathN with N = TitleFolderCount, each exactly as stored (a
+// missing value reads as empty text).
 std::vector<std::u16string> ReadTitleFolders(platform::IRegistry& registry);
 
-// Appends folder as Path<N+1> and sets NumPaths = N+1, N being the current
-// NumPaths (0 when missing). Silent, as every settings write.
+// Appends folder as Path<N+1> and sets NumPaths = N+1, N being
+// TitleFolderCount (0 when NumPaths is missing). Silent, as every settings
+// write.
 void AppendTitleFolder(platform::IRegistry& registry, const std::u16string& folder);
 
 // Makes sure "\My Documents" is a title folder: when no value of

@@ -10,7 +10,7 @@ bool CTitle::ReadIndexEntry(std::u16string_view list, int64_t i, platform::IFile
                             IndexEntry& entry) {
   std::string error;
   try {
-    return indexLists_.ReadIndexEntry(fs_, list, i, file, withTarget, entry);
+    return GetIndexLists().ReadIndexEntry(fs_, list, i, file, withTarget, entry);
   } catch (const platform::FileError& e) {
     error = e.what();
   } catch (const TitleFormatError& e) {

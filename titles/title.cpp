@@ -1,5 +1,7 @@
 #include "titles/title.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/code_page.h"
@@ -28,6 +30,64 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 constexpr uint16_t kDictionaryRecord[] = {2, 2, 1, 1, 1};
 constexpr uint16_t kTreeRecord[] = {3, 3, 2, 2, 2};
 
+// How much of a file AttachPath reads at once: the database header, the
+// record list of a title of a few hundred records and its header record.
+constexpr size_t kHeadSize = 4096;
+
+// A read-only view of an open file whose first bytes were read already:
+// reads within them are served from memory, others go to the file.
+class HeadFile : public platform::IFile {
+ public:
+  HeadFile(platform::IFile& file, std::vector<uint8_t> head, bool whole)
+      : file_(file), head_(std::move(head)), whole_(whole) {}
+
+  void Seek(uint64_t pos) override { pos_ = pos; }
+  size_t Read(void* buf, size_t n) override {
+    auto* out = static_cast<uint8_t*>(buf);
+    size_t got = 0;
+    if (pos_ < head_.size()) {
+      got = std::min(n, static_cast<size_t>(head_.size() - pos_));
+      std::memcpy(out, head_.data() + pos_, got);
+    }
+    if (got < n && !whole_) {
+      file_.Seek(pos_ + got);
+      got += file_.Read(out + got, n - got);
+    }
+    pos_ += got;
+    return got;
+  }
+  void Write(const void*, size_t) override { throw platform::FileError(platform::FileErrorCause::kAccessDenied, ""); }
+  uint64_t GetLength() override { return whole_ ? head_.size() : file_.GetLength(); }
+  void Close() override {}
+
+  const std::vector<uint8_t>& head() const { return head_; }
+
+ private:
+  platform::IFile& file_;
+  std::vector<uint8_t> head_;
+  bool whole_;  // the head is the whole file
+  uint64_t pos_ = 0;
+};
+
+// Reads the first kHeadSize bytes of file (fewer when it is shorter).
+HeadFile ReadHead(platform::IFile& file) {
+  std::vector<uint8_t> head(kHeadSize);
+  size_t got = 0;
+  while (got < head.size()) {
+    const size_t n = file.Read(head.data() + got, head.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  head.resize(got);
+  const bool whole = got < kHeadSize;
+  return HeadFile(file, std::move(head), whole);
+}
+
+const PhraseDecoder& EmptyDecoder() {
+  static const PhraseDecoder empty;
+  return empty;
+}
+
 }  // namespace
 
 CTitle::CTitle(platform::IFileSystem& fs, platform::IUserInterface* ui, std::string path) : fs_(fs), ui_(ui) {
@@ -47,23 +107,33 @@ bool CTitle::AttachPath(std::string path) {
   path_ = std::move(path);
   name_.clear();
   databaseHeader_ = {};
-  headerRecord_ = {};
+  headerRecord_.reset();
   header_ = {};
   coverCaption_.clear();
   firstChapterRecord_ = 0;
   chapterCount_ = 0;
   indexListHeader_ = {};
   fileLength_ = 0;
+  hasDatabaseHeader_ = false;
   try {
     auto file = fs_.OpenRead(path_);
-    databaseHeader_ = ReadDatabaseHeader(*file, path_);
-    file->Close();
+    HeadFile head = ReadHead(*file);
+    databaseHeader_ = ReadDatabaseHeader(head, path_);
+    name_ = DatabaseName(databaseHeader_);
+    hasDatabaseHeader_ = true;
+    // A damaged header record leaves the format and ID at 0: the title is
+    // listed all the same, and the full open reports what is wrong.
+    try {
+      header_ = ReadHeaderPart(head).header;
+    } catch (const TitleFormatError&) {
+    } catch (const platform::FileError&) {
+    } catch (const std::bad_alloc&) {
+    }
   } catch (const platform::FileError& e) {
     return Fail(e.what());
   } catch (const TitleFormatError& e) {
     return Fail(e.what());
   }
-  name_ = DatabaseName(databaseHeader_);
   return true;
 }
 
@@ -104,14 +174,15 @@ bool CTitle::Open() {
     HeaderPart part = ReadHeaderPart(*file);
     fileLength_ = part.container.fileLength();
     container_ = std::move(part.container);
-    headerRecord_ = part.record;
+    headerRecord_ = std::make_unique<HeaderRecordBytes>(part.record);
     header_ = std::move(part.header);
     coverCaption_ = platform::AnsiToWide(header_.coverCaption);
     firstChapterRecord_ = static_cast<uint16_t>(FirstChapterRecord(header_));
     LoadTables(*file);
     ComputeChapterCount(*file);
     LoadContents(*file);
-    indexLists_.Load(fs_, *file, {path_, GetFavoritesPath(), header_.format, header_.listRecord, &container_});
+    if (!indexLists_) indexLists_ = std::make_unique<IndexLists>();
+    indexLists_->Load(fs_, *file, {path_, GetFavoritesPath(), header_.format, header_.listRecord, &container_});
     file->Close();
     return true;
   } catch (const platform::FileError& e) {
@@ -130,7 +201,7 @@ void CTitle::LoadTables(platform::IFile& file) {
   const int format = header_.format;
   std::vector<uint8_t> tree = container_.ReadRecord(file, kTreeRecord[format]);
   dictionary_ = container_.ReadRecord(file, kDictionaryRecord[format]);
-  decoder_ = PhraseDecoder(std::move(tree), dictionary_);
+  decoder_ = std::make_unique<const PhraseDecoder>(std::move(tree), dictionary_);
 }
 
 void CTitle::ComputeChapterCount(platform::IFile& file) {
@@ -155,29 +226,30 @@ void CTitle::LoadContents(platform::IFile& file) {
 }
 
 void CTitle::Clear() {
-  indexLists_.Clear();
+  // The lists object stays (callers may hold it), emptied.
+  if (indexLists_) indexLists_->Clear();
   contents_.clear();
   container_.Clear();
   dictionary_.clear();
   dictionary_.shrink_to_fit();
-  decoder_ = PhraseDecoder();
+  decoder_.reset();
 }
 
-uint32_t CTitle::GetTitleId() {
-  if (IsOpen()) return header_.format >= 2 ? header_.titleId : 0;
-  try {
-    auto file = fs_.OpenRead(path_);
-    const HeaderPart part = ReadHeaderPart(*file);
-    file->Close();
-    return part.header.format >= 2 ? part.header.titleId : 0;
-  } catch (const platform::FileError& e) {
-    Fail(e.what());
-  } catch (const TitleFormatError& e) {
-    Fail(e.what());
-  } catch (const std::bad_alloc&) {
-    Fail("Not enough memory to read " + path_ + ".");
-  }
-  return 0;
+const PhraseDecoder& CTitle::GetPhraseDecoder() const { return decoder_ ? *decoder_ : EmptyDecoder(); }
+
+const HeaderRecordBytes& CTitle::GetHeaderRecord() const {
+  static const HeaderRecordBytes zeros{};
+  return headerRecord_ ? *headerRecord_ : zeros;
+}
+
+IndexLists& CTitle::GetIndexLists() {
+  if (!indexLists_) indexLists_ = std::make_unique<IndexLists>();
+  return *indexLists_;
+}
+
+const IndexLists& CTitle::Lists() const {
+  static const IndexLists empty;
+  return indexLists_ ? *indexLists_ : empty;
 }
 
 bool CTitle::UsesIndexFirst() const { return header_.format >= 2 && (header_.flags & kIndexFirstFlag) != 0; }

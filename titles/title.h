@@ -1,10 +1,13 @@
 // CTitle: one title file and what the reader knows of it.
 //
-// Created from a path, a title reads its database header at once so that its
-// display name is known. Open() loads the rest: record list, header record,
-// phrase dictionary and tree (with the decoder tables built from it) and the
+// Created from a path, a title reads the start of its file at once, in one
+// read: the database header (its display name) and the header record's
+// format and title ID, so that a catalogue can list and find it without
+// opening the file again. Open() loads the rest: record list, phrase
+// dictionary and tree (with the decoder tables built from it) and the
 // contents tree; Clear() releases that again (name, path, header record and
-// format stay). The title counts as open while its contents tree is not empty.
+// format stay). The title counts as open while its contents tree is not
+// empty; until it is opened it holds a few hundred bytes.
 //
 // A title holds no open file: every operation that reads opens the file by
 // its path through the file system it was given and closes it before it
@@ -55,8 +58,13 @@ class CTitle {
 
   // Attach path and read header: clears the title, stores the path, reads
   // the 78-byte database header and sets the name. A file shorter than the
-  // header is unreadable. On failure the name is empty.
+  // header is unreadable (reported). On failure the name is empty. The
+  // header record is read in the same go for the format and the title ID;
+  // when it is damaged they read 0 and nothing is reported (the full open
+  // reports it).
   bool AttachPath(std::string path);
+  // Whether the last AttachPath read the database header.
+  bool HasDatabaseHeader() const { return hasDatabaseHeader_; }
 
   // The full open; fails on a file error or a title the reader refuses
   // (the error is reported), a title without contents entries included.
@@ -81,14 +89,15 @@ class CTitle {
   const std::u16string& GetChapterCaption() const { return chapterCaption_; }
   void SetChapterCaption(std::u16string caption) { chapterCaption_ = std::move(caption); }
 
-  // --- header record (valid after Open; the last values read stay after Clear)
+  // --- header record (read by AttachPath and by Open; the last values read
+  // stay after Clear)
   int GetFormatVersion() const { return header_.format; }
   const TitleHeader& GetHeader() const { return header_; }
-  const HeaderRecordBytes& GetHeaderRecord() const { return headerRecord_; }
-  // The title ID (0 for formats 0 and 1). When the title is not open it
-  // reads the header record from the file just for this; any error gives 0
-  // (and is reported).
-  uint32_t GetTitleId();
+  // The header record's bytes as the last Open read them (zeros before).
+  const HeaderRecordBytes& GetHeaderRecord() const;
+  // The title ID (0 for formats 0 and 1, and when the header record could
+  // not be read), as the last AttachPath or Open read it; reads no file.
+  uint32_t GetTitleId() const { return header_.format >= 2 ? header_.titleId : 0; }
   // The chapter count, a signed 16-bit number; 0 before Open.
   int16_t GetChapterCount() const { return chapterCount_; }
   // F: chapter k is record F + k.
@@ -130,8 +139,9 @@ class CTitle {
 
   // --- decompression (valid after Open) -----------------------------------
   std::span<const uint8_t> GetPhraseDictionary() const { return dictionary_; }
-  std::span<const uint8_t> GetPhraseTree() const { return decoder_.tree(); }
-  const PhraseDecoder& GetPhraseDecoder() const { return decoder_; }
+  std::span<const uint8_t> GetPhraseTree() const { return GetPhraseDecoder().tree(); }
+  // The decoder exists only while the title is open; before, an empty one.
+  const PhraseDecoder& GetPhraseDecoder() const;
 
   // The chapter loader: reads chapter record F + k (the last record runs to
   // the end of the file) into an owned buffer. Fails, with the error
@@ -146,12 +156,12 @@ class CTitle {
   std::unique_ptr<CChapterContent> DecodeChapter(int k, ITitleLookup& lookup, IAnnotationSource& annotations);
 
   // --- index lists (titles/index_list.h; loaded by Open, formats 2-4) ----
-  IndexLists& GetIndexLists() { return indexLists_; }
-  int GetListCount() const { return indexLists_.GetListCount(); }
-  std::u16string GetListName(int i) const { return indexLists_.GetListName(i); }
-  bool IsFavoritesList(int i) const { return indexLists_.IsFavoritesList(i); }
-  int64_t GetListEntryCount(std::u16string_view list) const { return indexLists_.GetListEntryCount(list); }
-  std::string GetListFilePath(std::u16string_view list) const { return indexLists_.GetListFilePath(list); }
+  IndexLists& GetIndexLists();
+  int GetListCount() const { return Lists().GetListCount(); }
+  std::u16string GetListName(int i) const { return Lists().GetListName(i); }
+  bool IsFavoritesList(int i) const { return Lists().IsFavoritesList(i); }
+  int64_t GetListEntryCount(std::u16string_view list) const { return Lists().GetListEntryCount(list); }
+  std::string GetListFilePath(std::u16string_view list) const { return Lists().GetListFilePath(list); }
   // IndexLists::ReadIndexEntry with its errors reported through the user
   // interface (and failing). For the user-interface thread; readers on
   // other threads call GetIndexLists().ReadIndexEntry and handle the throw.
@@ -181,17 +191,22 @@ class CTitle {
   // The chapter's caption by decoding it, for GetChapterNames when the
   // contents tree does not name the chapter. (Its own file.)
   bool CaptionFromDecodedChapter(int k, std::u16string& caption);
+  // The index lists once the title was opened; an empty set before.
+  const IndexLists& Lists() const;
 
   platform::IFileSystem& fs_;
   platform::IUserInterface* ui_;
   std::string path_;
+  bool hasDatabaseHeader_ = false;
   std::u16string name_;
   std::u16string chapterCaption_;
   std::string lastError_;
 
   DatabaseHeader databaseHeader_{};
   PdbContainer container_;
-  HeaderRecordBytes headerRecord_{};
+  // What a title that was never opened does not need is kept apart, so
+  // that a catalogue entry stays small.
+  std::unique_ptr<HeaderRecordBytes> headerRecord_;
   TitleHeader header_;
   std::u16string coverCaption_;
   uint16_t firstChapterRecord_ = 0;
@@ -200,9 +215,9 @@ class CTitle {
   ListHeader indexListHeader_;
 
   std::vector<uint8_t> dictionary_;
-  PhraseDecoder decoder_;
+  std::unique_ptr<const PhraseDecoder> decoder_;  // while open
   ContentsList contents_;
-  IndexLists indexLists_;
+  std::unique_ptr<IndexLists> indexLists_;  // made by the first Open
   mutable FavoritesFileLock favoritesLock_;
 };
 

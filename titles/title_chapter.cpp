@@ -43,7 +43,7 @@ bool CTitle::ReadChapterRecord(int k, std::vector<uint8_t>& record) {
 bool CTitle::DecompressChapter(int k, IContentSink& sink, DecompressResult* result) {
   std::vector<uint8_t> record;
   if (!ReadChapterRecord(k, record)) return false;
-  const DecompressResult r = decoder_.Decompress(dictionary_, record, sink);
+  const DecompressResult r = GetPhraseDecoder().Decompress(dictionary_, record, sink);
   if (result) *result = r;
   return true;
 }

@@ -48,6 +48,16 @@ TEST_F(Find, NamesAndIdsGiveTheFirstMatchingIndex) {
   }
 }
 
+TEST_F(Find, AnswersFromWhatTheScanReadWithoutReadingFiles) {
+  for (const std::string& path : fs.AllFiles()) fs.Delete(path);
+  TitleCatalogue& cat = context.catalogue();
+  EXPECT_EQ(cat.FindCatalogueTitle(u"#77"), 1u);
+  EXPECT_EQ(cat.FindCatalogueTarget("#-2147483648"), 3u);
+  EXPECT_EQ(cat.FindCatalogueTarget("again"), 4u);
+  EXPECT_FALSE(cat.IsInstalled("#5"));
+  EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(Find, TargetBytesAreReadThroughTheCodePage) {
   AddTitle("\\My Documents\\f.pdb", "Caf\xe9");
   OpenTitleModel m(context, "");

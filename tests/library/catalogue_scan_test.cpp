@@ -103,28 +103,42 @@ TEST_F(Scan, SameDisplayNameGivesTwoItemsEachWithItsOwnFile) {
   EXPECT_NE(first.ChosenPath(), second);
 }
 
-TEST_F(Scan, UnreadableTitleIsReportedOnceAndHidesTheRestOfItsFolder) {
+TEST_F(Scan, UnreadableTitleIsReportedOnceAndSkippedAndTheOthersStayListed) {
   fs.AddFile("\\My Documents\\A_bad.pdb", "too short");
-  AddTitle("\\My Documents\\B.pdb", "Hidden");
-  AddTitle("\\Storage Card\\C.pdb", "Shown");
+  fs.AddFile("\\My Documents\\B_empty.pdb", "");
+  AddTitle("\\My Documents\\C.pdb", "Listed");
+  AddTitle("\\Storage Card\\D.pdb", "Shown");
   SetFolders({u"\\My Documents", u"\\Storage Card"});
 
-  OpenTitleModel m(context, "");
+  OpenTitleModel m(context, "C.pdb");
   m.Initialise();
-  ASSERT_EQ(ui.shown.size(), 1u);
+  ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[0].flags, platform::kMbOk | platform::kMbIconError);
-  // The bad file keeps catalogue entry 0 and path 1, without an item.
-  EXPECT_EQ(m.PathList(), (std::vector<std::string>{"\\My Documents\\A_bad.pdb", "\\Storage Card\\C.pdb"}));
-  EXPECT_EQ(context.catalogue().Count(), 2u);
-  ASSERT_EQ(m.Items().size(), 1u);
-  EXPECT_EQ(m.Items()[0].name, u"Shown");
-  EXPECT_EQ(m.Items()[0].data, 2);
+  EXPECT_NE(ui.shown[0].text.find("A_bad.pdb"), std::string::npos) << ui.shown[0].text;
+  EXPECT_NE(ui.shown[1].text.find("B_empty.pdb"), std::string::npos) << ui.shown[1].text;
+  // The bad files keep catalogue entries 0 and 1 and their paths, without
+  // items; the titles after them are listed and can be chosen.
+  EXPECT_EQ(m.PathList(), (std::vector<std::string>{"\\My Documents\\A_bad.pdb", "\\My Documents\\B_empty.pdb",
+                                                    "\\My Documents\\C.pdb", "\\Storage Card\\D.pdb"}));
+  EXPECT_EQ(context.catalogue().Count(), 4u);
+  EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"Listed", u"Shown"}));
+  EXPECT_EQ(m.Items()[0].data, 3);
+  EXPECT_EQ(m.End(), DialogEnd::kOk);
+  EXPECT_EQ(m.ChosenTitleIndex(), 2);
 
-  // Once it can be read, the folder is listed whole.
+  // Lookups pass over the bad entries and report nothing again.
+  TitleCatalogue& cat = context.catalogue();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(cat.IsInstalled("#5"));
+    EXPECT_EQ(cat.FindCatalogueTitle(u""), TitleCatalogue::kNoTitle);
+  }
+  EXPECT_EQ(ui.shown.size(), 2u);
+
+  // Once it can be read, it is listed too; each scan reports afresh.
   AddTitle("\\My Documents\\A_bad.pdb", "Fixed");
   m.ScanTitleFolders();
-  EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"Fixed", u"Hidden", u"Shown"}));
-  EXPECT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"Fixed", u"Listed", u"Shown"}));
+  EXPECT_EQ(ui.shown.size(), 3u);
 }
 
 TEST_F(Scan, RescanReplacesCatalogue) {

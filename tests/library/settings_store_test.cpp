@@ -190,6 +190,18 @@ TEST_P(SettingsStoreTest, EnumeratingAnEmptySectionCreatesItAndFindsNothing) {
   reg().CloseKey(opened);
 }
 
+TEST_P(SettingsStoreTest, CountsTheValuesOfASection) {
+  EXPECT_EQ(CountSettingValues(reg(), kPreferences), 0u);  // no key
+  for (uint32_t n = 1; n <= 9; ++n) {
+    WriteSettingText(reg(), kPreferences, u"V" + std::u16string(1, static_cast<char16_t>(u'0' + n)), u"x");
+    EXPECT_EQ(CountSettingValues(reg(), kPreferences), n);
+  }
+  // A value of any type counts, and so does a name too long to read.
+  SetRaw(kPreferences, u"Blob", REG_BINARY, {1});
+  SetRaw(kPreferences, std::u16string(300, u'n'), REG_DWORD, {1, 0, 0, 0});
+  EXPECT_EQ(CountSettingValues(reg(), kPreferences), 11u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     All, SettingsStoreTest,
     ::testing::Values(StoreMaker{"Memory", [] { return Store{nullptr, std::make_unique<MemoryRegistry>()}; }},

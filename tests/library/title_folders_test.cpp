@@ -2,6 +2,7 @@
 // does when it opens.
 #include <gtest/gtest.h>
 
+#include "library/open_title_model.h"
 #include "library/title_folders.h"
 #include "tests/library/library_fixture.h"
 
@@ -42,6 +43,25 @@ TEST_F(MyDocuments, WalkEndsAtAValueOfAnotherType) {
   WriteSettingNumber(registry, kTitlePathsSection, kNumPathsValue, 2);
   EXPECT_TRUE(EnsureMyDocumentsFolder(registry));
   EXPECT_EQ(StoredFolders(), (std::vector<std::u16string>{u"\\Books", u"\\My Documents", u"\\My Documents"}));
+}
+
+TEST_F(MyDocuments, ACountBeyondTheStoredValuesIsBoundedByThem) {
+  AddTitle("\\Books\\Atlas.pdb", "Atlas");
+  SetFolders({u"\\Books"});
+  WriteSettingNumber(registry, kTitlePathsSection, kNumPathsValue, 0xFFFFFFFFu);
+  EXPECT_LE(TitleFolderCount(registry), 2u);
+  EXPECT_EQ(ReadTitleFolders(registry).front(), u"\\Books");
+
+  // The scan lists the titles, and the folder added lands right after the
+  // stored ones, with a count that fits.
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  ASSERT_EQ(m.Items().size(), 1u);
+  EXPECT_EQ(m.Items()[0].name, u"Atlas");
+  const std::vector<std::u16string> folders = StoredFolders();
+  ASSERT_LE(folders.size(), 3u);
+  EXPECT_EQ(folders.front(), u"\\Books");
+  EXPECT_EQ(folders.back(), u"\\My Documents");
 }
 
 }  // namespace

@@ -90,11 +90,33 @@ TEST_F(TitleHeaderTest, TitleIdWithoutOpening) {
   Put(TitleFile(2, BookOfTwo(), 1, {.titleId = 0xDEADBEEF}));
   CTitle title(fs, &ui, kPath);
   EXPECT_EQ(title.GetTitleId(), 0xDEADBEEFu);
+  EXPECT_EQ(title.GetFormatVersion(), 2);
   EXPECT_FALSE(title.IsOpen());
   EXPECT_EQ(title.GetRecordCount(), 0);  // read just for the ID, released again
+  // What was read stays until the path is attached again: asking reads no
+  // file.
+  fs.Delete(kPath);
+  EXPECT_EQ(title.GetTitleId(), 0xDEADBEEFu);
   Put(TitleFile(1, BookOfTwo(), 1, {.titleId = 0xDEADBEEF}));
+  ASSERT_TRUE(title.AttachPath(kPath));
   EXPECT_EQ(title.GetTitleId(), 0u);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(TitleHeaderTest, ADamagedHeaderRecordStillGivesTheNameAndNoIdSilently) {
+  Bytes file = TitleFile(2, BookOfTwo(), 1, {.titleId = 5});
+  // The header record (after the record list) gets a format word that
+  // names no format.
+  const size_t records = size_t{file[76]} << 8 | file[77];
+  file[kDatabaseHeaderSize + kRecordEntrySize * records + 1] = 0x7F;
+  Put(file);
+  CTitle title(fs, &ui, kPath);
+  EXPECT_TRUE(title.HasDatabaseHeader());
+  EXPECT_FALSE(title.GetName().empty());
+  EXPECT_EQ(title.GetTitleId(), 0u);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(title.Open());
+  EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(TitleHeaderTest, FlagsAndListRecord) {

@@ -186,8 +186,10 @@ TEST_F(TitleOpenFailureTest, MissingFileIsReportedOnceAtCreationAndAtOpen) {
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1], title.LastError());
   EXPECT_NE(title.LastError().find("Nowhere.pdb"), std::string::npos);
+  EXPECT_FALSE(title.HasDatabaseHeader());
+  // The ID is what was read: asking again reports nothing.
   EXPECT_EQ(title.GetTitleId(), 0u);
-  EXPECT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages.size(), 2u);
 }
 
 TEST_F(TitleOpenFailureTest, SilentWithoutUserInterface) {
