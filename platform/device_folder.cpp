@@ -1,10 +1,13 @@
 #include "platform/device_folder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -28,12 +31,69 @@ std::optional<std::string> HomeFolder(const EnvironmentLookup& environment) {
   return std::nullopt;
 }
 
-void MakeFolders(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  if (ec) throw FileError(CauseFromErrno(ec.value()), path);
-  if (!std::filesystem::is_directory(path, ec)) throw FileError(FileErrorCause::kAccessDenied, path);
+[[noreturn]] void Refuse(const std::string& text) { throw DeviceFolderError(text); }
+
+// Why path cannot be made: the nearest part of it that exists but is not a
+// folder, or the system's reason.
+[[noreturn]] void CannotMake(const std::string& path, int err) {
+  for (std::filesystem::path p = std::filesystem::path(path).parent_path(); !p.empty() && p != p.root_path();
+       p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) Refuse("The device folder " + path + " cannot be made: " + p.string() + " is a file, not a folder.");
+    break;
+  }
+  Refuse("The device folder " + path + " cannot be made: " + std::strerror(err) + ".");
 }
+
+// Makes root (and what is missing above it) unless it exists.
+void MakeRoot(const std::string& root) {
+  struct stat st {};
+  if (::stat(root.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) Refuse("The device folder " + root + " is a file, not a folder.");
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
+  if (ec) CannotMake(root, ec.value());
+}
+
+// A descriptor of the folder name inside the folder at, made when missing
+// and allowed: never a link, never through one.
+int OpenInnerFolder(int at, const std::string& atPath, const char* name, bool make) {
+  const std::string path = atPath + "/" + name;
+  if (make && ::mkdirat(at, name, 0777) != 0 && errno != EEXIST && errno != EROFS && errno != EACCES &&
+      errno != EPERM) {
+    Refuse("The device folder's " + std::string(name) + " folder " + path + " cannot be made: " +
+           std::strerror(errno) + ".");
+  }
+  const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  const int err = errno;
+  struct stat st {};
+  if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      Refuse(path + " is a link; the device's folders must be folders of their own, not links to others.");
+    }
+    if (!S_ISDIR(st.st_mode)) Refuse(path + " is a file, not a folder.");
+  }
+  if (err == ENOENT) Refuse(path + " is missing and the device folder cannot be written.");
+  Refuse(path + " cannot be opened: " + std::strerror(err) + ".");
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -68,10 +128,27 @@ DeviceFolder DeviceFolder::Open(const std::string& root) {
   std::string trimmed = root;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   DeviceFolder folder(trimmed);
-  MakeFolders(folder.filesPath() + "/My Documents");
+  MakeRoot(trimmed);
+  // The root itself may be a link: the user names it.
+  const Descriptor rootFd(::open(trimmed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (rootFd.get() < 0) Refuse("The device folder " + trimmed + " cannot be opened: " + std::strerror(errno) + ".");
+  const bool writable = ::faccessat(rootFd.get(), ".", W_OK, AT_EACCESS) == 0;
+  const Descriptor files(OpenInnerFolder(rootFd.get(), trimmed, "files", writable));
+  if (writable) {
+    // Fails quietly on a disk that turns out to be read-only: the titles
+    // there are read all the same.
+    ::mkdirat(files.get(), "My Documents", 0777);
+  }
+
   struct stat st {};
-  if (::stat(folder.systemDbPath().c_str(), &st) != 0) {
-    SystemDb created(folder.systemDbPath());
+  const std::string db = folder.systemDbPath();
+  if (::fstatat(rootFd.get(), "system.db", &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) Refuse(db + " is a link; the device's database must be a file of its own.");
+    folder.readOnly_ = !writable || ::faccessat(rootFd.get(), "system.db", W_OK, AT_EACCESS) != 0;
+  } else if (writable) {
+    SystemDb created(db);
+  } else {
+    folder.readOnly_ = true;
   }
   return folder;
 }

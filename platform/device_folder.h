@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace quorvel::platform {
@@ -27,13 +28,28 @@ EnvironmentLookup ProcessEnvironment();
 std::string ChooseDeviceFolder(const std::string& deviceArgument,
                                const EnvironmentLookup& environment = ProcessEnvironment());
 
+// A device folder that cannot be used; the text names the host path at
+// fault and why ("... is a file, not a folder").
+class DeviceFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class DeviceFolder {
  public:
   // Opens the device folder at root, creating on first use root itself,
   // files/, files/My Documents/ and an empty system.db (system.db is left
-  // alone when it exists). Throws FileError naming the host path that could
-  // not be made, or SystemDbError when a new system.db cannot be created.
+  // alone when it exists). Folders inside root are only ever made in real
+  // folders: a files/ or system.db that is a link is refused. A device
+  // folder that cannot be written (a read-only disk) is opened as it is,
+  // read-only(). Throws DeviceFolderError naming the path at fault and the
+  // cause, or SystemDbError when a new system.db cannot be created.
   static DeviceFolder Open(const std::string& root);
+
+  // Whether nothing can be saved on the device: root or its system.db
+  // cannot be written. Its system.db is then read into memory
+  // (SystemDb::InMemoryCopy) and what changes is lost at the end.
+  bool readOnly() const { return readOnly_; }
 
   const std::string& root() const { return root_; }
   // The host folder of device path "\".
@@ -44,6 +60,7 @@ class DeviceFolder {
  private:
   explicit DeviceFolder(std::string root) : root_(std::move(root)) {}
   std::string root_;
+  bool readOnly_ = false;
 };
 
 }  // namespace quorvel::platform

@@ -1,19 +1,90 @@
 #include "platform/system_db.h"
 
+#include <sys/stat.h>
+
 namespace quorvel::platform {
 
+void SystemDb::FailOpen(int rc, const std::string& path) {
+  std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  sqlite3_close(db_);
+  db_ = nullptr;
+  throw SystemDbError(rc, "cannot open " + path + ": " + msg);
+}
+
 SystemDb::SystemDb(const std::string& path, int busyTimeoutMs) : path_(path) {
-  const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-  if (rc != SQLITE_OK) {
-    std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw SystemDbError(rc, "cannot open " + path + ": " + msg);
+  const int rc = sqlite3_open_v2(
+      path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+      nullptr);
+  if (rc != SQLITE_OK) FailOpen(rc, path);
+  Configure(busyTimeoutMs);
+}
+
+namespace {
+
+// "file:" URI of a host path with immutable=1, for a database on a disk
+// that cannot be written (nothing beside it can be created).
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
   }
+  return uri + "?immutable=1";
+}
+
+// Copies the database at path into to; SQLite's code on failure.
+int CopyInto(sqlite3* to, const std::string& path, bool immutable) {
+  sqlite3* from = nullptr;
+  const std::string name = immutable ? ImmutableUri(path) : path;
+  int rc = sqlite3_open_v2(name.c_str(), &from,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW |
+                               (immutable ? SQLITE_OPEN_URI : 0),
+                           nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+      rc = sqlite3_errcode(to);
+    } else {
+      rc = sqlite3_backup_step(backup, -1);
+      const int finished = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? finished : rc;
+    }
+  }
+  sqlite3_close(from);
+  return rc;
+}
+
+}  // namespace
+
+SystemDb::SystemDb(const std::string& path, InMemoryCopy) : path_(path) {
+  int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) FailOpen(rc, path);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    // A database in WAL mode on a read-only disk can be read only as
+    // immutable when its side files are gone.
+    rc = CopyInto(db_, path, false);
+    if (rc != SQLITE_OK) rc = CopyInto(db_, path, true);
+    if (rc != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw SystemDbError(rc, "cannot read " + path + ": " + sqlite3_errstr(rc));
+    }
+  }
+  Configure(0);
+}
+
+void SystemDb::Configure(int busyTimeoutMs) {
   sqlite3_busy_timeout(db_, busyTimeoutMs);
   sqlite3_extended_result_codes(db_, 0);
+  const bool inMemory = path_ == ":memory:" || sqlite3_db_filename(db_, "main") == nullptr ||
+                        *sqlite3_db_filename(db_, "main") == '\0';
   try {
     // Reading the schema proves the file is a database before anything else.
     // Two connections switching a new file to WAL at once can get BUSY at
@@ -22,7 +93,7 @@ SystemDb::SystemDb(const std::string& path, int busyTimeoutMs) : path_(path) {
     for (int waited = 0;; waited += 10) {
       try {
         Exec("SELECT count(*) FROM sqlite_master");
-        if (path != ":memory:") Exec("PRAGMA journal_mode=WAL");
+        if (!inMemory) Exec("PRAGMA journal_mode=WAL");
         break;
       } catch (const SystemDbError& e) {
         if (e.code() != SQLITE_BUSY || waited >= busyTimeoutMs) throw;

@@ -26,9 +26,17 @@ class SystemDbError : public std::runtime_error {
 class SystemDb {
  public:
   // Opens (creating when missing) the database at path; ":memory:" gives a
-  // private in-memory database. Throws SystemDbError when the file is not a
+  // private in-memory database. A path that is a link is not followed (it
+  // cannot be opened). Throws SystemDbError when the file is not a
   // database, is damaged, or cannot be opened.
   explicit SystemDb(const std::string& path, int busyTimeoutMs = 5000);
+
+  // A private in-memory copy of the database at path, for a device that
+  // cannot be written: what is stored there is read, changes last as long
+  // as the connection. Empty when there is no file at path. Throws
+  // SystemDbError when the file cannot be read as a database.
+  struct InMemoryCopy {};
+  SystemDb(const std::string& path, InMemoryCopy);
   ~SystemDb();
   SystemDb(const SystemDb&) = delete;
   SystemDb& operator=(const SystemDb&) = delete;
@@ -43,6 +51,9 @@ class SystemDb {
   void Check(int rc, const char* what) const;
 
  private:
+  void Configure(int busyTimeoutMs);
+  [[noreturn]] void FailOpen(int rc, const std::string& path);
+
   sqlite3* db_ = nullptr;
   std::string path_;
 };
