@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-using platform::ERROR_SUCCESS;
+using platform::kErrorSuccess;
 using platform::HKEY_CURRENT_USER;
 using platform::IRegistry;
 using platform::RegKey;
@@ -17,14 +17,14 @@ constexpr uint32_t kNameBufferChars = 260;
 // Opens the section key without creating it; 0 when that fails.
 RegKey OpenSection(IRegistry& registry, const std::u16string& section) {
   RegKey key = 0;
-  if (registry.OpenKey(HKEY_CURRENT_USER, SettingsKeyPath(section), &key) != ERROR_SUCCESS) return 0;
+  if (registry.OpenKey(HKEY_CURRENT_USER, SettingsKeyPath(section), &key) != kErrorSuccess) return 0;
   return key;
 }
 
 RegKey CreateSection(IRegistry& registry, const std::u16string& section) {
   RegKey key = 0;
   if (registry.CreateKey(HKEY_CURRENT_USER, SettingsKeyPath(section), kSettingsKeyClass, &key,
-                         nullptr) != ERROR_SUCCESS) {
+                         nullptr) != kErrorSuccess) {
     return 0;
   }
   return key;
@@ -57,7 +57,7 @@ uint32_t ReadSettingNumber(IRegistry& registry, const std::u16string& section,
   uint32_t size = sizeof buf;
   const long rc = registry.QueryValue(key, name, nullptr, buf, &size);
   registry.CloseKey(key);
-  if (rc != ERROR_SUCCESS) return defaultValue;
+  if (rc != kErrorSuccess) return defaultValue;
   return static_cast<uint32_t>(buf[0]) | static_cast<uint32_t>(buf[1]) << 8 |
          static_cast<uint32_t>(buf[2]) << 16 | static_cast<uint32_t>(buf[3]) << 24;
 }
@@ -77,7 +77,7 @@ std::u16string ReadSettingText(IRegistry& registry, const std::u16string& sectio
   uint32_t size = sizeof buf;
   const long rc = registry.QueryValue(key, name, nullptr, buf, &size);
   registry.CloseKey(key);
-  if (rc != ERROR_SUCCESS) return defaultText;
+  if (rc != kErrorSuccess) return defaultText;
   // The text runs to its terminator, and never past the bytes the value
   // holds (a value stored without a terminator ends with its data).
   std::u16string text;
@@ -118,7 +118,7 @@ int NextSettingValue(IRegistry& registry, RegKey key, const std::u16string& sect
   uint32_t nameChars = kNameBufferChars;
   uint32_t type = platform::REG_NONE;
   if (registry.EnumValue(key, index, nameBuf, &nameChars, &type, nullptr, nullptr) !=
-      ERROR_SUCCESS) {
+      kErrorSuccess) {
     return 0;
   }
   *name = std::u16string(nameBuf, nameChars);

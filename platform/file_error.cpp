@@ -1,5 +1,7 @@
 #include "platform/file_error.h"
 
+#include "platform/device_error.h"
+
 namespace quorvel::platform {
 
 std::string FileErrorText(FileErrorCause cause, const std::string& path) {
@@ -29,5 +31,28 @@ std::string FileErrorText(FileErrorCause cause, const std::string& path) {
 
 FileError::FileError(FileErrorCause cause, std::string path)
     : std::runtime_error(FileErrorText(cause, path)), cause_(cause), path_(std::move(path)) {}
+
+uint32_t FileError::code() const {
+  switch (cause_) {
+    case FileErrorCause::kFileNotFound:
+      return kErrorFileNotFound;
+    case FileErrorCause::kBadPath:
+      return kErrorBadPathname;
+    case FileErrorCause::kAccessDenied:
+      return kErrorAccessDenied;
+    case FileErrorCause::kSharingViolation:
+      return kErrorSharingViolation;
+    case FileErrorCause::kEndOfFile:
+      return kErrorHandleEof;
+    case FileErrorCause::kDiskFull:
+      return kErrorDiskFull;
+    case FileErrorCause::kHardIo:
+    case FileErrorCause::kGeneric:
+      return kErrorGenFailure;
+    case FileErrorCause::kAlreadyExists:
+      return kErrorAlreadyExists;
+  }
+  return kErrorGenFailure;
+}
 
 }  // namespace quorvel::platform

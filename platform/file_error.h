@@ -5,6 +5,7 @@
 // user-interface entry points show it in a message box unchanged.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +31,8 @@ class FileError : public std::runtime_error {
   FileError(FileErrorCause cause, std::string path);
 
   FileErrorCause cause() const { return cause_; }
+  // The device's error number for the cause (platform/device_error.h).
+  uint32_t code() const;
   const std::string& path() const { return path_; }
 
  private:

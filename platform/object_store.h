@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/device_error.h"
+
 namespace quorvel::platform {
 
 using CEOID = uint32_t;
@@ -65,19 +67,8 @@ inline constexpr uint32_t kCedbAllowRealloc = 0x1;
 // record lacks.
 inline constexpr uint16_t kCedbPropNotFound = 0x0100;
 
-// Error codes (GetLastError).
-inline constexpr uint32_t kErrorFileNotFound = 2;         // no database of that name or identifier
-inline constexpr uint32_t kErrorInvalidHandle = 6;
-inline constexpr uint32_t kErrorWriteProtect = 19;         // the store is read-only
-inline constexpr uint32_t kErrorGenFailure = 31;           // an input/output error
-inline constexpr uint32_t kErrorSharingViolation = 32;     // locked by another user past the timeout
-inline constexpr uint32_t kErrorInvalidParameter = 87;
-inline constexpr uint32_t kErrorDiskFull = 112;            // no room (or no identifiers) left
-inline constexpr uint32_t kErrorInsufficientBuffer = 122;  // the read buffer is too small
-inline constexpr uint32_t kErrorAlreadyExists = 183;       // a database of that name exists
-inline constexpr uint32_t kErrorNoData = 232;              // no current record, or it was deleted
-inline constexpr uint32_t kErrorNoMoreItems = 259;         // a seek reached no record
-inline constexpr uint32_t kErrorFileCorrupt = 1392;        // the store is damaged or not a store
+// Errors are the device's error numbers (platform/device_error.h), set as
+// the last error.
 
 // A short English description of an error code, for messages.
 const char* ObjectStoreErrorText(uint32_t code);

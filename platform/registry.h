@@ -12,24 +12,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/device_error.h"
+
 namespace quorvel::platform {
 
 using RegKey = uint32_t;
 inline constexpr RegKey HKEY_CURRENT_USER = 0x80000001u;
 
-// The platform's error codes.
-inline constexpr long ERROR_SUCCESS = 0;
-inline constexpr long ERROR_FILE_NOT_FOUND = 2;
-inline constexpr long ERROR_ACCESS_DENIED = 5;
-inline constexpr long ERROR_INVALID_HANDLE = 6;
-inline constexpr long ERROR_DISK_FULL = 112;
-inline constexpr long ERROR_INVALID_PARAMETER = 87;
-inline constexpr long ERROR_BAD_PATHNAME = 161;
-inline constexpr long ERROR_MORE_DATA = 234;
-inline constexpr long ERROR_NO_MORE_ITEMS = 259;
-inline constexpr long ERROR_BADDB = 1009;
-inline constexpr long ERROR_KEY_DELETED = 1018;
-inline constexpr long ERROR_REGISTRY_IO_FAILED = 1016;
+// Calls return the device's error numbers (platform/device_error.h).
 
 // Value types.
 inline constexpr uint32_t REG_NONE = 0;
@@ -53,15 +43,15 @@ class IRegistry {
   virtual long CreateKey(RegKey parent, const std::u16string& subKey,
                          const std::u16string& keyClass, RegKey* result,
                          uint32_t* disposition) = 0;
-  // Opens an existing key; ERROR_FILE_NOT_FOUND when it is missing.
+  // Opens an existing key; kErrorFileNotFound when it is missing.
   virtual long OpenKey(RegKey parent, const std::u16string& subKey, RegKey* result) = 0;
   virtual long CloseKey(RegKey key) = 0;
 
   // Reads a value. type, data and size are optional as on the platform:
   // with data, *size gives the buffer's size in bytes and receives the
-  // value's; a buffer too small gives ERROR_MORE_DATA (the buffer is left
+  // value's; a buffer too small gives kErrorMoreData (the buffer is left
   // alone and *size receives the size needed); without data only the size
-  // and type are returned. A missing value gives ERROR_FILE_NOT_FOUND.
+  // and type are returned. A missing value gives kErrorFileNotFound.
   virtual long QueryValue(RegKey key, const std::u16string& name, uint32_t* type, uint8_t* data,
                           uint32_t* size) = 0;
   // Stores size bytes of data as a value of the given type, replacing an
@@ -75,8 +65,8 @@ class IRegistry {
   // The value at index in the store's order. The name goes into a buffer
   // of *nameChars 16-bit characters that must hold its terminator too;
   // *nameChars receives the length without it. A name that does not fit
-  // gives ERROR_MORE_DATA; type, data and size work as in QueryValue. An
-  // index past the last value gives ERROR_NO_MORE_ITEMS.
+  // gives kErrorMoreData; type, data and size work as in QueryValue. An
+  // index past the last value gives kErrorNoMoreItems.
   virtual long EnumValue(RegKey key, uint32_t index, char16_t* name, uint32_t* nameChars,
                          uint32_t* type, uint8_t* data, uint32_t* size) = 0;
 

@@ -33,14 +33,14 @@ long StoreErrorCode(int sqliteCode) {
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-      return ERROR_ACCESS_DENIED;
+      return kErrorAccessDenied;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-      return ERROR_BADDB;
+      return kErrorBadDb;
     case SQLITE_FULL:
-      return ERROR_DISK_FULL;
+      return kErrorDiskFull;
     default:
-      return ERROR_REGISTRY_IO_FAILED;
+      return kErrorRegistryIoFailed;
   }
 }
 
@@ -49,15 +49,15 @@ long CopyData(const std::vector<uint8_t>& stored, uint8_t* data, uint32_t* size)
   const uint32_t needed = static_cast<uint32_t>(stored.size());
   if (!data) {
     if (size) *size = needed;
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   }
   if (*size < needed) {
     *size = needed;
-    return ERROR_MORE_DATA;
+    return kErrorMoreData;
   }
   if (needed) std::memcpy(data, stored.data(), needed);
   *size = needed;
-  return ERROR_SUCCESS;
+  return kErrorSuccess;
 }
 
 }  // namespace
@@ -74,13 +74,13 @@ long RegistryBase::Guard(const std::function<long()>& call) {
 long RegistryBase::Resolve(RegKey handle, KeyId* key) {
   if (handle == HKEY_CURRENT_USER) {
     *key = kRootKey;
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   }
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return ERROR_INVALID_HANDLE;
-  if (!KeyExists(it->second)) return ERROR_KEY_DELETED;
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  if (!KeyExists(it->second)) return kErrorKeyDeleted;
   *key = it->second;
-  return ERROR_SUCCESS;
+  return kErrorSuccess;
 }
 
 RegKey RegistryBase::NewHandle(KeyId key) {
@@ -93,26 +93,26 @@ RegKey RegistryBase::NewHandle(KeyId key) {
 
 long RegistryBase::Walk(RegKey parent, const std::u16string& subKey, KeyId* key,
                         std::vector<std::u16string>* names, size_t* found) {
-  if (long rc = Resolve(parent, key); rc != ERROR_SUCCESS) return rc;
-  if (!SplitKeyPath(subKey, names)) return ERROR_BAD_PATHNAME;
+  if (long rc = Resolve(parent, key); rc != kErrorSuccess) return rc;
+  if (!SplitKeyPath(subKey, names)) return kErrorBadPathname;
   for (*found = 0; *found < names->size(); ++*found) {
     std::optional<KeyId> child = FindSubKey(*key, FoldCase((*names)[*found]));
     if (!child) break;
     *key = *child;
   }
-  return ERROR_SUCCESS;
+  return kErrorSuccess;
 }
 
 long RegistryBase::CreateKey(RegKey parent, const std::u16string& subKey,
                              const std::u16string& keyClass, RegKey* result,
                              uint32_t* disposition) {
-  if (!result) return ERROR_INVALID_PARAMETER;
+  if (!result) return kErrorInvalidParameter;
   return Guard([&]() -> long {
     KeyId key;
     std::vector<std::u16string> names;
     size_t found = 0;
     // What exists is walked first, so that opening needs no write.
-    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != kErrorSuccess) return rc;
     const bool created = found < names.size();
     if (created) {
       Write([&] {
@@ -125,36 +125,36 @@ long RegistryBase::CreateKey(RegKey parent, const std::u16string& subKey,
     }
     *result = NewHandle(key);
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   });
 }
 
 long RegistryBase::OpenKey(RegKey parent, const std::u16string& subKey, RegKey* result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
+  if (!result) return kErrorInvalidParameter;
   return Guard([&]() -> long {
     KeyId key;
     std::vector<std::u16string> names;
     size_t found = 0;
-    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != ERROR_SUCCESS) return rc;
-    if (found < names.size()) return ERROR_FILE_NOT_FOUND;
+    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != kErrorSuccess) return rc;
+    if (found < names.size()) return kErrorFileNotFound;
     *result = NewHandle(key);
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   });
 }
 
 long RegistryBase::CloseKey(RegKey key) {
-  if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
-  return handles_.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  if (key == HKEY_CURRENT_USER) return kErrorSuccess;
+  return handles_.erase(key) ? kErrorSuccess : kErrorInvalidHandle;
 }
 
 long RegistryBase::QueryValue(RegKey handle, const std::u16string& name, uint32_t* type,
                               uint8_t* data, uint32_t* size) {
-  if (data && !size) return ERROR_INVALID_PARAMETER;
+  if (data && !size) return kErrorInvalidParameter;
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Resolve(handle, &key); rc != kErrorSuccess) return rc;
     std::optional<StoredValue> value = FindValue(key, FoldCase(name));
-    if (!value) return ERROR_FILE_NOT_FOUND;
+    if (!value) return kErrorFileNotFound;
     if (type) *type = value->type;
     return CopyData(value->data, data, size);
   });
@@ -162,24 +162,24 @@ long RegistryBase::QueryValue(RegKey handle, const std::u16string& name, uint32_
 
 long RegistryBase::SetValue(RegKey handle, const std::u16string& name, uint32_t type,
                             const uint8_t* data, uint32_t size) {
-  if (!data && size) return ERROR_INVALID_PARAMETER;
+  if (!data && size) return kErrorInvalidParameter;
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Resolve(handle, &key); rc != kErrorSuccess) return rc;
     StoredValue value{name, type, std::vector<uint8_t>(data, data + size)};
     Write([&] { PutValue(key, FoldCase(name), value); });
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   });
 }
 
 long RegistryBase::DeleteValue(RegKey handle, const std::u16string& name) {
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Resolve(handle, &key); rc != kErrorSuccess) return rc;
     const std::u16string folded = FoldCase(name);
-    if (!FindValue(key, folded)) return ERROR_FILE_NOT_FOUND;
+    if (!FindValue(key, folded)) return kErrorFileNotFound;
     Write([&] { RemoveValue(key, folded); });
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   });
 }
 
@@ -188,23 +188,23 @@ long RegistryBase::DeleteKey(RegKey parent, const std::u16string& subKey) {
     KeyId key;
     std::vector<std::u16string> names;
     size_t found = 0;
-    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != ERROR_SUCCESS) return rc;
-    if (names.empty()) return ERROR_INVALID_PARAMETER;
-    if (found < names.size()) return ERROR_FILE_NOT_FOUND;
+    if (long rc = Walk(parent, subKey, &key, &names, &found); rc != kErrorSuccess) return rc;
+    if (names.empty()) return kErrorInvalidParameter;
+    if (found < names.size()) return kErrorFileNotFound;
     Write([&] { RemoveKey(key); });
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   });
 }
 
 long RegistryBase::EnumValue(RegKey handle, uint32_t index, char16_t* name, uint32_t* nameChars,
                              uint32_t* type, uint8_t* data, uint32_t* size) {
-  if (!name || !nameChars || (data && !size)) return ERROR_INVALID_PARAMETER;
+  if (!name || !nameChars || (data && !size)) return kErrorInvalidParameter;
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Resolve(handle, &key); rc != kErrorSuccess) return rc;
     std::optional<StoredValue> value = ValueAt(key, index);
-    if (!value) return ERROR_NO_MORE_ITEMS;
-    if (value->name.size() >= *nameChars) return ERROR_MORE_DATA;
+    if (!value) return kErrorNoMoreItems;
+    if (value->name.size() >= *nameChars) return kErrorMoreData;
     std::memcpy(name, value->name.data(), value->name.size() * sizeof(char16_t));
     name[value->name.size()] = u'\0';
     *nameChars = static_cast<uint32_t>(value->name.size());
@@ -214,12 +214,12 @@ long RegistryBase::EnumValue(RegKey handle, uint32_t index, char16_t* name, uint
 }
 
 long RegistryBase::QueryKeyClass(RegKey handle, std::u16string* keyClass) {
-  if (!keyClass) return ERROR_INVALID_PARAMETER;
+  if (!keyClass) return kErrorInvalidParameter;
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Resolve(handle, &key); rc != kErrorSuccess) return rc;
     *keyClass = KeyClassOf(key);
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   });
 }
 

@@ -10,7 +10,7 @@ namespace quorvel::platform {
 class MemoryRegistry : public RegistryBase {
  public:
   MemoryRegistry();
-  // While read-only, every change fails with ERROR_ACCESS_DENIED and
+  // While read-only, every change fails with kErrorAccessDenied and
   // changes nothing, as a write-protected store does.
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
 

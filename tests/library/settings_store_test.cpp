@@ -39,9 +39,9 @@ class SettingsStoreTest : public ::testing::TestWithParam<StoreMaker> {
     RegKey key = 0;
     ASSERT_EQ(reg().CreateKey(HKEY_CURRENT_USER, SettingsKeyPath(section), u"VLClass", &key,
                               nullptr),
-              ERROR_SUCCESS);
+              kErrorSuccess);
     ASSERT_EQ(reg().SetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size())),
-              ERROR_SUCCESS);
+              kErrorSuccess);
     reg().CloseKey(key);
   }
 
@@ -49,11 +49,11 @@ class SettingsStoreTest : public ::testing::TestWithParam<StoreMaker> {
   std::pair<uint32_t, std::vector<uint8_t>> GetRaw(const std::u16string& section,
                                                    const std::u16string& name) {
     RegKey key = 0;
-    EXPECT_EQ(reg().OpenKey(HKEY_CURRENT_USER, SettingsKeyPath(section), &key), ERROR_SUCCESS);
+    EXPECT_EQ(reg().OpenKey(HKEY_CURRENT_USER, SettingsKeyPath(section), &key), kErrorSuccess);
     uint32_t type = 0, size = 0;
-    EXPECT_EQ(reg().QueryValue(key, name, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(reg().QueryValue(key, name, &type, nullptr, &size), kErrorSuccess);
     std::vector<uint8_t> data(size);
-    EXPECT_EQ(reg().QueryValue(key, name, &type, data.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(reg().QueryValue(key, name, &type, data.data(), &size), kErrorSuccess);
     reg().CloseKey(key);
     return {type, data};
   }
@@ -69,7 +69,7 @@ TEST_P(SettingsStoreTest, ANewDeviceReadsTheDefaults) {
   // Reading never creates the key.
   RegKey key = 0;
   EXPECT_EQ(reg().OpenKey(HKEY_CURRENT_USER, SettingsKeyPath(kTitlePaths), &key),
-            ERROR_FILE_NOT_FOUND);
+            kErrorFileNotFound);
 }
 
 TEST_P(SettingsStoreTest, WritesTheSharedLayout) {
@@ -79,9 +79,9 @@ TEST_P(SettingsStoreTest, WritesTheSharedLayout) {
   RegKey key = 0;
   ASSERT_EQ(reg().OpenKey(HKEY_CURRENT_USER,
                           u"Software\\Vorlane Technologies\\Quorvel Reader\\2.0\\Preferences", &key),
-            ERROR_SUCCESS);
+            kErrorSuccess);
   std::u16string keyClass;
-  EXPECT_EQ(reg().QueryKeyClass(key, &keyClass), ERROR_SUCCESS);
+  EXPECT_EQ(reg().QueryKeyClass(key, &keyClass), kErrorSuccess);
   EXPECT_EQ(keyClass, u"VLClass");
   reg().CloseKey(key);
 
@@ -186,7 +186,7 @@ TEST_P(SettingsStoreTest, EnumeratingAnEmptySectionCreatesItAndFindsNothing) {
   EXPECT_EQ(NextSettingValue(reg(), key, kPreferences, 0, &name, &text, &number), 0);
   CloseSettingEnumeration(reg(), key);
   RegKey opened = 0;
-  EXPECT_EQ(reg().OpenKey(HKEY_CURRENT_USER, SettingsKeyPath(kPreferences), &opened), ERROR_SUCCESS);
+  EXPECT_EQ(reg().OpenKey(HKEY_CURRENT_USER, SettingsKeyPath(kPreferences), &opened), kErrorSuccess);
   reg().CloseKey(opened);
 }
 

@@ -35,7 +35,7 @@ TEST_F(MyDocuments, WalkEndsAtAValueOfAnotherType) {
   platform::RegKey key = 0;
   ASSERT_EQ(registry.CreateKey(platform::HKEY_CURRENT_USER, SettingsKeyPath(kTitlePathsSection), u"VLClass", &key,
                                nullptr),
-            platform::ERROR_SUCCESS);
+            platform::kErrorSuccess);
   const uint8_t raw[] = {1, 2};
   registry.SetValue(key, u"Blob", platform::REG_BINARY, raw, sizeof raw);
   registry.CloseKey(key);

@@ -38,20 +38,20 @@ class RegistryTest : public ::testing::TestWithParam<RegistryMaker> {
   RegKey Create(const std::u16string& path, uint32_t* disposition = nullptr) {
     RegKey key = 0;
     EXPECT_EQ(reg_->CreateKey(HKEY_CURRENT_USER, path, u"VLClass", &key, disposition),
-              ERROR_SUCCESS);
+              kErrorSuccess);
     return key;
   }
 
   void SetText(RegKey key, const std::u16string& name, const std::u16string& text) {
     ASSERT_EQ(reg_->SetValue(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
                              static_cast<uint32_t>((text.size() + 1) * 2)),
-              ERROR_SUCCESS);
+              kErrorSuccess);
   }
 
   void SetNumber(RegKey key, const std::u16string& name, uint32_t n) {
     uint8_t bytes[4];
     std::memcpy(bytes, &n, 4);
-    ASSERT_EQ(reg_->SetValue(key, name, REG_DWORD, bytes, 4), ERROR_SUCCESS);
+    ASSERT_EQ(reg_->SetValue(key, name, REG_DWORD, bytes, 4), kErrorSuccess);
   }
 
   // The names of key's values in enumeration order.
@@ -61,9 +61,9 @@ class RegistryTest : public ::testing::TestWithParam<RegistryMaker> {
       char16_t name[260];
       uint32_t chars = 260;
       const long rc = reg_->EnumValue(key, i, name, &chars, nullptr, nullptr, nullptr);
-      if (rc == ERROR_NO_MORE_ITEMS) break;
-      EXPECT_EQ(rc, ERROR_SUCCESS);
-      if (rc != ERROR_SUCCESS) break;
+      if (rc == kErrorNoMoreItems) break;
+      EXPECT_EQ(rc, kErrorSuccess);
+      if (rc != kErrorSuccess) break;
       names.emplace_back(name, chars);
     }
     return names;
@@ -78,7 +78,7 @@ TEST_P(RegistryTest, CreatesKeysWithTheirClassAndOpensThemWithoutRegardToCase) {
   const RegKey created = Create(kPath, &disposition);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   std::u16string keyClass;
-  EXPECT_EQ(reg_->QueryKeyClass(created, &keyClass), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->QueryKeyClass(created, &keyClass), kErrorSuccess);
   EXPECT_EQ(keyClass, u"VLClass");
   SetNumber(created, u"NumPaths", 2);
 
@@ -89,61 +89,61 @@ TEST_P(RegistryTest, CreatesKeysWithTheirClassAndOpensThemWithoutRegardToCase) {
 
   RegKey opened = 0;
   EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, u"Software\\Vorlane Technologies", &opened),
-            ERROR_SUCCESS);
-  EXPECT_EQ(reg_->QueryKeyClass(opened, &keyClass), ERROR_SUCCESS);
+            kErrorSuccess);
+  EXPECT_EQ(reg_->QueryKeyClass(opened, &keyClass), kErrorSuccess);
   EXPECT_EQ(keyClass, u"VLClass");  // every key made on the way has the class
   RegKey sub = 0;
-  EXPECT_EQ(reg_->OpenKey(opened, u"Quorvel Reader\\2.0\\TitlePaths", &sub), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->OpenKey(opened, u"Quorvel Reader\\2.0\\TitlePaths", &sub), kErrorSuccess);
   EXPECT_EQ(Names(sub), std::vector<std::u16string>{u"NumPaths"});
 
   RegKey none = 0;
-  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, u"Software\\Nobody", &none), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, u"\\Software", &none), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, u"Software\\Nobody", &none), kErrorFileNotFound);
+  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, u"\\Software", &none), kErrorBadPathname);
   EXPECT_EQ(reg_->CreateKey(HKEY_CURRENT_USER, u"Software\\\\X", u"", &none, nullptr),
-            ERROR_BAD_PATHNAME);
-  for (RegKey k : {created, again, opened, sub}) EXPECT_EQ(reg_->CloseKey(k), ERROR_SUCCESS);
-  EXPECT_EQ(reg_->CloseKey(sub), ERROR_INVALID_HANDLE);
+            kErrorBadPathname);
+  for (RegKey k : {created, again, opened, sub}) EXPECT_EQ(reg_->CloseKey(k), kErrorSuccess);
+  EXPECT_EQ(reg_->CloseKey(sub), kErrorInvalidHandle);
   uint32_t size = 0;
-  EXPECT_EQ(reg_->QueryValue(sub, u"NumPaths", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(reg_->QueryValue(sub, u"NumPaths", nullptr, nullptr, &size), kErrorInvalidHandle);
 }
 
 TEST_P(RegistryTest, QueriesIntoTheCallersBuffer) {
   const RegKey key = Create(kPath);
   SetText(key, u"Path1", u"\\My Documents");  // 13 characters: 28 bytes
   const uint8_t raw[] = {1, 2, 3};
-  ASSERT_EQ(reg_->SetValue(key, u"Raw", REG_BINARY, raw, 3), ERROR_SUCCESS);
-  ASSERT_EQ(reg_->SetValue(key, u"Empty", REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  ASSERT_EQ(reg_->SetValue(key, u"Raw", REG_BINARY, raw, 3), kErrorSuccess);
+  ASSERT_EQ(reg_->SetValue(key, u"Empty", REG_BINARY, nullptr, 0), kErrorSuccess);
 
   uint32_t type = 99, size = 0;
-  EXPECT_EQ(reg_->QueryValue(key, u"PATH1", &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->QueryValue(key, u"PATH1", &type, nullptr, &size), kErrorSuccess);
   EXPECT_EQ(type, REG_SZ);
   EXPECT_EQ(size, 28u);
 
   uint8_t buf[64];
   std::memset(buf, 0xAA, sizeof buf);
   size = 27;
-  EXPECT_EQ(reg_->QueryValue(key, u"Path1", &type, buf, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(reg_->QueryValue(key, u"Path1", &type, buf, &size), kErrorMoreData);
   EXPECT_EQ(size, 28u);  // the size needed
   EXPECT_EQ(buf[0], 0xAA);  // the buffer is left alone
   size = 28;
-  EXPECT_EQ(reg_->QueryValue(key, u"Path1", nullptr, buf, &size), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->QueryValue(key, u"Path1", nullptr, buf, &size), kErrorSuccess);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf)), u"\\My Documents");
 
   size = sizeof buf;
-  EXPECT_EQ(reg_->QueryValue(key, u"raw", &type, buf, &size), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->QueryValue(key, u"raw", &type, buf, &size), kErrorSuccess);
   EXPECT_EQ(type, REG_BINARY);
   EXPECT_EQ(size, 3u);
   EXPECT_EQ(buf[2], 3);
   size = sizeof buf;
-  EXPECT_EQ(reg_->QueryValue(key, u"Empty", &type, buf, &size), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->QueryValue(key, u"Empty", &type, buf, &size), kErrorSuccess);
   EXPECT_EQ(size, 0u);
 
   size = sizeof buf;
-  EXPECT_EQ(reg_->QueryValue(key, u"Missing", &type, buf, &size), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(reg_->QueryValue(key, u"Path1", nullptr, buf, nullptr), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(reg_->DeleteValue(key, u"path1"), ERROR_SUCCESS);
-  EXPECT_EQ(reg_->DeleteValue(key, u"Path1"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(reg_->QueryValue(key, u"Path1", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg_->QueryValue(key, u"Missing", &type, buf, &size), kErrorFileNotFound);
+  EXPECT_EQ(reg_->QueryValue(key, u"Path1", nullptr, buf, nullptr), kErrorInvalidParameter);
+  EXPECT_EQ(reg_->DeleteValue(key, u"path1"), kErrorSuccess);
+  EXPECT_EQ(reg_->DeleteValue(key, u"Path1"), kErrorFileNotFound);
+  EXPECT_EQ(reg_->QueryValue(key, u"Path1", nullptr, nullptr, &size), kErrorFileNotFound);
   reg_->CloseKey(key);
 }
 
@@ -154,7 +154,7 @@ TEST_P(RegistryTest, EnumeratesInTheOrderValuesWereFirstSet) {
   SetText(key, u"Path2", u"\\Storage Card");
   SetNumber(key, u"NUMPATHS", 2);  // replaces NumPaths in its place, under its first name
   EXPECT_EQ(Names(key), (std::vector<std::u16string>{u"NumPaths", u"Path1", u"Path2"}));
-  ASSERT_EQ(reg_->DeleteValue(key, u"Path1"), ERROR_SUCCESS);
+  ASSERT_EQ(reg_->DeleteValue(key, u"Path1"), kErrorSuccess);
   SetText(key, u"Path1", u"\\Books");  // set anew: now last
   EXPECT_EQ(Names(key), (std::vector<std::u16string>{u"NumPaths", u"Path2", u"Path1"}));
 
@@ -163,15 +163,15 @@ TEST_P(RegistryTest, EnumeratesInTheOrderValuesWereFirstSet) {
   char16_t name[9];
   uint32_t chars = 9;
   EXPECT_EQ(reg_->EnumValue(key, 0, name, &chars, &type, reinterpret_cast<uint8_t*>(&value), &size),
-            ERROR_SUCCESS);
+            kErrorSuccess);
   EXPECT_EQ(std::u16string(name), u"NumPaths");
   EXPECT_EQ(chars, 8u);
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(value, 2u);
   chars = 8;  // no room for the terminator
-  EXPECT_EQ(reg_->EnumValue(key, 0, name, &chars, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(reg_->EnumValue(key, 0, name, &chars, nullptr, nullptr, nullptr), kErrorMoreData);
   chars = 9;
-  EXPECT_EQ(reg_->EnumValue(key, 3, name, &chars, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(reg_->EnumValue(key, 3, name, &chars, nullptr, nullptr, nullptr), kErrorNoMoreItems);
   reg_->CloseKey(key);
 }
 
@@ -179,20 +179,20 @@ TEST_P(RegistryTest, DeletingAKeyRemovesEverythingBelowItAndStalesItsHandles) {
   const RegKey top = Create(u"Software\\Vorlane Technologies");
   const RegKey section = Create(kPath);
   SetText(section, u"Path1", u"\\My Documents");
-  EXPECT_EQ(reg_->DeleteKey(HKEY_CURRENT_USER, u"software\\vorlane technologies"), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->DeleteKey(HKEY_CURRENT_USER, u"software\\vorlane technologies"), kErrorSuccess);
   RegKey none = 0;
-  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, kPath, &none), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, u"Software", &none), ERROR_SUCCESS);
+  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, kPath, &none), kErrorFileNotFound);
+  EXPECT_EQ(reg_->OpenKey(HKEY_CURRENT_USER, u"Software", &none), kErrorSuccess);
   reg_->CloseKey(none);
   uint32_t size = 0;
-  EXPECT_EQ(reg_->QueryValue(section, u"Path1", nullptr, nullptr, &size), ERROR_KEY_DELETED);
+  EXPECT_EQ(reg_->QueryValue(section, u"Path1", nullptr, nullptr, &size), kErrorKeyDeleted);
   // A key made again at the same place is a new key: old handles stay stale.
   const RegKey fresh = Create(kPath);
   SetText(fresh, u"Path1", u"\\Other");
-  EXPECT_EQ(reg_->SetValue(section, u"X", REG_BINARY, nullptr, 0), ERROR_KEY_DELETED);
-  EXPECT_EQ(reg_->QueryValue(top, u"Path1", nullptr, nullptr, &size), ERROR_KEY_DELETED);
+  EXPECT_EQ(reg_->SetValue(section, u"X", REG_BINARY, nullptr, 0), kErrorKeyDeleted);
+  EXPECT_EQ(reg_->QueryValue(top, u"Path1", nullptr, nullptr, &size), kErrorKeyDeleted);
   EXPECT_EQ(Names(fresh), std::vector<std::u16string>{u"Path1"});
-  EXPECT_EQ(reg_->DeleteKey(HKEY_CURRENT_USER, u"Software\\Nobody"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg_->DeleteKey(HKEY_CURRENT_USER, u"Software\\Nobody"), kErrorFileNotFound);
   for (RegKey k : {top, section, fresh}) reg_->CloseKey(k);
 }
 
@@ -215,17 +215,17 @@ INSTANTIATE_TEST_SUITE_P(All, RegistryTest,
 
 uint32_t ReadNumber(IRegistry& reg, const std::u16string& name) {
   RegKey key = 0;
-  if (reg.OpenKey(HKEY_CURRENT_USER, kPath, &key) != ERROR_SUCCESS) return 0xFFFFFFFF;
+  if (reg.OpenKey(HKEY_CURRENT_USER, kPath, &key) != kErrorSuccess) return 0xFFFFFFFF;
   uint32_t value = 0, size = 4;
   const long rc = reg.QueryValue(key, name, nullptr, reinterpret_cast<uint8_t*>(&value), &size);
   reg.CloseKey(key);
-  return rc == ERROR_SUCCESS ? value : 0xFFFFFFFF;
+  return rc == kErrorSuccess ? value : 0xFFFFFFFF;
 }
 
 long WriteNumber(IRegistry& reg, const std::u16string& name, uint32_t value) {
   RegKey key = 0;
   long rc = reg.CreateKey(HKEY_CURRENT_USER, kPath, u"VLClass", &key, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
+  if (rc != kErrorSuccess) return rc;
   rc = reg.SetValue(key, name, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), 4);
   reg.CloseKey(key);
   return rc;
@@ -247,9 +247,9 @@ TEST(SqliteRegistry, ConnectionsOnOneDeviceSeeEachOthersChanges) {
   TempDir dir;
   SystemDb a(dir / "system.db"), b(dir / "system.db");
   SqliteRegistry reader(a), manager(b);
-  ASSERT_EQ(WriteNumber(manager, u"NumPaths", 3), ERROR_SUCCESS);
+  ASSERT_EQ(WriteNumber(manager, u"NumPaths", 3), kErrorSuccess);
   EXPECT_EQ(ReadNumber(reader, u"NumPaths"), 3u);
-  ASSERT_EQ(WriteNumber(reader, u"NumPaths", 4), ERROR_SUCCESS);
+  ASSERT_EQ(WriteNumber(reader, u"NumPaths", 4), kErrorSuccess);
   EXPECT_EQ(ReadNumber(manager, u"numpaths"), 4u);
 }
 
@@ -258,16 +258,16 @@ TEST(SqliteRegistry, ADatabaseThatCannotBeWrittenFailsWritesAndKeepsItsValues) {
   {
     SystemDb db(dir / "system.db");
     SqliteRegistry reg(db);
-    ASSERT_EQ(WriteNumber(reg, u"NumPaths", 1), ERROR_SUCCESS);
+    ASSERT_EQ(WriteNumber(reg, u"NumPaths", 1), kErrorSuccess);
   }
   SystemDb db(dir / "system.db");
   db.Exec("PRAGMA query_only = ON");  // the connection can no longer write
   SqliteRegistry reg(db);  // the tables exist: nothing to write
-  EXPECT_EQ(WriteNumber(reg, u"NumPaths", 2), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(WriteNumber(reg, u"NumPaths", 2), kErrorAccessDenied);
   EXPECT_NE(reg.lastStoreError().find("readonly"), std::string::npos) << reg.lastStoreError();
   RegKey key = 0;
   EXPECT_EQ(reg.CreateKey(HKEY_CURRENT_USER, u"Software\\New", u"VLClass", &key, nullptr),
-            ERROR_ACCESS_DENIED);
+            kErrorAccessDenied);
   EXPECT_EQ(ReadNumber(reg, u"NumPaths"), 1u);
 
   // A fresh read-only database cannot even get its tables: a clear error.
@@ -282,14 +282,14 @@ TEST(SqliteRegistry, AWriteProtectedFileFailsWritesAndKeepsItsValues) {
   {
     SystemDb db(dir / "system.db");
     SqliteRegistry reg(db);
-    ASSERT_EQ(WriteNumber(reg, u"NumPaths", 1), ERROR_SUCCESS);
+    ASSERT_EQ(WriteNumber(reg, u"NumPaths", 1), kErrorSuccess);
     db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
   }
   ASSERT_EQ(::chmod((dir / "system.db").c_str(), 0444), 0);
   try {
     SystemDb db(dir / "system.db");
     SqliteRegistry reg(db);
-    EXPECT_NE(WriteNumber(reg, u"NumPaths", 2), ERROR_SUCCESS);
+    EXPECT_NE(WriteNumber(reg, u"NumPaths", 2), kErrorSuccess);
     EXPECT_EQ(ReadNumber(reg, u"NumPaths"), 1u);
   } catch (const SystemDbError& e) {
     EXPECT_NE(std::string(e.what()).find("system.db"), std::string::npos) << e.what();
@@ -316,7 +316,7 @@ TEST(SqliteRegistry, ADamagedDatabaseFailsCallsWithoutCrashing) {
       ASSERT_EQ(WriteNumber(reg, u"Value" + std::u16string(1, u'A' + i % 26) +
                                      std::u16string(1, u'a' + i / 26),
                             i),
-                ERROR_SUCCESS);
+                kErrorSuccess);
     }
   }
   // Overwrite every page after the first (the schema page) with junk.
@@ -333,7 +333,7 @@ TEST(SqliteRegistry, ADamagedDatabaseFailsCallsWithoutCrashing) {
     SystemDb db(dir / "system.db");
     SqliteRegistry reg(db);
     const long rc = WriteNumber(reg, u"NumPaths", 9);
-    EXPECT_EQ(rc, ERROR_BADDB) << reg.lastStoreError();
+    EXPECT_EQ(rc, kErrorBadDb) << reg.lastStoreError();
     EXPECT_EQ(ReadNumber(reg, u"NumPaths"), 0xFFFFFFFFu);
   } catch (const SystemDbError& e) {
     EXPECT_EQ(e.code(), SQLITE_CORRUPT) << e.what();

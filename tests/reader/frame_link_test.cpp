@@ -168,6 +168,21 @@ TEST_F(FrameLinkTest, GoToPlaceInATitleThatCannotBeOpenedKeepsTheOpenTitle) {
   EXPECT_EQ(ShownText().substr(0, 4), "two ");
 }
 
+TEST_F(FrameLinkTest, JumpBackToATitleThatNoLongerOpensKeepsTheChapterShown) {
+  Tap("name");
+  ASSERT_EQ(frame.Title()->GetName(), u"Globe");
+  maker::TitleDescription broken = Chapters("Atlas", 1);
+  broken.contents.clear();
+  AddTitle(broken, "Atlas.pdb");  // damaged since the link was followed
+  ui.shown.clear();
+  ASSERT_NO_THROW(RunFrameCommand(frame, kCmdGotoLastPosition));
+  ASSERT_EQ(ui.shown.size(), 1u);  // the title's own report, not "Out of memory."
+  EXPECT_NE(ui.shown[0].text, kOutOfMemoryText);
+  EXPECT_EQ(frame.Title()->GetName(), u"Globe");
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_TRUE(frame.View().HasChapter());
+}
+
 TEST_F(FrameLinkTest, GoToPlaceWithoutATitleOpensTheNamedOne) {
   frame.ForgetTitle();
   const long offset = static_cast<long>(std::string_view("Globe chapter 0").find("chapter"));

@@ -14,8 +14,14 @@ CMainFrame::~CMainFrame() = default;
 // ---- choosing and opening titles ----
 
 void CMainFrame::OpenTitle(const std::string& path) {
-  auto title = std::make_shared<CTitle>(services_.library.fs(), services_.library.ui(), path);
-  if (!title->Open()) throw TitleOpenFailure();
+  std::shared_ptr<CTitle> title;
+  try {
+    title = std::make_shared<CTitle>(services_.library.fs(), services_.library.ui(), path);
+    if (!title->Open()) throw TitleOpenFailure();
+  } catch (const std::bad_alloc&) {
+    if (platform::IUserInterface* ui = services_.library.ui()) ui->ReportError(kOutOfMemoryText);
+    throw TitleOpenFailure();
+  }
   // The view reads the title through the catalogue entry at the index.
   if (!services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), title)) throw TitleOpenFailure();
   title_ = std::move(title);
@@ -50,7 +56,7 @@ bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
       services_.dialogs.ShowTitleCover(path, *title_);
       NavigatorCommand();
       return true;
-    } catch (const std::bad_alloc&) {
+    } catch (const TitleOpenFailure&) {
       ForgetTitle();
       // The list comes back for the user to choose; choosing the same
       // file by itself again would fail again without end.
@@ -143,7 +149,7 @@ bool CMainFrame::GoToPlace(const std::u16string& titleName, const std::u16string
       titleIndex_ = static_cast<int>(i);
       try {
         OpenTitle(entry->GetPath());
-      } catch (const std::bad_alloc&) {
+      } catch (const TitleOpenFailure&) {
         titleIndex_ = previous;  // the open title stays what the view shows
         throw;
       }

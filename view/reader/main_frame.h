@@ -49,13 +49,6 @@ struct FramePlace {
   bool valid = false;  // both names known
 };
 
-// Thrown by OpenTitle when the title cannot be created or opened (the
-// reason has been reported by the title).
-class TitleOpenFailure : public std::bad_alloc {
- public:
-  const char* what() const noexcept override { return "the title cannot be opened"; }
-};
-
 class CMainFrame : public IReaderFrame {
  public:
   explicit CMainFrame(const MainFrameServices& services);

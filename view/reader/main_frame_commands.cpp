@@ -40,7 +40,11 @@ void CMainFrame::NavigatorCommand() {
 void CMainFrame::JumpBackCommand() {
   const std::optional<CPositionRec> position = view_.PopPosition();
   if (!position) return;
-  GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
+  try {
+    GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
+  } catch (const TitleOpenFailure&) {
+    // Reported by the open; the chapter shown stays.
+  }
 }
 
 void CMainFrame::PropertiesCommand() {
@@ -63,7 +67,7 @@ void CMainFrame::SendCommand() {
   titleIndex_ = index;
   try {
     OpenTitle(path);
-  } catch (const std::bad_alloc&) {
+  } catch (const TitleOpenFailure&) {
     ForgetTitle();
     OpenCommand();
     return;

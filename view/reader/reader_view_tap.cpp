@@ -50,6 +50,8 @@ void CReaderView::OnTap(int x, int y) {
   if (!chapter_) return;
   try {
     Tap(x, y);
+  } catch (const TitleOpenFailure&) {
+    // Reported by the frame; the view still shows where the tap was.
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
