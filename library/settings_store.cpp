@@ -146,7 +146,7 @@ uint32_t CountSettingValues(IRegistry& registry, const std::u16string& section) 
     char16_t name[kNameBufferChars];
     uint32_t chars = kNameBufferChars;
     const long rc = registry.EnumValue(key, index, name, &chars, nullptr, nullptr, nullptr);
-    return rc == ERROR_SUCCESS || rc == platform::ERROR_MORE_DATA;
+    return rc == kErrorSuccess || rc == platform::kErrorMoreData;
   };
   uint32_t low = 0;  // every index below low exists
   uint32_t high = 1;  // the first index known not to exist, once found
