@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/device_error.h"
 
@@ -30,6 +31,15 @@ inline constexpr uint32_t REG_DWORD = 4;   // 32-bit number, 4 bytes little-endi
 // CreateKey dispositions.
 inline constexpr uint32_t REG_CREATED_NEW_KEY = 1;
 inline constexpr uint32_t REG_OPENED_EXISTING_KEY = 2;
+
+// One change of IRegistry::ChangeValues: the value called name is set to
+// type and data, or, with remove, deleted.
+struct RegValueChange {
+  std::u16string name;
+  bool remove = false;
+  uint32_t type = REG_NONE;
+  std::vector<uint8_t> data;
+};
 
 class IRegistry {
  public:
@@ -69,6 +79,12 @@ class IRegistry {
   // index past the last value gives kErrorNoMoreItems.
   virtual long EnumValue(RegKey key, uint32_t index, char16_t* name, uint32_t* nameChars,
                          uint32_t* type, uint8_t* data, uint32_t* size) = 0;
+
+  // Makes the changes to the values of one key, in order, as one change of
+  // the store: afterwards all of them are stored, or (on failure) none.
+  // Removing a value that is not there is no error. An existing value that
+  // is set keeps its place in the enumeration; a new one is appended.
+  virtual long ChangeValues(RegKey key, const std::vector<RegValueChange>& changes) = 0;
 
   // The class string the key was created with.
   virtual long QueryKeyClass(RegKey key, std::u16string* keyClass) = 0;

@@ -183,6 +183,26 @@ long RegistryBase::DeleteValue(RegKey handle, const std::u16string& name) {
   });
 }
 
+long RegistryBase::ChangeValues(RegKey handle, const std::vector<RegValueChange>& changes) {
+  for (const RegValueChange& c : changes) {
+    if (!c.remove && c.data.size() > UINT32_MAX) return ERROR_INVALID_PARAMETER;
+  }
+  return Guard([&]() -> long {
+    KeyId key;
+    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    Write([&] {
+      for (const RegValueChange& c : changes) {
+        if (c.remove) {
+          RemoveValue(key, FoldCase(c.name));
+        } else {
+          PutValue(key, FoldCase(c.name), StoredValue{c.name, c.type, c.data});
+        }
+      }
+    });
+    return ERROR_SUCCESS;
+  });
+}
+
 long RegistryBase::DeleteKey(RegKey parent, const std::u16string& subKey) {
   return Guard([&]() -> long {
     KeyId key;

@@ -35,6 +35,7 @@ class RegistryBase : public IRegistry {
   long DeleteKey(RegKey parent, const std::u16string& subKey) final;
   long EnumValue(RegKey key, uint32_t index, char16_t* name, uint32_t* nameChars, uint32_t* type,
                  uint8_t* data, uint32_t* size) final;
+  long ChangeValues(RegKey key, const std::vector<RegValueChange>& changes) final;
   long QueryKeyClass(RegKey key, std::u16string* keyClass) final;
 
   // The store's message for the last call that failed in the store

@@ -175,6 +175,40 @@ TEST_P(RegistryTest, EnumeratesInTheOrderValuesWereFirstSet) {
   reg_->CloseKey(key);
 }
 
+TEST_P(RegistryTest, ChangesSeveralValuesOfAKeyAsOne) {
+  const RegKey key = Create(kPath);
+  SetNumber(key, u"NumPaths", 3);
+  SetText(key, u"Path1", u"\\A");
+  SetText(key, u"Path2", u"\\B");
+  SetText(key, u"Path3", u"\\C");
+  auto text = [](const std::u16string& t) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(t.c_str());
+    return std::vector<uint8_t>(bytes, bytes + (t.size() + 1) * 2);
+  };
+  const uint32_t two = 2;
+  const auto* twoBytes = reinterpret_cast<const uint8_t*>(&two);
+  // Path2 out: Path3 moves down, the last goes, the count falls; removing
+  // a value that is not there is no error.
+  const std::vector<RegValueChange> changes = {
+      {u"Path2", false, REG_SZ, text(u"\\C")},
+      {u"path3", true, REG_NONE, {}},
+      {u"NumPaths", false, REG_DWORD, std::vector<uint8_t>(twoBytes, twoBytes + 4)},
+      {u"Path9", true, REG_NONE, {}},
+  };
+  ASSERT_EQ(reg_->ChangeValues(key, changes), ERROR_SUCCESS);
+  EXPECT_EQ(Names(key), (std::vector<std::u16string>{u"NumPaths", u"Path1", u"Path2"}));
+  char16_t value[8] = {};
+  uint32_t size = sizeof value, type = 0;
+  ASSERT_EQ(reg_->QueryValue(key, u"Path2", &type, reinterpret_cast<uint8_t*>(value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(value), u"\\C");
+  uint32_t n = 0;
+  size = 4;
+  ASSERT_EQ(reg_->QueryValue(key, u"NumPaths", nullptr, reinterpret_cast<uint8_t*>(&n), &size), ERROR_SUCCESS);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(reg_->ChangeValues(0x1234, changes), ERROR_INVALID_HANDLE);
+  reg_->CloseKey(key);
+}
+
 TEST_P(RegistryTest, DeletingAKeyRemovesEverythingBelowItAndStalesItsHandles) {
   const RegKey top = Create(u"Software\\Vorlane Technologies");
   const RegKey section = Create(kPath);

@@ -1,0 +1,212 @@
+#include "desktop/title_manager.h"
+
+#include "desktop/desktop_texts.h"
+#include "platform/case_fold.h"
+#include "platform/code_page.h"
+
+namespace quorvel::desktop {
+
+using platform::kIdYes;
+
+namespace {
+
+// A device folder as compared: case folded, without a trailing backslash.
+std::u16string FolderKey(const std::string& folder) {
+  std::string f = folder;
+  while (f.size() > 1 && (f.back() == '\\' || f.back() == '/')) f.pop_back();
+  return platform::FoldCase(platform::Utf8ToUtf16(f));
+}
+
+}  // namespace
+
+std::string FormatText(const char* format, const std::string& text) {
+  std::string s = format;
+  const size_t at = s.find("%s");
+  if (at != std::string::npos) s.replace(at, 2, text);
+  return s;
+}
+
+TitleManager::TitleManager(platform::IRemoteDevice& device, const FileSide& desktop, platform::IUserInterface& ui,
+                           IProgress& progress, std::string desktopFolder)
+    : device_(device),
+      desktop_(desktop),
+      ui_(ui),
+      progress_(progress),
+      notes_(std::make_unique<NotesContext>(device.ObjectStore(), NotesProgram::kDesktop)),
+      desktopFolder_(std::move(desktopFolder)) {}
+
+TitleManager::~TitleManager() = default;
+
+void TitleManager::Message(const std::string& text, unsigned flags) { ui_.MessageBox(text, kManagerCaption, flags); }
+
+void TitleManager::FillFolders() {
+  progress_.SetStatus(kLoadingTitles);
+  folders_ = ReadTitlePaths(device_.Registry());
+  selected_ = folders_.empty() ? -1 : 0;
+}
+
+void TitleManager::SelectFolder(int index) {
+  if (index < 0 || index >= static_cast<int>(folders_.size())) return;
+  selected_ = index;
+  LoadTitleLists();
+}
+
+std::string TitleManager::SelectedDeviceFolder() const {
+  if (selected_ < 0) return std::string();
+  return folders_[static_cast<size_t>(selected_)].folder;
+}
+
+int TitleManager::FindFolder(const std::string& path) const {
+  const std::u16string key = FolderKey(path);
+  for (size_t i = 0; i < folders_.size(); ++i) {
+    if (FolderKey(folders_[i].folder) == key) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TitleManager::LoadTitleLists(const std::function<void(const std::string&)>& onDeviceFile) {
+  progress_.SetStatus(kLoadingTitles);
+  desktopTitles_.clear();
+  deviceTitles_.clear();
+  const std::string folder = SelectedDeviceFolder();
+  if (!folder.empty()) deviceTitles_ = ListDeviceTitles(device_.Files(), folder, onDeviceFile);
+  desktopTitles_ = ListDesktopTitles(desktop_.fs, desktopFolder_, deviceTitles_);
+  progress_.SetStatus("");
+}
+
+bool TitleManager::ChangeDesktopFolder(const std::string& folder) {
+  if (platform::EqualsFolded(platform::Utf8ToUtf16(folder), platform::Utf8ToUtf16(desktopFolder_))) return false;
+  SetDesktopFolder(folder);
+  return true;
+}
+
+void TitleManager::SetDesktopFolder(const std::string& folder) {
+  desktopFolder_ = folder;
+  LoadTitleLists();
+}
+
+bool TitleManager::CopyToDevice(const std::vector<size_t>& selected) {
+  lastError_.clear();
+  const std::string target = SelectedDeviceFolder();
+  if (selected.empty() || target.empty()) return false;
+  if (ui_.MessageBox(kAddTitlesQuestion, kManagerCaption, platform::kMbYesNo | platform::kMbIconQuestion) != kIdYes) {
+    return false;
+  }
+  // The entries are taken before anything changes the lists.
+  std::vector<ListedTitle> titles;
+  for (size_t i : selected) {
+    if (i < desktopTitles_.size()) titles.push_back(desktopTitles_[i]);
+  }
+  const std::string source = desktopFolder_.empty() ? std::string(".") : desktopFolder_;
+  const FileSide device{device_.Files(), device_};
+  bool ok = true;
+  for (const ListedTitle& t : titles) {
+    progress_.SetStatus(FormatText(kCopyingFormat, t.fileName));
+    try {
+      CopyTitleWithCompanions(desktop_.fs, source, '/', t.fileName, device, target, progress_);
+    } catch (const platform::FileError& e) {
+      lastError_ = e.what();
+      Message(FormatText(kCannotCopy, t.fileName), platform::kMbOk | platform::kMbIconError);
+      ok = false;
+      break;
+    }
+  }
+  LoadTitleLists();
+  return ok;
+}
+
+bool TitleManager::RemoveFromDevice(const std::vector<size_t>& selected) {
+  lastError_.clear();
+  if (selected.empty()) return false;
+  if (ui_.MessageBox(kRemoveTitlesQuestion, kManagerCaption,
+                     platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) != kIdYes) {
+    return false;
+  }
+  std::vector<ListedTitle> titles;
+  for (size_t i : selected) {
+    if (i < deviceTitles_.size()) titles.push_back(deviceTitles_[i]);
+  }
+  progress_.SetRange(titles.size());
+  bool ok = true;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    progress_.SetStatus(FormatText(kRemovingFormat, titles[i].path));
+    try {
+      RemoveTitleWithCompanions(device_.Files(), titles[i].path);
+    } catch (const platform::FileError& e) {
+      lastError_ = e.what();
+      Message(FormatText(kCannotRemove, titles[i].path), platform::kMbOk | platform::kMbIconError);
+      ok = false;
+      break;
+    }
+    progress_.SetPosition(i + 1);
+  }
+  progress_.SetRange(0);
+  LoadTitleLists();
+  return ok;
+}
+
+bool TitleManager::AddTitlePath(const std::string& folder) {
+  switch (desktop::AddTitlePath(device_.Registry(), folder)) {
+    case AddPathResult::kAlreadyListed:
+      Message(kPathAlreadyAdded, platform::kMbOk | platform::kMbIconError);
+      return false;
+    case AddPathResult::kTooLong:
+      Message(kPathTooLong, platform::kMbOk | platform::kMbIconError);
+      return false;
+    case AddPathResult::kNotStored:
+      Message("Cannot store the title path on your device.", platform::kMbOk | platform::kMbIconError);
+      return false;
+    case AddPathResult::kAdded:
+      break;
+  }
+  FillFolders();
+  selected_ = static_cast<int>(folders_.size()) - 1;
+  LoadTitleLists();
+  return true;
+}
+
+bool TitleManager::RemoveTitlePath() {
+  if (TitlePathCount(device_.Registry()) <= 1) {
+    Message(kOnlyTitlePath, platform::kMbOk | platform::kMbIconError);
+    return false;
+  }
+  if (selected_ < 0) return false;
+  if (ui_.MessageBox(kRemovePathQuestion, kManagerCaption,
+                     platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) != kIdYes) {
+    return false;
+  }
+  const TitlePathEntry removed = folders_[static_cast<size_t>(selected_)];
+  if (!RemoveTitlePathValue(device_.Registry(), removed.value)) {
+    Message("Cannot change the title paths on your device.", platform::kMbOk | platform::kMbIconError);
+    return false;
+  }
+  FillFolders();
+  // The folder's titles go, unless another entry still lists that folder.
+  if (FindFolder(removed.folder) < 0) {
+    const std::vector<ListedTitle> titles = ListDeviceTitles(device_.Files(), removed.folder);
+    progress_.SetRange(titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+      progress_.SetStatus(FormatText(kRemovingFormat, titles[i].path));
+      try {
+        RemoveTitleWithCompanions(device_.Files(), titles[i].path);
+      } catch (const platform::FileError&) {
+        // Passed over: the folder is no longer a title folder.
+      }
+      progress_.SetPosition(i + 1);
+    }
+    progress_.SetRange(0);
+  }
+  progress_.SetStatus("");
+  LoadTitleLists();
+  return true;
+}
+
+NotesTransferResult TitleManager::Backup() {
+  return BackupNotes(*notes_, desktop_, desktopFolder_, ui_, progress_);
+}
+
+NotesTransferResult TitleManager::Restore() {
+  return RestoreNotes(*notes_, desktop_.fs, desktopFolder_, ui_, progress_);
+}
+
+}  // namespace quorvel::desktop

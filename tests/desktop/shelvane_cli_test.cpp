@@ -1,0 +1,173 @@
+// The Shelvane command line on a device folder, in-process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "apps/shelvane/shelvane_arguments.h"
+#include "apps/shelvane/shelvane_cli.h"
+#include "desktop/backup_format.h"
+#include "desktop/desktop_texts.h"
+#include "tests/desktop/desktop_fixture.h"
+
+namespace quorvel::shelvane {
+namespace {
+
+using desktop::testing::AsString;
+using desktop::testing::HostBytes;
+using desktop::testing::TitleFile;
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class ShelvaneCliTest : public ::testing::Test {
+ protected:
+  ShelvaneCliTest() {
+    fs::create_directories(dir / "device/files/My Documents");
+    fs::create_directories(dir / "books");
+  }
+  Result Run(const Args& args) {
+    std::ostringstream out, err;
+    const int code = RunShelvaneCommand(args, dir / "device", out, err, false);
+    return {code, out.str(), err.str()};
+  }
+  std::string DeviceFile(const std::string& rel) { return dir / ("device/files/" + rel); }
+  void Book(const std::string& name, const std::vector<uint8_t>& bytes) { dir.Write("books/" + name, AsString(bytes)); }
+
+  platform::testing::TempDir dir;
+};
+
+TEST_F(ShelvaneCliTest, FoldersAreAddedListedAndRemovedWithTheirTitles) {
+  fs::create_directories(dir / "device/files/Storage Card/Books");
+  EXPECT_EQ(Run({"folders", "--json"}).out, "[]\n");
+  EXPECT_EQ(Run({"folder", "add", "\\My Documents"}).code, 0);
+  EXPECT_EQ(Run({"folder", "add", "\\Storage Card\\Books\\"}).code, 0);
+  EXPECT_EQ(Run({"folders", "--json"}).out, "[\"\\\\My Documents\", \"\\\\Storage Card\\\\Books\"]\n");
+
+  const Result again = Run({"folder", "add", "\\my documents"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find(desktop::kPathAlreadyAdded), std::string::npos) << again.err;
+  for (const std::string& bad : {"\\..\\outside", "\\Missing", "/etc"}) {
+    const Result r = Run({"folder", "add", bad});
+    EXPECT_EQ(r.code, 1) << bad;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+
+  dir.Write("device/files/Storage Card/Books/a.pdb", AsString(TitleFile("A")));
+  dir.Write("device/files/Storage Card/Books/a_fav.pdb", "fav");
+  dir.Write("device/files/Storage Card/kept.pdb", AsString(TitleFile("Kept")));
+  EXPECT_EQ(Run({"folder", "remove", "\\storage card\\books"}).code, 0);
+  EXPECT_FALSE(fs::exists(DeviceFile("Storage Card/Books/a.pdb")));
+  EXPECT_FALSE(fs::exists(DeviceFile("Storage Card/Books/a_fav.pdb")));
+  EXPECT_TRUE(fs::exists(DeviceFile("Storage Card/kept.pdb")));
+  EXPECT_EQ(Run({"folders"}).out, "\\My Documents\n");
+
+  const Result only = Run({"folder", "remove", "\\My Documents"});
+  EXPECT_EQ(only.code, 1);
+  EXPECT_NE(only.err.find(desktop::kOnlyTitlePath), std::string::npos);
+}
+
+TEST_F(ShelvaneCliTest, NewFolderRefusesNamesThatLeaveTheParent) {
+  EXPECT_EQ(Run({"folder", "new", "\\My Documents", "Books"}).code, 0);
+  EXPECT_TRUE(fs::is_directory(DeviceFile("My Documents/Books")));
+  for (const std::string& bad : {std::string(".."), std::string("a\\..\\..\\x"), std::string("x/y"), std::string(256, 'n')}) {
+    const Result r = Run({"folder", "new", "\\My Documents", bad});
+    EXPECT_EQ(r.code, 1) << bad;
+    EXPECT_NE(r.err.find(desktop::kBadFolderName), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Run({"folder", "new", "\\My Documents", "Books"}).code, 1);  // exists
+  EXPECT_EQ(Run({"folder", "new", "\\..", "x"}).code, 1);
+  EXPECT_FALSE(fs::exists(dir / "device/x"));
+}
+
+TEST_F(ShelvaneCliTest, InstallListAndRemoveTitles) {
+  Run({"folder", "add", "\\My Documents"});
+  Book("atlas.pdb", TitleFile("Atlas"));
+  Book("atlas_fav.pdb", TitleFile("Atlas favourites"));
+  Book("zoo.pdb", TitleFile("Zoo"));
+  const Result desk = Run({"list-desktop", dir / "books", "--json"});
+  ASSERT_EQ(desk.code, 0) << desk.err;
+  const std::string books = fs::canonical(dir / "books").string();
+  EXPECT_EQ(desk.out, "[{\"path\": \"" + books + "/atlas.pdb\", \"name\": \"Atlas\", \"size\": " +
+                          std::to_string(TitleFile("Atlas").size()) + "}, {\"path\": \"" + books +
+                          "/zoo.pdb\", \"name\": \"Zoo\", \"size\": " + std::to_string(TitleFile("Zoo").size()) + "}]\n");
+
+  ASSERT_EQ(Run({"install", dir / "books/atlas.pdb"}).code, 0);
+  EXPECT_EQ(HostBytes(DeviceFile("My Documents/atlas.pdb")), TitleFile("Atlas"));
+  EXPECT_EQ(HostBytes(DeviceFile("My Documents/atlas_fav.pdb")), TitleFile("Atlas favourites"));
+  EXPECT_EQ(Run({"list", "--json"}).out, "[{\"path\": \"\\\\My Documents\\\\atlas.pdb\", \"name\": \"Atlas\", \"size\": " +
+                                             std::to_string(TitleFile("Atlas").size()) + "}]\n");
+  EXPECT_NE(Run({"list-desktop", dir / "books", "--json"}).out.find("Zoo"), std::string::npos);
+  EXPECT_EQ(Run({"list-desktop", dir / "books", "--json"}).out.find("Atlas"), std::string::npos);
+
+  Book("atlas.pdb", TitleFile("Atlas 2"));
+  const Result exists = Run({"install", dir / "books/atlas.pdb"});
+  EXPECT_EQ(exists.code, 1);
+  EXPECT_NE(exists.err.find("--replace"), std::string::npos);
+  EXPECT_EQ(HostBytes(DeviceFile("My Documents/atlas.pdb")), TitleFile("Atlas"));
+  ASSERT_EQ(Run({"install", dir / "books/atlas.pdb", "--replace"}).code, 0);
+  EXPECT_EQ(HostBytes(DeviceFile("My Documents/atlas.pdb")), TitleFile("Atlas 2"));
+
+  fs::create_directories(dir / "device/files/Other");
+  ASSERT_EQ(Run({"install", dir / "books/zoo.pdb", "--folder", "\\Other"}).code, 0);
+  EXPECT_NE(Run({"list", "--folder", "\\other", "--json"}).out.find("Zoo"), std::string::npos);
+  EXPECT_EQ(Run({"install", dir / "books/atlas_fav.pdb"}).code, 1);
+  EXPECT_EQ(Run({"install", dir / "books/zoo.pdb", "--folder", "\\..\\x"}).code, 1);
+
+  EXPECT_EQ(Run({"remove", "\\My Documents\\ATLAS.PDB"}).code, 0);
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/atlas.pdb")));
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/atlas_fav.pdb")));
+  EXPECT_EQ(Run({"remove", "\\My Documents\\atlas.pdb"}).code, 1);
+  EXPECT_EQ(Run({"remove", "\\..\\device\\system.db"}).code, 1);
+  EXPECT_TRUE(fs::exists(dir / "device/system.db"));
+}
+
+TEST_F(ShelvaneCliTest, BackupAndRestoreThroughTheBackupFiles) {
+  const std::vector<uint8_t> annotations = desktop::EncodeAnnotationBackup({{7, 1, u"Atlas", u"\u0416 wide"}});
+  dir.Write("books/Annotations.bak", AsString(annotations));
+  dir.Write("books/Bookmarks.bak", AsString(desktop::EncodeBookmarkBackup({{u"Atlas", u"C", u"D", u"N", 0, 1, 2}})));
+  const Result restored = Run({"restore", dir / "books", "--replace"});
+  ASSERT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(restored.err, "");
+  fs::create_directories(dir / "again");
+  ASSERT_EQ(Run({"backup", dir / "again"}).code, 0);
+  EXPECT_EQ(HostBytes(dir / "again/Annotations.bak"), annotations);
+  EXPECT_EQ(HostBytes(dir / "again/Bookmarks.bak"), HostBytes(dir / "books/Bookmarks.bak"));
+
+  dir.Write("books/Annotations.bak", std::string("\x05\x00", 2));
+  const Result damaged = Run({"restore", dir / "books"});
+  EXPECT_EQ(damaged.code, 1);
+  EXPECT_NE(damaged.err.find("Annotations.bak is damaged"), std::string::npos) << damaged.err;
+  fs::create_directories(dir / "none");
+  EXPECT_EQ(Run({"restore", dir / "none"}).code, 1);
+}
+
+TEST_F(ShelvaneCliTest, NoDeviceFolderIsNoConnection) {
+  std::ostringstream out, err;
+  EXPECT_EQ(RunShelvaneCommand({"folders", "--json"}, dir / "nowhere", out, err, false), 1);
+  EXPECT_NE(err.str().find(desktop::kCannotConnect), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_EQ(Run({"frobnicate"}).code, 2);
+  EXPECT_EQ(Run({"list", "--bogus"}).code, 2);
+}
+
+TEST(ShelvaneArguments, DeviceBeforeTheCommandAndTheCommandWithItsArguments) {
+  ShelvaneArguments a;
+  std::string error;
+  ASSERT_TRUE(ParseShelvaneArguments({"--device", "/d", "list", "--json"}, a, error));
+  EXPECT_EQ(a.device, "/d");
+  EXPECT_EQ(a.command, (std::vector<std::string>{"list", "--json"}));
+  ShelvaneArguments b;
+  ASSERT_TRUE(ParseShelvaneArguments({"--device=/e"}, b, error));
+  EXPECT_EQ(b.device, "/e");
+  EXPECT_TRUE(b.command.empty());
+  ShelvaneArguments c;
+  EXPECT_FALSE(ParseShelvaneArguments({"--device"}, c, error));
+  EXPECT_FALSE(ParseShelvaneArguments({"--frob", "list"}, c, error));
+}
+
+}  // namespace
+}  // namespace quorvel::shelvane
