@@ -1,0 +1,100 @@
+// The title library's folder scan on a device folder holding 100, 1,000
+// and 10,000 titles, against its floor in the same run: listing the folder
+// and reading the 78-byte database header of each file through the same
+// file service. The scan is to stay within twice the floor, per title, at
+// every size.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "library/library_context.h"
+#include "library/open_title_model.h"
+#include "library/settings_store.h"
+#include "maker/title_writer.h"
+#include "platform/device_file_system.h"
+#include "platform/registry_memory.h"
+#include "titles/pdb_container.h"
+
+namespace quorvel {
+namespace {
+
+// A device folder whose "\My Documents" holds count titles, made once per
+// size and removed at exit.
+class LibraryDevice {
+ public:
+  explicit LibraryDevice(int count) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+    root_ = ::mkdtemp(tmpl.data());
+    std::filesystem::create_directories(root_ + "/files/My Documents");
+    maker::TitleDescription d;
+    d.format = 2;
+    d.contents = {maker::ContentsNode::Chapter(0, "One")};
+    d.chapters = {"A chapter of a title in a large library."};
+    for (int i = 0; i < count; ++i) {
+      d.name = "Title " + std::to_string(i);
+      d.titleId = static_cast<uint32_t>(1000 + i);
+      const maker::Bytes file = maker::WriteTitle(d).file;
+      std::ofstream(root_ + "/files/My Documents/t" + std::to_string(i) + ".pdb", std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    fs_ = std::make_unique<platform::DeviceFileSystem>(root_ + "/files");
+    WriteSettingText(registry_, kTitlePathsSection, u"Path1", u"\\My Documents");
+    WriteSettingNumber(registry_, kTitlePathsSection, kNumPathsValue, 1);
+  }
+  ~LibraryDevice() {
+    fs_.reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  platform::DeviceFileSystem& fs() { return *fs_; }
+  platform::MemoryRegistry& registry() { return registry_; }
+
+ private:
+  std::string root_;
+  std::unique_ptr<platform::DeviceFileSystem> fs_;
+  platform::MemoryRegistry registry_;
+};
+
+LibraryDevice& Device(int count) {
+  static std::map<int, std::unique_ptr<LibraryDevice>> devices;
+  std::unique_ptr<LibraryDevice>& device = devices[count];
+  if (!device) device = std::make_unique<LibraryDevice>(count);
+  return *device;
+}
+
+void BM_LibraryScan(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LibraryDevice& device = Device(count);
+  LibraryContext context(device.fs(), device.registry(), nullptr);
+  for (auto _ : state) {
+    OpenTitleModel model(context, "");
+    model.ScanTitleFolders();
+    if (model.Items().size() != static_cast<size_t>(count)) state.SkipWithError("titles missing");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LibraryScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryScanFloor(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  platform::DeviceFileSystem& fs = Device(count).fs();
+  uint8_t header[kDatabaseHeaderSize];
+  for (auto _ : state) {
+    size_t read = 0;
+    for (const platform::FindData& file : fs.FindFiles("\\My Documents\\*.pdb")) {
+      auto f = fs.OpenRead("\\My Documents\\" + file.name);
+      read += f->Read(header, sizeof header) == sizeof header;
+    }
+    if (read != static_cast<size_t>(count)) state.SkipWithError("titles missing");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LibraryScanFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel
