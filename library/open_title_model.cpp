@@ -28,6 +28,7 @@ void OpenTitleModel::ScanTitleFolders() {
     if (folder.back() != '\\') folder += '\\';
     ListFolder(folder);
   }
+  SortItems();
 }
 
 void OpenTitleModel::ListFolder(const std::string& folder) {
@@ -46,7 +47,7 @@ void OpenTitleModel::ListFolder(const std::string& folder) {
     // A title that cannot be read was reported; the others are listed.
     if (!catalogue.AppendTitle(path)) continue;
     const int data = static_cast<int>(paths_.size());
-    AddItem(catalogue.At(paths_.size() - 1)->GetName(), data);
+    items_.push_back(OpenTitleItem{catalogue.At(paths_.size() - 1)->GetName(), data});
     // Only a title that is listed can be chosen: its path and its own
     // catalogue index go together.
     if (!requested_.empty() && file.name == requested_) {
@@ -57,11 +58,11 @@ void OpenTitleModel::ListFolder(const std::string& folder) {
   }
 }
 
-void OpenTitleModel::AddItem(std::u16string name, int data) {
-  auto at = std::upper_bound(items_.begin(), items_.end(), name, [](const std::u16string& n, const OpenTitleItem& i) {
-    return platform::CompareFolded(n, i.name) < 0;
+void OpenTitleModel::SortItems() {
+  // Stable: equal names keep their scan order.
+  std::stable_sort(items_.begin(), items_.end(), [](const OpenTitleItem& a, const OpenTitleItem& b) {
+    return platform::CompareFolded(a.name, b.name) < 0;
   });
-  items_.insert(at, OpenTitleItem{std::move(name), data});
 }
 
 void OpenTitleModel::Choose(int selectedItem) {

@@ -62,7 +62,7 @@ class OpenTitleModel {
 
  private:
   void ListFolder(const std::string& folder);
-  void AddItem(std::u16string name, int data);
+  void SortItems();
 
   LibraryContext& context_;
   std::string requested_;

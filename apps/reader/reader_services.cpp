@@ -1,15 +1,39 @@
 #include "apps/reader/reader_services.h"
 
+#include "view/reader/reader_view.h"
+
 namespace quorvel {
+namespace {
+
+std::unique_ptr<platform::SystemDb> OpenSystemDb(const platform::DeviceFolder& folder) {
+  if (folder.readOnly()) {
+    return std::make_unique<platform::SystemDb>(folder.systemDbPath(), platform::SystemDb::InMemoryCopy{});
+  }
+  return std::make_unique<platform::SystemDb>(folder.systemDbPath());
+}
+
+}  // namespace
+
+std::string ReadOnlyDeviceNotice(const std::string& root) {
+  return "The device folder " + root +
+         " cannot be written. Titles can be read, but notes, bookmarks and settings changed now will not be "
+         "saved.";
+}
 
 ReaderServices::ReaderServices(const std::string& deviceRoot)
     : folder(platform::DeviceFolder::Open(deviceRoot)),
       fs(folder),
-      db(folder.systemDbPath()),
-      registry(db),
-      store(db),
+      db(OpenSystemDb(folder)),
+      registry(*db),
+      store(*db),
       typography(graphics, ui),
       notes(store, NotesProgram::kReader),
       library(fs, registry, &ui) {}
+
+void ReaderServices::TellWhenReadOnly() {
+  if (folder.readOnly()) {
+    ui.MessageBox(ReadOnlyDeviceNotice(folder.root()), kReaderCaption, platform::kMbOk | platform::kMbIconWarning);
+  }
+}
 
 }  // namespace quorvel

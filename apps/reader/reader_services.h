@@ -4,6 +4,7 @@
 // A test makes one on a temporary device folder. A QApplication must exist.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "library/library_context.h"
@@ -21,16 +22,23 @@
 namespace quorvel {
 using namespace quorvel::reader;
 
+// What the reader says once at start when the device folder at root
+// cannot be written.
+std::string ReadOnlyDeviceNotice(const std::string& root);
+
 struct ReaderServices {
   // Opens (creating on first use) the device folder at deviceRoot. Throws
   // FileError or SystemDbError when it cannot be opened.
   explicit ReaderServices(const std::string& deviceRoot);
   ReaderServices(const ReaderServices&) = delete;
+  // Tells the user, once, when nothing can be saved on the device.
+  void TellWhenReadOnly();
   ReaderServices& operator=(const ReaderServices&) = delete;
 
   platform::DeviceFolder folder;
   platform::DeviceFileSystem fs;
-  platform::SystemDb db;
+  // The file itself, or an in-memory copy of it on a read-only device.
+  std::unique_ptr<platform::SystemDb> db;
   platform::SqliteRegistry registry;
   platform::SqliteObjectStore store;
   platform::QtGraphics graphics;

@@ -48,6 +48,7 @@ int RunReader(const ReaderArguments& args) {
   ReaderMainWindow window(services);
   window.show();
   guard.Listen(&window);
+  services.TellWhenReadOnly();
 
   window.Frame().ChooseAndOpenTitle(args.titleFile);
   if (window.Frame().QuitRequested()) return 0;
