@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "library/qt/open_title_dialog.h"
@@ -17,8 +18,12 @@ void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {
 }
 
 void ReaderDialogs::RunPathPicker(PathPickerModel& model) {
-  // Receiving titles is not part of this program yet.
+  NotAvailableYet();
   if (model.End() == DialogEnd::kOpen) model.Cancel();
+}
+
+void ReaderDialogs::NotAvailableYet() {
+  QMessageBox::information(parent_.data(), kReaderCaption, kNotAvailableYetText);
 }
 
 NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16string& selection) {

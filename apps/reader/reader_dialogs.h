@@ -1,6 +1,6 @@
-// The frame's dialogs in the Qt reader. Open Title and About are real
-// windows; the dialogs of the parts not built into this program yet end
-// at once as if cancelled (the navigator as if it chose the chapter shown).
+// The frame's dialogs in the Qt reader. A dialog that this program does not
+// have yet says so in a message box and ends as if cancelled (the
+// navigator, which the open flow runs, goes on with the chapter shown).
 #pragma once
 
 #include <QPointer>
@@ -12,6 +12,8 @@
 
 namespace quorvel {
 using namespace quorvel::reader;
+
+inline constexpr const char* kNotAvailableYetText = "This command is not available yet.";
 
 class ReaderDialogs : public IFrameDialogs {
  public:
@@ -26,19 +28,31 @@ class ReaderDialogs : public IFrameDialogs {
   void RunPathPicker(PathPickerModel& model) override;
   void ShowTitleCover(const std::string&, CTitle&) override {}
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override;
-  void RunFind() override {}
-  std::optional<BookmarkInput> RunAddBookmark(const std::u16string&) override { return std::nullopt; }
-  void RunBookmarks() override {}
-  void RunBookmarkCategories() override {}
-  void RunPreferences() override {}
+  void RunFind() override { NotAvailableYet(); }
+  std::optional<BookmarkInput> RunAddBookmark(const std::u16string&) override {
+    NotAvailableYet();
+    return std::nullopt;
+  }
+  void RunBookmarks() override { NotAvailableYet(); }
+  void RunBookmarkCategories() override { NotAvailableYet(); }
+  void RunPreferences() override { NotAvailableYet(); }
   void RunAbout() override;
-  int RunNewAnnotation(int) override { return 0; }
-  bool OpenAnnotation(uint32_t, int) override { return false; }
-  void ShowImage(const std::string&, const std::vector<CAnchorRec>&, int) override {}
-  void AddFavorite(CTitle&, const std::u16string&, int, const std::u16string&) override {}
-  void StartTransfer(TransferMode, const std::string&) override {}
+  int RunNewAnnotation(int) override {
+    NotAvailableYet();
+    return 0;
+  }
+  bool OpenAnnotation(uint32_t, int) override {
+    NotAvailableYet();
+    return false;
+  }
+  void ShowImage(const std::string&, const std::vector<CAnchorRec>&, int) override { NotAvailableYet(); }
+  void AddFavorite(CTitle&, const std::u16string&, int, const std::u16string&) override { NotAvailableYet(); }
+  void StartTransfer(TransferMode, const std::string&) override { NotAvailableYet(); }
 
  private:
+  // Tells the user that the command's dialog is not in this program yet.
+  void NotAvailableYet();
+
   QPointer<QWidget> parent_;
   const CMainFrame* frame_ = nullptr;
 };
