@@ -9,7 +9,7 @@
 
 namespace quorvel::desktop {
 
-using platform::ERROR_SUCCESS;
+using platform::kErrorSuccess;
 using platform::HKEY_CURRENT_USER;
 using platform::IRegistry;
 using platform::RegKey;
@@ -24,7 +24,7 @@ class SectionKey {
     const std::u16string path = SettingsKeyPath(kTitlePathsSection);
     const long rc = create ? registry.CreateKey(HKEY_CURRENT_USER, path, kSettingsKeyClass, &key_, nullptr)
                            : registry.OpenKey(HKEY_CURRENT_USER, path, &key_);
-    if (rc != ERROR_SUCCESS) key_ = 0;
+    if (rc != kErrorSuccess) key_ = 0;
   }
   ~SectionKey() {
     if (key_) registry_.CloseKey(key_);
@@ -44,7 +44,7 @@ uint32_t CountValues(IRegistry& registry, RegKey key) {
     char16_t name[260];
     uint32_t chars = 260;
     const long rc = registry.EnumValue(key, count, name, &chars, nullptr, nullptr, nullptr);
-    if (rc != ERROR_SUCCESS && rc != platform::ERROR_MORE_DATA) break;
+    if (rc != kErrorSuccess && rc != platform::kErrorMoreData) break;
   }
   return count;
 }
@@ -54,9 +54,9 @@ std::optional<RegValueChange> RawValue(IRegistry& registry, RegKey key, const st
   RegValueChange v;
   v.name = name;
   uint32_t size = 0;
-  if (registry.QueryValue(key, name, &v.type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  if (registry.QueryValue(key, name, &v.type, nullptr, &size) != kErrorSuccess) return std::nullopt;
   v.data.resize(size);
-  if (registry.QueryValue(key, name, &v.type, v.data.data(), &size) != ERROR_SUCCESS) return std::nullopt;
+  if (registry.QueryValue(key, name, &v.type, v.data.data(), &size) != kErrorSuccess) return std::nullopt;
   v.data.resize(size);
   return v;
 }
@@ -127,7 +127,7 @@ AddPathResult AddTitlePath(IRegistry& registry, const std::string& folder) {
   SectionKey key(registry, true);
   if (!key.get()) return AddPathResult::kNotStored;
   const std::vector<RegValueChange> changes = {Text(PathName(n + 1), wide), Number(kNumPathsValue, n + 1)};
-  return registry.ChangeValues(key.get(), changes) == ERROR_SUCCESS ? AddPathResult::kAdded
+  return registry.ChangeValues(key.get(), changes) == kErrorSuccess ? AddPathResult::kAdded
                                                                      : AddPathResult::kNotStored;
 }
 
@@ -148,7 +148,7 @@ bool RemoveTitlePathValue(IRegistry& registry, uint32_t k) {
   }
   changes.push_back(Removal(PathName(n)));
   changes.push_back(Number(kNumPathsValue, n - 1));
-  return registry.ChangeValues(key.get(), changes) == ERROR_SUCCESS;
+  return registry.ChangeValues(key.get(), changes) == kErrorSuccess;
 }
 
 }  // namespace quorvel::desktop

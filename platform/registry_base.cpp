@@ -185,11 +185,11 @@ long RegistryBase::DeleteValue(RegKey handle, const std::u16string& name) {
 
 long RegistryBase::ChangeValues(RegKey handle, const std::vector<RegValueChange>& changes) {
   for (const RegValueChange& c : changes) {
-    if (!c.remove && c.data.size() > UINT32_MAX) return ERROR_INVALID_PARAMETER;
+    if (!c.remove && c.data.size() > UINT32_MAX) return kErrorInvalidParameter;
   }
   return Guard([&]() -> long {
     KeyId key;
-    if (long rc = Resolve(handle, &key); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Resolve(handle, &key); rc != kErrorSuccess) return rc;
     Write([&] {
       for (const RegValueChange& c : changes) {
         if (c.remove) {
@@ -199,7 +199,7 @@ long RegistryBase::ChangeValues(RegKey handle, const std::vector<RegValueChange>
         }
       }
     });
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
   });
 }
 

@@ -42,7 +42,7 @@ TEST(FolderRemoteDevice, WorksOnTheFilesAndRegistryTheReaderSees) {
   ASSERT_TRUE(device.Connect(nullptr));
   Write(device.Files(), "\\My Documents\\Atlas.pdb", "title");
   RegKey key = 0;
-  ASSERT_EQ(device.Registry().CreateKey(HKEY_CURRENT_USER, u"Software\\X", u"VLClass", &key, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(device.Registry().CreateKey(HKEY_CURRENT_USER, u"Software\\X", u"VLClass", &key, nullptr), kErrorSuccess);
   device.Registry().CloseKey(key);
   device.Disconnect();
 
@@ -50,7 +50,7 @@ TEST(FolderRemoteDevice, WorksOnTheFilesAndRegistryTheReaderSees) {
   EXPECT_EQ(Read(readerFs, "\\my documents\\atlas.pdb"), "title");
   SystemDb db(dir / "device/system.db");
   SqliteRegistry readerRegistry(db);
-  EXPECT_EQ(readerRegistry.OpenKey(HKEY_CURRENT_USER, u"software\\x", &key), ERROR_SUCCESS);
+  EXPECT_EQ(readerRegistry.OpenKey(HKEY_CURRENT_USER, u"software\\x", &key), kErrorSuccess);
 }
 
 TEST(FolderRemoteDevice, ReplaceFilePutsTheNewFileInPlaceOfTheOldOneOfAnyCase) {

@@ -195,17 +195,17 @@ TEST_P(RegistryTest, ChangesSeveralValuesOfAKeyAsOne) {
       {u"NumPaths", false, REG_DWORD, std::vector<uint8_t>(twoBytes, twoBytes + 4)},
       {u"Path9", true, REG_NONE, {}},
   };
-  ASSERT_EQ(reg_->ChangeValues(key, changes), ERROR_SUCCESS);
+  ASSERT_EQ(reg_->ChangeValues(key, changes), kErrorSuccess);
   EXPECT_EQ(Names(key), (std::vector<std::u16string>{u"NumPaths", u"Path1", u"Path2"}));
   char16_t value[8] = {};
   uint32_t size = sizeof value, type = 0;
-  ASSERT_EQ(reg_->QueryValue(key, u"Path2", &type, reinterpret_cast<uint8_t*>(value), &size), ERROR_SUCCESS);
+  ASSERT_EQ(reg_->QueryValue(key, u"Path2", &type, reinterpret_cast<uint8_t*>(value), &size), kErrorSuccess);
   EXPECT_EQ(std::u16string(value), u"\\C");
   uint32_t n = 0;
   size = 4;
-  ASSERT_EQ(reg_->QueryValue(key, u"NumPaths", nullptr, reinterpret_cast<uint8_t*>(&n), &size), ERROR_SUCCESS);
+  ASSERT_EQ(reg_->QueryValue(key, u"NumPaths", nullptr, reinterpret_cast<uint8_t*>(&n), &size), kErrorSuccess);
   EXPECT_EQ(n, 2u);
-  EXPECT_EQ(reg_->ChangeValues(0x1234, changes), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(reg_->ChangeValues(0x1234, changes), kErrorInvalidHandle);
   reg_->CloseKey(key);
 }
 
