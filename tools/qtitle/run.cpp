@@ -19,6 +19,9 @@ const Command kCommands[] = {
     {"index", CmdIndex, "index FILE [--list NAME] [--from I] [--count N] --json"},
     {"layout", CmdLayout, "layout FILE K --width W --json [--metrics fixed]"},
     {"render", CmdRender, "render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]"},
+    {"export", CmdExport,
+     "export FILE [FILE...] --format epub|html|text -o OUT [--device DIR] [--library DIR]\n"
+     "                      the titles as one EPUB 3 book, HTML file or plain text; --device adds its notes"},
     {"annotate", CmdAnnotate, "annotate --device DIR TITLE CHAPTER POSITION TEXT"},
     {"annotations", CmdAnnotations, "annotations --device DIR [--title NAME --chapter K] --json"},
 };

@@ -1,0 +1,135 @@
+// A title made ready for export: what a book format (EPUB, HTML, plain
+// text) needs of it, decoded, in reading order, with every link resolved.
+//
+// Text is UTF-8, converted from the device code page and cleaned of
+// characters that XML cannot hold (see CleanText). A Book is built by
+// ReadBook (export/book_reader.h) and only read by the writers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel::exporter {
+
+// Style bits of a run, as the reader's style byte holds them.
+enum RunStyle : uint8_t {
+  kRunBold = 1,
+  kRunUnderline = 2,
+  kRunItalic = 4,
+  kRunReverse = 8,
+};
+
+// Where a link leads, once resolved against the exported titles.
+struct LinkDestination {
+  enum class Kind {
+    kPlace,       // a chapter (and target) of an exported title
+    kWeb,         // a web address (href holds it, made a valid URL)
+    kOtherTitle,  // a title that is not exported: shown as text with its name
+    kNowhere,     // nothing the reader could go to: shown as text
+  };
+  Kind kind = Kind::kNowhere;
+  size_t title = 0;       // kPlace: index into Book::titles
+  size_t chapter = 0;     // kPlace: index into that title's chapters
+  std::string targetId;   // kPlace: the target's element id; empty = the chapter's start
+  std::string href;       // kWeb
+  std::string titleName;  // kOtherTitle: the name (or "#ID" when unknown)
+};
+
+// One item of a block's content, in text order. Links are a start and an
+// end item around the items they cover; they never cross a block.
+struct Inline {
+  enum class Kind {
+    kText,       // text in style/colour
+    kNumber,     // an automatic number (number)
+    kTarget,     // a link target: the element id (text)
+    kLinkStart,  // a link: index into BookChapter::links (number)
+    kLinkEnd,
+    kPicture,    // a picture anchor: number = record in the picture file, pictureKind its kind digit
+    kNote,       // a note of the device: index into BookChapter::notes (number)
+  };
+  Kind kind = Kind::kText;
+  std::string text;
+  uint8_t style = 0;        // RunStyle bits
+  bool hasColour = false;   // false: the default colour
+  uint32_t colour = 0;      // 0xRRGGBB
+  uint32_t number = 0;
+  uint8_t pictureKind = 0;
+};
+
+enum class Alignment { kLeft, kCentre, kRight };
+
+// A paragraph, or a line block that an indent start began, or a rule.
+struct Block {
+  Alignment align = Alignment::kLeft;
+  // The block stands in by this many percent of the width (0-100).
+  int indent = 0;
+  // A hanging block: its first line keeps the full width, later lines
+  // stand in by `indent`.
+  bool hanging = false;
+  // The block ends in a horizontal rule of this kind (0xDD-0xE2), 0 when not.
+  uint8_t rule = 0;
+  // The block ends in a line break, not a paragraph end: no space below it.
+  bool lineBreak = false;
+  std::vector<Inline> items;
+};
+
+// An annotation or bookmark of the device, kept beside its place.
+struct Note {
+  enum class Kind { kAnnotation, kBookmark };
+  Kind kind = Kind::kAnnotation;
+  std::string text;         // annotation text, or bookmark description
+  std::string detail;       // bookmark: its note
+  std::string category;     // bookmark: its category name
+};
+
+struct BookChapter {
+  uint16_t index = 0;        // chapter index k in the title
+  std::string id;            // element id of the chapter's start, unique in the book
+  std::string name;          // contents name, else the caption
+  std::string heading;       // the caption, else the name
+  bool hidden = false;       // not in the contents tree
+  std::vector<Block> blocks;
+  std::vector<LinkDestination> links;
+  std::vector<Note> notes;
+};
+
+// One item of the contents tree, naming chapters by their position in
+// BookTitle::chapters.
+struct ContentsNode {
+  std::string name;
+  bool isSection = false;
+  size_t chapter = 0;  // chapters: index into BookTitle::chapters
+  std::vector<ContentsNode> children;
+};
+
+struct IndexListEntry {
+  std::string name;
+  LinkDestination destination;  // kPlace or kNowhere
+};
+
+struct IndexListPage {
+  std::string name;
+  std::string id;  // element id, unique in the book
+  std::vector<IndexListEntry> entries;
+};
+
+struct BookTitle {
+  std::string name;
+  uint32_t titleId = 0;
+  std::string id;  // element id prefix, unique in the book
+  std::vector<ContentsNode> contents;
+  std::vector<BookChapter> chapters;  // contents order, then the hidden ones
+  std::vector<IndexListPage> lists;
+  // The cover (format 4): caption, introduction lines, and the picture as
+  // its PNG bytes (empty when the title has none).
+  std::string coverCaption;
+  std::vector<std::string> introLines;
+  std::vector<uint8_t> coverPng;
+};
+
+struct Book {
+  std::vector<BookTitle> titles;
+};
+
+}  // namespace quorvel::exporter

@@ -1,0 +1,362 @@
+#include "export/book_reader.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "export/chapter_blocks.h"
+#include "export/export_error.h"
+#include "platform/code_page.h"
+#include "titles/annotation_source.h"
+#include "titles/chapter_content.h"
+#include "titles/title.h"
+#include "titles/title_error.h"
+#include "titles/title_lookup.h"
+
+namespace quorvel::exporter {
+namespace {
+
+// Keeps the last message a title reports instead of showing it.
+class MessageKeeper : public platform::IUserInterface {
+ public:
+  int MessageBox(const std::string& text, const std::string&, unsigned) override {
+    last = text;
+    return platform::kIdOk;
+  }
+  std::string last;
+};
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// What a decoded chapter keeps until the links of every title are resolved.
+struct PendingChapter {
+  std::vector<CLinkRec> links;
+  std::vector<CTargetRec> targets;
+};
+
+// A title being read: the open title and its chapters' raw links.
+struct PendingTitle {
+  std::unique_ptr<MessageKeeper> ui;
+  std::unique_ptr<CTitle> title;
+  std::vector<PendingChapter> chapters;      // parallel to BookTitle::chapters
+  std::map<uint16_t, size_t> chapterByIndex;  // chapter index k -> position
+  std::u16string name;
+  uint32_t titleId = 0;
+};
+
+// Names and IDs of the titles installed beside the exported ones.
+struct LibraryTitle {
+  std::u16string name;
+  uint32_t titleId = 0;
+};
+
+std::vector<LibraryTitle> ReadLibrary(platform::IFileSystem& fs, const std::string& folder) {
+  std::vector<LibraryTitle> titles;
+  try {
+    for (const platform::FindData& f : fs.FindFiles(folder + "/*.pdb")) {
+      const std::string path = folder + "/" + f.name;
+      if (f.isDirectory || EndsWith(path, "I.pdb") || EndsWith(path, "_fav.pdb")) continue;
+      CTitle title(fs, nullptr, path);
+      if (!title.GetName().empty()) titles.push_back({title.GetName(), title.GetTitleId()});
+    }
+  } catch (const platform::FileError&) {
+    // Without the library the links to other titles show their target text.
+  }
+  return titles;
+}
+
+bool Answers(std::string_view target, const std::u16string& name, uint32_t titleId) {
+  return IsTitleIdTarget(target) ? TargetMatchesTitleId(target, titleId) : TargetMatchesTitleName(target, name);
+}
+
+class BookBuilder {
+ public:
+  BookBuilder(platform::IFileSystem& fs, const BookSources& sources) : fs_(fs), sources_(sources) {}
+
+  Book Build(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) ReadTitle(path);
+    library_ = ReadLibrary(fs_, sources_.libraryFolder.empty() && !paths.empty() ? FolderOf(paths.front())
+                                                                                  : sources_.libraryFolder);
+    for (size_t t = 0; t < book_.titles.size(); ++t) {
+      ResolveLinks(t);
+      ReadLists(t);
+    }
+    return std::move(book_);
+  }
+
+ private:
+  void ReadTitle(const std::string& path) {
+    PendingTitle pending;
+    pending.ui = std::make_unique<MessageKeeper>();
+    pending.title = std::make_unique<CTitle>(fs_, pending.ui.get(), path);
+    CTitle& title = *pending.title;
+    if (!title.Open()) throw ExportError(path + ": " + title.LastError());
+    pending.name = title.GetName();
+    pending.titleId = title.GetTitleId();
+    names_.clear();
+
+    BookTitle& out = book_.titles.emplace_back();
+    out.name = CleanText(title.GetName());
+    out.titleId = title.GetTitleId();
+    out.id = "t" + std::to_string(book_.titles.size());
+    out.coverCaption = CleanText(title.GetCoverCaption());
+
+    // Contents order first, then the chapters the contents leave out.
+    std::vector<uint16_t> order;
+    for (const auto& item : title.GetContents()) {
+      if (std::optional<ContentsNode> node = Node(*item, title, pending, order)) out.contents.push_back(*node);
+    }
+    const size_t named = order.size();
+    for (int k = 0; k < title.GetChapterCount(); ++k) {
+      if (!pending.chapterByIndex.count(static_cast<uint16_t>(k))) {
+        pending.chapterByIndex[static_cast<uint16_t>(k)] = order.size();
+        order.push_back(static_cast<uint16_t>(k));
+      }
+    }
+    std::vector<PlacedBookmark> bookmarks;
+    if (sources_.notes) bookmarks = sources_.notes->Bookmarks(title.GetName());
+    for (size_t i = 0; i < order.size(); ++i) {
+      DecodeInto(out, pending, order[i], i >= named, bookmarks);
+    }
+    pending_.push_back(std::move(pending));
+  }
+
+  // The contents node for item; chapters get their place in `order` when
+  // first named. Sections without any chapter are left out.
+  std::optional<ContentsNode> Node(const CContentsItem& item, const CTitle& title, PendingTitle& pending,
+                                   std::vector<uint16_t>& order) {
+    ContentsNode node;
+    node.name = CleanText(item.GetName());
+    if (const CSectionInfo* section = item.AsSection()) {
+      node.isSection = true;
+      for (const auto& child : section->GetChildren()) {
+        if (std::optional<ContentsNode> c = Node(*child, title, pending, order)) node.children.push_back(*c);
+      }
+      if (node.children.empty()) return std::nullopt;
+      return node;
+    }
+    const uint16_t k = item.AsChapter()->GetChapterIndex();
+    if (k >= title.GetChapterCount()) return std::nullopt;
+    auto [at, added] = pending.chapterByIndex.emplace(k, order.size());
+    if (added) order.push_back(k);
+    node.chapter = at->second;
+    if (added) names_[k] = node.name;
+    return node;
+  }
+
+  void DecodeInto(BookTitle& out, PendingTitle& pending, uint16_t k, bool hidden,
+                  const std::vector<PlacedBookmark>& bookmarks) {
+    CTitle& title = *pending.title;
+    AnyTitleInstalled everyTitle;  // links to other titles are resolved here, not dropped
+    NoAnnotations none;
+    IAnnotationSource& annotations = sources_.notes ? sources_.notes->Annotations() : none;
+    pending.ui->last.clear();
+    std::unique_ptr<CChapterContent> content = title.DecodeChapter(k, everyTitle, annotations);
+    if (!content) {
+      throw ExportError(title.GetPath() + ": chapter " + std::to_string(k) + " cannot be decoded" +
+                        (pending.ui->last.empty() ? "" : ": " + pending.ui->last));
+    }
+    BookChapter& chapter = out.chapters.emplace_back();
+    chapter.index = k;
+    chapter.hidden = hidden;
+    chapter.id = out.id + "c" + std::to_string(k);
+    const std::string caption = CleanText(title.GetChapterCaption());
+    auto named = names_.find(k);
+    chapter.name = !hidden && named != names_.end() ? named->second : caption;
+    if (chapter.name.empty()) chapter.name = "Chapter " + std::to_string(k + 1);
+    chapter.heading = caption.empty() ? chapter.name : caption;
+
+    std::vector<PlacedItem> places;
+    for (size_t i = 0; i < content->targets.size(); ++i) {
+      PlacedItem place;
+      place.position = content->targets[i].textOffset;
+      place.item.kind = Inline::Kind::kTarget;
+      place.item.text = chapter.id + "-" + std::to_string(i);
+      places.push_back(std::move(place));
+    }
+    auto addNote = [&](size_t position, Note note) {
+      PlacedItem place;
+      place.position = position;
+      place.item.kind = Inline::Kind::kNote;
+      place.item.number = static_cast<uint32_t>(chapter.notes.size());
+      chapter.notes.push_back(std::move(note));
+      places.push_back(std::move(place));
+    };
+    for (size_t i = 0; i < content->annotationIds.size() && sources_.notes; ++i) {
+      Note note;
+      if (sources_.notes->AnnotationNote(content->annotationIds[i], note)) addNote(content->markerOffsets[i], note);
+    }
+    for (const PlacedBookmark& b : bookmarks) {
+      if (b.chapter == k) addNote(static_cast<size_t>(std::max(b.position, 0)), b.note);
+    }
+    chapter.blocks = ChapterBlocks(*content, places);
+    pending.chapters.push_back({std::move(content->links), std::move(content->targets)});
+  }
+
+  // Where a link of chapter c of title t leads.
+  LinkDestination Resolve(size_t t, size_t c, const CLinkRec& link) const {
+    LinkDestination d;
+    if (link.kind == 3) {
+      d.href = WebHref(link.targetTitle);
+      d.kind = d.href.empty() ? LinkDestination::Kind::kNowhere : LinkDestination::Kind::kWeb;
+      return d;
+    }
+    size_t title = t;
+    int chapterIndex = book_.titles[t].chapters[c].index;
+    if (link.targetChapter != 0) {
+      if (!link.targetTitle.empty()) {
+        std::optional<size_t> found;
+        for (size_t i = 0; i < pending_.size() && !found; ++i) {
+          if (Answers(link.targetTitle, pending_[i].name, pending_[i].titleId)) found = i;
+        }
+        if (!found) {
+          d.kind = LinkDestination::Kind::kOtherTitle;
+          d.titleName = LibraryName(link.targetTitle);
+          return d;
+        }
+        title = *found;
+      }
+      chapterIndex = link.targetChapter - 1;
+    }
+    return Place(title, chapterIndex, link.targetName);
+  }
+
+  LinkDestination Place(size_t t, int chapterIndex, const std::string& targetName) const {
+    LinkDestination d;
+    const PendingTitle& pending = pending_[t];
+    if (chapterIndex < 0 || chapterIndex > 0xFFFF) return d;  // kNowhere
+    auto at = pending.chapterByIndex.find(static_cast<uint16_t>(chapterIndex));
+    if (at == pending.chapterByIndex.end()) return d;
+    d.kind = LinkDestination::Kind::kPlace;
+    d.title = t;
+    d.chapter = at->second;
+    const std::vector<CTargetRec>& targets = pending.chapters[at->second].targets;
+    for (size_t i = 0; i < targets.size() && !targetName.empty(); ++i) {
+      if (SameNameIgnoringCase(targets[i].name, targetName)) {
+        d.targetId = book_.titles[t].chapters[at->second].id + "-" + std::to_string(i);
+        break;
+      }
+    }
+    return d;
+  }
+
+  std::string LibraryName(const std::string& target) const {
+    for (const LibraryTitle& l : library_) {
+      if (Answers(target, l.name, l.titleId)) return CleanText(l.name);
+    }
+    return DeviceText(target);
+  }
+
+  void ResolveLinks(size_t t) {
+    BookTitle& title = book_.titles[t];
+    for (size_t c = 0; c < title.chapters.size(); ++c) {
+      for (const CLinkRec& link : pending_[t].chapters[c].links) title.chapters[c].links.push_back(Resolve(t, c, link));
+    }
+  }
+
+  // The lists the Index navigator offers, each as a page of entries.
+  void ReadLists(size_t t) {
+    CTitle& title = *pending_[t].title;
+    std::vector<std::u16string> names;
+    if (title.GetFormatVersion() < 4) {
+      if (title.IsFavoritesList(0)) names.push_back(kFavoritesListName);
+      if (title.HasListRecord()) names.push_back(u"Index");
+    } else {
+      for (int i = 0; i < title.GetListCount(); ++i) names.push_back(title.GetListName(i));
+    }
+    BookTitle& out = book_.titles[t];
+    for (const std::u16string& name : names) {
+      IndexListPage page;
+      page.name = CleanText(name);
+      page.id = out.id + "l" + std::to_string(out.lists.size() + 1);
+      const int64_t count = title.GetListEntryCount(name);
+      try {
+        std::unique_ptr<platform::IFile> file;
+        if (count > 0) file = fs_.OpenRead(title.GetListFilePath(name));
+        for (int64_t i = 0; i < count; ++i) {
+          IndexEntry e;
+          if (!title.GetIndexLists().ReadIndexEntry(fs_, name, i, file.get(), true, e)) {
+            throw ExportError(title.GetPath() + ": entry " + std::to_string(i) + " of the list " + page.name +
+                              " cannot be read");
+          }
+          page.entries.push_back({CleanText(e.name), Place(t, e.chapter, platform::WideToAnsi(e.targetName))});
+        }
+      } catch (const platform::FileError& e) {
+        throw ExportError(title.GetPath() + ": the list " + page.name + " cannot be read: " + e.what());
+      } catch (const TitleFormatError& e) {
+        throw ExportError(title.GetPath() + ": the list " + page.name + " cannot be read: " + e.what());
+      }
+      out.lists.push_back(std::move(page));
+    }
+  }
+
+  platform::IFileSystem& fs_;
+  const BookSources& sources_;
+  Book book_;
+  std::vector<PendingTitle> pending_;
+  std::vector<LibraryTitle> library_;
+  std::map<uint16_t, std::string> names_;  // contents names of the title being read
+};
+
+bool IsUrlByte(uint8_t b) {
+  if (b <= 0x20 || b >= 0x7F) return false;
+  switch (b) {
+    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+Book ReadBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources) {
+  return BookBuilder(fs, sources).Build(paths);
+}
+
+std::string WebHref(std::string_view address) {
+  std::string lower;
+  for (char c : address) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::string prefix;
+  if (lower.rfind("www.", 0) == 0) {
+    prefix = "http://";
+  } else if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0 && lower.rfind("ftp://", 0) != 0 &&
+             lower.rfind("mailto:", 0) != 0) {
+    return "";
+  }
+  const std::string utf8 = platform::Utf16ToUtf8(platform::AnsiToWide(address));
+  std::string href = prefix;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(utf8[i]);
+    const bool escapeOk = b == '%' && i + 2 < utf8.size() && IsHex(utf8[i + 1]) && IsHex(utf8[i + 2]);
+    if (IsUrlByte(b) && (b != '%' || escapeOk)) {
+      href += static_cast<char>(b);
+    } else {
+      href += '%';
+      href += kHex[b >> 4];
+      href += kHex[b & 15];
+    }
+  }
+  return href;
+}
+
+}  // namespace quorvel::exporter

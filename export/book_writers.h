@@ -1,0 +1,29 @@
+// The three book formats a title is exported to.
+//
+// - BookHtml: one self-contained HTML file (style sheet inside, pictures
+//   as data: addresses): per title its name, cover, contents, its sections
+//   as headings and its chapters, then its index lists as pages of links.
+// - BookText: plain UTF-8 text, a blank line between paragraphs.
+// - WriteEpub: an EPUB 3 publication (export/epub_writer.h).
+//
+// Writing files: WriteOutputFile puts the bytes in a temporary file beside
+// path and renames it over path only when all of it was written, so a
+// failure leaves what was at path as it was. Throws ExportError.
+#pragma once
+
+#include <string>
+
+#include "export/book.h"
+#include "platform/files.h"
+
+namespace quorvel::exporter {
+
+std::string BookHtml(const Book& book);
+std::string BookText(const Book& book);
+
+void WriteOutputFile(platform::IFileSystem& fs, const std::string& path, const std::string& bytes);
+
+// The base64 form of bytes (for data: addresses).
+std::string Base64(const std::vector<uint8_t>& bytes);
+
+}  // namespace quorvel::exporter

@@ -1,0 +1,35 @@
+// Writing a Book as an EPUB 3 publication:
+//
+//   mimetype                   first, stored: application/epub+zip
+//   META-INF/container.xml     names the package document
+//   EPUB/package.opf           metadata (identifier from the title ID),
+//                              manifest and spine
+//   EPUB/nav.xhtml             the contents as the navigation document
+//   EPUB/book.css, EPUB/<chapter id>.xhtml, EPUB/<list id>.xhtml,
+//   EPUB/<title id>cover.xhtml and EPUB/images/*.png
+//
+// The spine holds each title's cover (when it has one), its chapters in
+// book order and its index lists.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "export/book.h"
+
+namespace quorvel::exporter {
+
+struct EpubOptions {
+  std::time_t modified = 0;  // dcterms:modified and the archive's entry times
+};
+
+// The publication's unique identifier: "urn:quorvel:title:ID" from the first
+// title's ID (IDs of further titles joined with "+"), or from the name when
+// the title has none ("urn:quorvel:name:" and the name, percent-encoded).
+std::string EpubIdentifier(const Book& book);
+
+// Writes the publication to path. Throws ExportError; on failure what was
+// at path stays.
+void WriteEpub(const Book& book, const std::string& path, const EpubOptions& options);
+
+}  // namespace quorvel::exporter

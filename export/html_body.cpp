@@ -1,0 +1,201 @@
+#include "export/html_body.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quorvel::exporter {
+namespace {
+
+std::string HexColour(uint32_t rgb) {
+  char s[8];
+  std::snprintf(s, sizeof s, "#%06X", rgb & 0xFFFFFF);
+  return s;
+}
+
+const char* RuleClass(uint8_t kind) {
+  switch (kind) {
+    case 0xDE: return "rule third";
+    case 0xDF: return "rule half";
+    case 0xE0: return "rule double";
+    case 0xE1: return "rule double third";
+    case 0xE2: return "rule double half";
+    default: return "rule";
+  }
+}
+
+void WriteRun(XmlWriter& xml, const Inline& run) {
+  if (run.style == 0 && !run.hasColour) {
+    xml.Text(run.text);
+    return;
+  }
+  std::string cls;
+  auto add = [&](const char* c) { cls += cls.empty() ? c : std::string(" ") + c; };
+  if (run.style & kRunBold) add("b");
+  if (run.style & kRunItalic) add("i");
+  if (run.style & kRunUnderline) add("u");
+  if (run.style & kRunReverse) add("rev");
+  xml.Start("span");
+  if (!cls.empty()) xml.Attribute("class", cls);
+  if (run.hasColour) {
+    // Reverse shows the text white on the colour.
+    xml.Attribute("style", std::string(run.style & kRunReverse ? "background-color:" : "color:") +
+                               HexColour(run.colour));
+  }
+  xml.Text(run.text).End();
+}
+
+void WriteNote(XmlWriter& xml, const Note& note) {
+  const bool bookmark = note.kind == Note::Kind::kBookmark;
+  xml.Start("span").Attribute("class", bookmark ? "note bookmark" : "note annotation");
+  xml.Element("span", bookmark ? "Bookmark: " : "Note: ");
+  xml.Text(note.text);
+  if (!note.detail.empty()) xml.Text(" \xE2\x80\x94 " + note.detail);
+  if (!note.category.empty()) xml.Text(" (" + note.category + ")");
+  xml.End();
+}
+
+// Writes one block's items; returns nothing. A link that cannot be
+// followed is a span, and a link to a title that is not exported ends
+// with that title's name.
+void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std::vector<Inline>& items,
+                const HtmlNames& names) {
+  const LinkDestination* open = nullptr;
+  for (const Inline& item : items) {
+    switch (item.kind) {
+      case Inline::Kind::kText:
+        WriteRun(xml, item);
+        break;
+      case Inline::Kind::kNumber:
+        xml.Start("span").Attribute("class", "number").Text(std::to_string(item.number)).End();
+        break;
+      case Inline::Kind::kTarget:
+        xml.Start("span").Attribute("id", item.text).End();
+        break;
+      case Inline::Kind::kLinkStart: {
+        if (item.number >= chapter.links.size()) break;
+        open = &chapter.links[item.number];
+        switch (open->kind) {
+          case LinkDestination::Kind::kPlace:
+            xml.Start("a").Attribute("href", names.placeHref(*open));
+            break;
+          case LinkDestination::Kind::kWeb:
+            xml.Start("a").Attribute("href", open->href).Attribute("class", "web");
+            break;
+          default:
+            xml.Start("span").Attribute("class", "unlinked");
+            break;
+        }
+        break;
+      }
+      case Inline::Kind::kLinkEnd:
+        if (open == nullptr) break;
+        if (open->kind == LinkDestination::Kind::kOtherTitle) {
+          xml.Start("span").Attribute("class", "title-name").Text(" (" + open->titleName + ")").End();
+        }
+        xml.End();
+        open = nullptr;
+        break;
+      case Inline::Kind::kPicture: {
+        const std::optional<std::string> src = names.pictureSrc ? names.pictureSrc(t, item.number) : std::nullopt;
+        if (src) {
+          xml.Start("img").Attribute("src", *src).Attribute("alt", "Picture " + std::to_string(item.number));
+          xml.Attribute("class", item.pictureKind == 0 ? "picture" : "picture table").End();
+        }
+        break;
+      }
+      case Inline::Kind::kNote:
+        if (item.number < chapter.notes.size()) WriteNote(xml, chapter.notes[item.number]);
+        break;
+    }
+  }
+  if (open) xml.End();
+}
+
+void WriteBlock(XmlWriter& xml, size_t t, const BookChapter& chapter, const Block& block, const HtmlNames& names) {
+  if (!block.items.empty()) {
+    xml.Start("p");
+    if (block.lineBreak) xml.Attribute("class", "br");
+    std::string style;
+    if (block.align == Alignment::kCentre) style += "text-align:center;";
+    if (block.align == Alignment::kRight) style += "text-align:right;";
+    if (block.indent > 0) {
+      const std::string p = std::to_string(std::min(block.indent, 100)) + "%";
+      style += "margin-left:" + p + ";";
+      if (block.hanging) style += "text-indent:-" + p + ";";
+    }
+    if (!style.empty()) xml.Attribute("style", style);
+    WriteItems(xml, t, chapter, block.items, names);
+    xml.End();
+  }
+  if (block.rule != 0) xml.Start("hr").Attribute("class", RuleClass(block.rule)).End();
+}
+
+}  // namespace
+
+std::string HeadingName(int level) { return "h" + std::to_string(std::clamp(level, 1, 6)); }
+
+void WriteChapter(XmlWriter& xml, size_t t, const BookChapter& chapter, int headingLevel, const HtmlNames& names) {
+  xml.Start("section").Attribute("id", chapter.id).Attribute("class", "chapter");
+  xml.Element(HeadingName(headingLevel), chapter.heading);
+  for (const Block& block : chapter.blocks) WriteBlock(xml, t, chapter, block, names);
+  xml.End();
+}
+
+void WriteIndexList(XmlWriter& xml, const IndexListPage& list, int headingLevel, const HtmlNames& names) {
+  xml.Start("section").Attribute("id", list.id).Attribute("class", "index");
+  xml.Element(HeadingName(headingLevel), list.name);
+  if (!list.entries.empty()) {
+    xml.Start("ul");
+    for (const IndexListEntry& e : list.entries) {
+      xml.Start("li");
+      if (e.destination.kind == LinkDestination::Kind::kPlace) {
+        xml.Start("a").Attribute("href", names.placeHref(e.destination)).Text(e.name).End();
+      } else {
+        xml.Text(e.name);
+      }
+      xml.End();
+    }
+    xml.End();
+  }
+  xml.End();
+}
+
+void WriteCover(XmlWriter& xml, const BookTitle& title, const std::optional<std::string>& pictureSrc) {
+  xml.Start("section").Attribute("id", title.id + "cover").Attribute("class", "cover");
+  if (pictureSrc) xml.Start("img").Attribute("src", *pictureSrc).Attribute("alt", title.name).End();
+  if (!title.coverCaption.empty()) xml.Start("p").Attribute("class", "caption").Text(title.coverCaption).End();
+  for (const std::string& line : title.introLines) xml.Start("p").Attribute("class", "intro").Text(line).End();
+  xml.End();
+}
+
+const char kBookCss[] =
+    "body { font-family: Tahoma, Verdana, sans-serif; line-height: 1.35; margin: 0 1em; }\n"
+    "section.chapter, section.index, section.cover { margin-bottom: 2em; }\n"
+    "p { margin: 0 0 0.5em 0; }\n"
+    "p.br { margin-bottom: 0; }\n"
+    ".b { font-weight: bold; }\n"
+    ".i { font-style: italic; }\n"
+    ".u { text-decoration: underline; }\n"
+    ".rev { color: #FFFFFF; background-color: #000000; }\n"
+    ".number { display: inline-block; min-width: 2em; font-weight: bold; }\n"
+    "a { color: inherit; }\n"
+    "a.web { color: #0000FF; }\n"
+    ".unlinked { }\n"
+    ".title-name { font-style: italic; }\n"
+    "hr.rule { border: 0; border-top: 1px solid #000000; margin: 0.5em 0; }\n"
+    "hr.double { border-bottom: 1px solid #000000; height: 1px; }\n"
+    "hr.third { width: 33%; margin-left: 33%; }\n"
+    "hr.half { width: 50%; margin-left: 25%; }\n"
+    ".note { font-size: 0.85em; border: 1px solid #B0B0B0; background-color: #FFFBE6; padding: 0 0.3em; "
+    "margin: 0 0.2em; }\n"
+    ".note span { font-weight: bold; }\n"
+    ".bookmark { background-color: #E8F0FF; }\n"
+    "img.picture { max-width: 100%; }\n"
+    "section.cover { text-align: center; }\n"
+    "section.cover img { max-width: 100%; }\n"
+    "p.caption { font-weight: bold; font-size: 1.2em; }\n"
+    "p.intro { margin: 0; }\n"
+    "ul { list-style: none; padding-left: 0; }\n"
+    "nav ol { list-style: none; }\n";
+
+}  // namespace quorvel::exporter

@@ -1,0 +1,43 @@
+// The HTML of a book's chapters and index lists, shared by the EPUB's
+// XHTML files and the one-file HTML export, and the style sheet they use.
+//
+// Styles, colours, alignment, indents, rules, numbers and notes become
+// elements with the classes of kBookCss and inline colours; links become
+// <a href> for places and web addresses, and text (with the other title's
+// name) for what cannot be reached from the book.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "export/book.h"
+#include "export/xml_writer.h"
+
+namespace quorvel::exporter {
+
+// Callbacks that tell the writer how this output names things.
+struct HtmlNames {
+  // The href of a place (kPlace) or of a chapter start.
+  std::function<std::string(const LinkDestination&)> placeHref;
+  // The src of picture `record` of title t, or nothing when it has none.
+  std::function<std::optional<std::string>(size_t t, uint32_t record)> pictureSrc;
+};
+
+// <section id=chapter.id> with the chapter's heading (level 1-6) and blocks.
+void WriteChapter(XmlWriter& xml, size_t t, const BookChapter& chapter, int headingLevel, const HtmlNames& names);
+
+// <section id=list.id> with the list's name as heading and its entries as
+// a list of links.
+void WriteIndexList(XmlWriter& xml, const IndexListPage& list, int headingLevel, const HtmlNames& names);
+
+// The title's cover: picture (when it has one), caption and introduction.
+void WriteCover(XmlWriter& xml, const BookTitle& title, const std::optional<std::string>& pictureSrc);
+
+// The style sheet (no '<', '>' or '&', so it stands in HTML and XML alike).
+extern const char kBookCss[];
+
+// A heading element name for a level, h1-h6 (deeper levels give h6).
+std::string HeadingName(int level);
+
+}  // namespace quorvel::exporter

@@ -1,0 +1,89 @@
+// qtitle export FILE [FILE...] --format epub|html|text -o OUT [--device DIR]
+// [--library DIR]: the titles as one book that other readers open, read
+// with the reader's own decoding; with --device the device's annotations
+// and bookmarks stand beside their places.
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "export/book_reader.h"
+#include "export/book_writers.h"
+#include "export/device_export_notes.h"
+#include "export/epub_writer.h"
+#include "export/export_error.h"
+#include "notes/device_notes.h"
+#include "platform/host_file_system.h"
+#include "tools/qtitle/chapter_loader.h"
+#include "tools/qtitle/commands.h"
+
+namespace quorvel::qtitle {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qtitle export FILE [FILE...] --format epub|html|text -o OUT [--device DIR] [--library DIR]";
+
+// The time the publication says it was made: SOURCE_DATE_EPOCH when set
+// (for output that does not change from run to run), else now.
+std::time_t ExportTime() {
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+    int64_t t = 0;
+    const char* end = fixed + std::strlen(fixed);
+    const auto [at, ec] = std::from_chars(fixed, end, t);
+    if (ec == std::errc() && at == end && at != fixed && t >= 0) return static_cast<std::time_t>(t);
+  }
+  return std::time(nullptr);
+}
+
+size_t ChapterCount(const exporter::Book& book) {
+  size_t n = 0;
+  for (const exporter::BookTitle& t : book.titles) n += t.chapters.size();
+  return n;
+}
+
+}  // namespace
+
+int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs parsed;
+  if (!ParseArgs(args, {"--format", "-o", "--device", "--library"}, {}, "export", kUsage, parsed, err)) return 2;
+  const std::string format = parsed.Has("--format") ? parsed.options["--format"] : "";
+  if (parsed.positional.empty() || !parsed.Has("-o") || (format != "epub" && format != "html" && format != "text")) {
+    err << "qtitle export: " << kUsage << "\n";
+    return 2;
+  }
+  const std::string& output = parsed.options["-o"];
+  platform::HostFileSystem fs;
+
+  std::optional<DeviceNotes> device;
+  std::optional<exporter::DeviceExportNotes> notes;
+  exporter::BookSources sources;
+  if (parsed.Has("--library")) sources.libraryFolder = parsed.options["--library"];
+  if (parsed.Has("--device")) {
+    const std::string& dir = parsed.options["--device"];
+    if (!fs.Exists(dir)) {
+      err << "qtitle export: there is no device folder " << dir << "\n";
+      return 1;
+    }
+    device.emplace(dir, NotesProgram::kReader);
+    notes.emplace(device->context());
+    sources.notes = &*notes;
+  }
+  try {
+    const exporter::Book book = exporter::ReadBook(fs, parsed.positional, sources);
+    if (format == "epub") {
+      exporter::WriteEpub(book, output, {ExportTime()});
+    } else {
+      exporter::WriteOutputFile(fs, output, format == "html" ? exporter::BookHtml(book) : exporter::BookText(book));
+    }
+    out << "wrote " << output << ": " << book.titles.size() << (book.titles.size() == 1 ? " title, " : " titles, ")
+        << ChapterCount(book) << " chapters\n";
+  } catch (const exporter::ExportError& e) {
+    err << "qtitle export: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace quorvel::qtitle
