@@ -12,6 +12,7 @@
 #include "titles/chapter_content.h"
 #include "titles/title.h"
 #include "titles/title_error.h"
+#include "titles/title_intro.h"
 #include "titles/title_lookup.h"
 
 namespace quorvel::exporter {
@@ -34,10 +35,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// Host paths use '/', device paths (and the memory file system) '\\'.
+char SeparatorOf(const std::string& path) { return path.find('\\') != std::string::npos ? '\\' : '/'; }
+
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.rfind(SeparatorOf(path));
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return path.substr(0, slash);
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -69,8 +73,9 @@ struct LibraryTitle {
 std::vector<LibraryTitle> ReadLibrary(platform::IFileSystem& fs, const std::string& folder) {
   std::vector<LibraryTitle> titles;
   try {
-    for (const platform::FindData& f : fs.FindFiles(folder + "/*.pdb")) {
-      const std::string path = folder + "/" + f.name;
+    const std::string prefix = folder + SeparatorOf(folder);
+    for (const platform::FindData& f : fs.FindFiles(prefix + "*.pdb")) {
+      const std::string path = prefix + f.name;
       if (f.isDirectory || EndsWith(path, "I.pdb") || EndsWith(path, "_fav.pdb")) continue;
       CTitle title(fs, nullptr, path);
       if (!title.GetName().empty()) titles.push_back({title.GetName(), title.GetTitleId()});
@@ -79,6 +84,12 @@ std::vector<LibraryTitle> ReadLibrary(platform::IFileSystem& fs, const std::stri
     // Without the library the links to other titles show their target text.
   }
   return titles;
+}
+
+// Whether bytes start as a PNG stream does (a picture other readers can show).
+bool IsPng(const std::vector<uint8_t>& bytes) {
+  static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() > sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, bytes.begin());
 }
 
 bool Answers(std::string_view target, const std::u16string& name, uint32_t titleId) {
@@ -116,6 +127,13 @@ class BookBuilder {
     out.titleId = title.GetTitleId();
     out.id = "t" + std::to_string(book_.titles.size());
     out.coverCaption = CleanText(title.GetCoverCaption());
+    try {
+      TitleIntro intro = ReadTitleIntro(title);
+      for (const std::u16string& line : intro.lines) out.introLines.push_back(CleanText(line));
+      if (IsPng(intro.picture)) out.coverPng = std::move(intro.picture);
+    } catch (const platform::FileError& e) {
+      throw ExportError(path + ": the cover cannot be read: " + e.what());
+    }
 
     // Contents order first, then the chapters the contents leave out.
     std::vector<uint16_t> order;

@@ -33,6 +33,7 @@ std::string NoteText(const Note& note) {
 std::string BlockText(const BookChapter& chapter, const Block& block) {
   std::string s;
   const LinkDestination* open = nullptr;
+  size_t linkStart = 0;
   for (const Inline& item : block.items) {
     switch (item.kind) {
       case Inline::Kind::kText: s += item.text; break;
@@ -41,16 +42,20 @@ std::string BlockText(const BookChapter& chapter, const Block& block) {
       case Inline::Kind::kNote: if (item.number < chapter.notes.size()) s += NoteText(chapter.notes[item.number]); break;
       case Inline::Kind::kLinkStart:
         open = item.number < chapter.links.size() ? &chapter.links[item.number] : nullptr;
+        linkStart = s.size();
         break;
       case Inline::Kind::kLinkEnd:
         if (open && open->kind == LinkDestination::Kind::kWeb) s += " <" + open->href + ">";
-        if (open && open->kind == LinkDestination::Kind::kOtherTitle) s += " (" + open->titleName + ")";
+        if (open && open->kind == LinkDestination::Kind::kOtherTitle && s.substr(linkStart) != open->titleName) {
+          s += " (" + open->titleName + ")";
+        }
         open = nullptr;
         break;
       case Inline::Kind::kTarget:
         break;
     }
   }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   if (block.indent > 0 && !block.hanging && !s.empty()) {
     s.insert(0, static_cast<size_t>(std::min(block.indent, 100) * kTextWidth / 100), ' ');
   }

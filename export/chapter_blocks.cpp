@@ -56,7 +56,7 @@ class BlockWalker {
       pos += item.length + (item.kind == ItemKind::kRule && item.kindByte ? 1 : 0);
     }
     PlaceUpTo(static_cast<size_t>(-1));
-    EndBlock(0, false);
+    EndBlock(0, false, false);
     // The text's last block counts only when it holds something.
     if (blocks_.size() > 1 && blocks_.back().items.empty() && blocks_.back().rule == 0) blocks_.pop_back();
     return std::move(blocks_);
@@ -182,10 +182,10 @@ class BlockWalker {
     openLink_ = false;
   }
 
-  // Ends the current block (with a rule of that kind when not 0) and
-  // starts the next, plain and left aligned, indented as the indent in
-  // force says.
-  void EndBlock(uint8_t rule, bool lineBreak) {
+  // Ends the current block (with a rule of that kind when not 0) and,
+  // unless the text ends, starts the next, plain and left aligned,
+  // indented as the indent in force says.
+  void EndBlock(uint8_t rule, bool lineBreak, bool startNext = true) {
     EndLink();
     Block& block = Current();
     for (Inline& item : block.items) {
@@ -195,6 +195,7 @@ class BlockWalker {
     block.rule = rule;
     block.lineBreak = lineBreak;
     style_ = kPlainLeftStyle;
+    if (!startNext) return;
     Block next;
     next.indent = std::max(indent_, 0);
     blocks_.push_back(std::move(next));

@@ -60,10 +60,12 @@ void WriteNote(XmlWriter& xml, const Note& note) {
 void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std::vector<Inline>& items,
                 const HtmlNames& names) {
   const LinkDestination* open = nullptr;
+  std::string linkText;  // what the open link shows
   for (const Inline& item : items) {
     switch (item.kind) {
       case Inline::Kind::kText:
         WriteRun(xml, item);
+        if (open) linkText += item.text;
         break;
       case Inline::Kind::kNumber:
         xml.Start("span").Attribute("class", "number").Text(std::to_string(item.number)).End();
@@ -74,6 +76,7 @@ void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std:
       case Inline::Kind::kLinkStart: {
         if (item.number >= chapter.links.size()) break;
         open = &chapter.links[item.number];
+        linkText.clear();
         switch (open->kind) {
           case LinkDestination::Kind::kPlace:
             xml.Start("a").Attribute("href", names.placeHref(*open));
@@ -89,7 +92,7 @@ void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std:
       }
       case Inline::Kind::kLinkEnd:
         if (open == nullptr) break;
-        if (open->kind == LinkDestination::Kind::kOtherTitle) {
+        if (open->kind == LinkDestination::Kind::kOtherTitle && linkText != open->titleName) {
           xml.Start("span").Attribute("class", "title-name").Text(" (" + open->titleName + ")").End();
         }
         xml.End();
