@@ -28,7 +28,7 @@ const Command kCommands[] = {
 
 void PrintHelp(std::ostream& out) {
   out << "Usage: qtitle COMMAND [ARGS]\n\n"
-         "Inspect, decode and build titles, and manage a device's notes.\n\n"
+         "Inspect, decode, build and export titles, and manage a device's notes.\n\n"
          "Commands:\n";
   for (const Command& c : kCommands) out << "  qtitle " << c.usage << "\n";
   out << "\n  qtitle --help       this text\n"
