@@ -1,6 +1,6 @@
 // A decoded chapter's display text turned into blocks of runs: paragraphs,
 // the line blocks that indents begin, and rules, read with the item reader
-// that layout uses (view/chapter_items.h), so that the export sees the
+// that layout uses (view/render/chapter_items.h), so that the export sees the
 // codes exactly as the reader shows them.
 //
 // What the reader does, block by block: a paragraph end (0x02, 0x0D,
