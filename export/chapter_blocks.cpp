@@ -9,6 +9,8 @@
 namespace quorvel::exporter {
 namespace {
 
+using namespace render;  // the item reader and the style byte rule
+
 constexpr uint8_t kPlainLeftStyle = AlignLeft;
 constexpr uint8_t kLineBreakCode = 0x0D;
 constexpr int kHangingFrom = 50;  // a percentage above this is a hanging indent of the rest
