@@ -122,9 +122,15 @@ void WriteBlock(XmlWriter& xml, size_t t, const BookChapter& chapter, const Bloc
     if (block.align == Alignment::kCentre) style += "text-align:center;";
     if (block.align == Alignment::kRight) style += "text-align:right;";
     if (block.indent > 0) {
-      const std::string p = std::to_string(std::min(block.indent, 100)) + "%";
-      style += "margin-left:" + p + ";";
-      if (block.hanging) style += "text-indent:-" + p + ";";
+      const int p = std::min(block.indent, 90);
+      style += "margin-left:" + std::to_string(p) + "%;";
+      // A first line's indent counts in the block's own width, which the
+      // margin has narrowed: -p% of the whole is this much of the rest.
+      if (block.hanging) {
+        char indent[32];
+        std::snprintf(indent, sizeof indent, "text-indent:-%.4g%%;", 100.0 * p / (100 - p));
+        style += indent;
+      }
     }
     if (!style.empty()) xml.Attribute("style", style);
     WriteItems(xml, t, chapter, block.items, names);
@@ -199,6 +205,7 @@ const char kBookCss[] =
     "p.caption { font-weight: bold; font-size: 1.2em; }\n"
     "p.intro { margin: 0; }\n"
     "ul { list-style: none; padding-left: 0; }\n"
+    "ul ul { padding-left: 1.5em; }\n"
     "nav ol { list-style: none; }\n";
 
 }  // namespace quorvel::exporter
