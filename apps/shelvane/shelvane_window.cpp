@@ -1,0 +1,41 @@
+#include "apps/shelvane/shelvane_window.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "desktop/desktop_texts.h"
+#include "desktop/qt/title_manager_dlg.h"
+#include "desktop/qt/wait_dlg.h"
+#include "platform/file_replace.h"
+#include "platform/host_file_system.h"
+
+namespace quorvel::shelvane {
+
+int RunShelvaneWindow(platform::IRemoteDevice& device, platform::IUserInterface& ui) {
+  auto* wait = new desktop::CWaitDlg;
+  wait->setAttribute(Qt::WA_DeleteOnClose);
+  wait->show();
+  wait->SetText(desktop::kConnectingText);
+  std::string why;
+  if (!device.Connect(&why)) {
+    delete wait;
+    ui.MessageBox(desktop::kCannotConnect, desktop::kManagerCaption, platform::kMbOk | platform::kMbIconError);
+    return 1;
+  }
+  platform::HostFileSystem hostFs;
+  platform::HostFileReplace hostReplace;
+  const std::string folder = QDir::currentPath().toStdString();
+  {
+    desktop::CTitleManagerDlg window(
+        [&](desktop::IProgress& progress) {
+          return std::make_unique<desktop::TitleManager>(device, desktop::FileSide{hostFs, hostReplace}, ui,
+                                                         progress, folder);
+        },
+        ui, wait);
+    window.exec();
+  }
+  device.Disconnect();
+  return 0;
+}
+
+}  // namespace quorvel::shelvane

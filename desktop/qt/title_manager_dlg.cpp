@@ -1,0 +1,279 @@
+#include "desktop/qt/title_manager_dlg.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "desktop/desktop_texts.h"
+#include "desktop/qt/add_title_path_dlg.h"
+#include "desktop/qt/wait_dlg.h"
+
+namespace quorvel::desktop {
+
+namespace {
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+// The status line and the progress bar; ranges beyond the bar's int are
+// scaled down.
+class CTitleManagerDlg::BarProgress : public IProgress {
+ public:
+  QProgressBar* bar = nullptr;
+  QLabel* status = nullptr;
+  void SetStatus(const std::string& text) override {
+    if (!status) return;
+    status->setText(Q(text));
+    status->repaint();
+  }
+  void SetRange(uint64_t max) override {
+    max_ = max;
+    if (!bar) return;
+    // An empty range would show Qt's busy bar: an empty bar instead.
+    bar->setRange(0, max == 0 ? 1 : Scaled(max));
+    bar->setValue(0);
+    bar->repaint();
+  }
+  void SetPosition(uint64_t position) override {
+    if (!bar) return;
+    bar->setValue(Scaled(std::min(position, max_)));
+    bar->repaint();
+  }
+
+ private:
+  int Scaled(uint64_t v) const {
+    if (max_ <= INT_MAX) return static_cast<int>(v);
+    return static_cast<int>(v / (max_ / INT_MAX + 1));
+  }
+  uint64_t max_ = 0;
+};
+
+CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(IProgress&)> makeManager,
+                                   platform::IUserInterface& ui, CWaitDlg* wait, QWidget* parent)
+    : QDialog(parent), ui_(ui), barProgress_(std::make_unique<BarProgress>()) {
+  setWindowTitle(kManagerCaption);
+  setWindowFlag(Qt::WindowMinimizeButtonHint);
+  manager_ = makeManager(*barProgress_);
+
+  auto* top = new QVBoxLayout(this);
+  auto* menus = new QMenuBar(this);
+  top->setMenuBar(menus);
+  QMenu* file = menus->addMenu("&File");
+  copyAction_ = file->addAction("&Copy To Device", this, &CTitleManagerDlg::CopyToDevice);
+  copyAction_->setShortcut(QKeySequence("Ctrl+T"));
+  copyAction_->setObjectName("copyToDevice");
+  copyAction_->setToolTip(kCopyTip);
+  copyAction_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  removeAction_ = file->addAction("&Remove from Device", this, &CTitleManagerDlg::RemoveFromDevice);
+  removeAction_->setShortcut(QKeySequence(Qt::Key_Delete));
+  removeAction_->setObjectName("removeFromDevice");
+  removeAction_->setToolTip(kRemoveTip);
+  removeAction_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+  file->addSeparator();
+  file->addAction("&Add New Title Path...", this, &CTitleManagerDlg::AddTitlePath)->setObjectName("addTitlePath");
+  file->addAction("&Remove Title Path...", this, &CTitleManagerDlg::RemoveTitlePath)->setObjectName("removeTitlePath");
+  file->addSeparator();
+  file->addAction("E&xit", this, &QDialog::reject)->setObjectName("exit");
+  QMenu* help = menus->addMenu("&Help");
+  help->addAction("&About...", this, &CTitleManagerDlg::About)->setObjectName("about");
+  addActions({copyAction_, removeAction_});
+
+  auto* tools = new QToolBar(this);
+  tools->setIconSize(QSize(16, 15));
+  tools->addAction(removeAction_);
+  tools->addAction(copyAction_);
+  top->addWidget(tools);
+
+  auto* lists = new QHBoxLayout;
+  auto* available = new QGroupBox("Titles Available to Install", this);
+  auto* availableLayout = new QGridLayout(available);
+  desktopFolder_ = new QLineEdit(Q(manager_->desktopFolder()), available);
+  desktopFolder_->setObjectName("desktopFolder");
+  auto* browse = new QPushButton("&Browse...", available);
+  browse->setObjectName("browse");
+  desktopList_ = new QListWidget(available);
+  desktopList_->setObjectName("desktopList");
+  desktopList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  status_ = new QLabel(available);
+  status_->setObjectName("status");
+  status_->setMinimumWidth(200);
+  availableLayout->addWidget(desktopFolder_, 0, 0);
+  availableLayout->addWidget(browse, 0, 1);
+  availableLayout->addWidget(desktopList_, 1, 0, 1, 2);
+  availableLayout->addWidget(status_, 2, 0, 1, 2);
+  lists->addWidget(available);
+
+  auto* onDevice = new QGroupBox("Titles on Device", this);
+  auto* deviceLayout = new QVBoxLayout(onDevice);
+  deviceFolders_ = new QComboBox(onDevice);
+  deviceFolders_->setObjectName("deviceFolders");
+  deviceList_ = new QListWidget(onDevice);
+  deviceList_->setObjectName("deviceList");
+  deviceList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  progress_ = new QProgressBar(onDevice);
+  progress_->setObjectName("progress");
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  deviceLayout->addWidget(deviceFolders_);
+  deviceLayout->addWidget(deviceList_);
+  deviceLayout->addWidget(progress_);
+  lists->addWidget(onDevice);
+  top->addLayout(lists, 1);
+
+  auto* notes = new QGroupBox("Annotations and Bookmarks", this);
+  auto* notesLayout = new QHBoxLayout(notes);
+  auto* backup = new QPushButton("Backup", notes);
+  backup->setObjectName("backup");
+  auto* restore = new QPushButton("Restore", notes);
+  restore->setObjectName("restore");
+  notesLayout->addWidget(backup);
+  notesLayout->addWidget(restore);
+  notesLayout->addStretch();
+  top->addWidget(notes);
+  resize(720, 430);
+
+  barProgress_->bar = progress_;
+  barProgress_->status = status_;
+
+  connect(browse, &QPushButton::clicked, this, &CTitleManagerDlg::Browse);
+  connect(backup, &QPushButton::clicked, this, &CTitleManagerDlg::Backup);
+  connect(restore, &QPushButton::clicked, this, &CTitleManagerDlg::Restore);
+  connect(desktopList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
+  connect(deviceList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
+  connect(desktopFolder_, &QLineEdit::editingFinished, this, [this] {
+    WaitCursor wait;
+    if (manager_->ChangeDesktopFolder(desktopFolder_->text().toStdString())) Refresh();
+  });
+  connect(deviceFolders_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (filling_ || index < 0) return;
+    WaitCursor wait;
+    manager_->SelectFolder(index);
+    Refresh();
+  });
+
+  WaitCursor cursor;
+  manager_->FillFolders();
+  manager_->LoadTitleLists([wait](const std::string& name) {
+    if (wait) wait->SetText(name);
+  });
+  Refresh();
+  if (wait) wait->deleteLater();
+}
+
+CTitleManagerDlg::~CTitleManagerDlg() {
+  // Hiding the window in QDialog's destructor would end the edit box's
+  // editing after the manager is gone.
+  desktopFolder_->disconnect(this);
+  deviceFolders_->disconnect(this);
+}
+
+void CTitleManagerDlg::FillList(QListWidget* list, const std::vector<ListedTitle>& titles) {
+  list->setUpdatesEnabled(false);
+  list->clear();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    auto* item = new QListWidgetItem(Q(titles[i].name), list);
+    item->setData(Qt::UserRole, static_cast<qulonglong>(i));
+    item->setToolTip(Q(titles[i].path));
+  }
+  list->setUpdatesEnabled(true);
+}
+
+void CTitleManagerDlg::Refresh() {
+  filling_ = true;
+  deviceFolders_->clear();
+  for (const TitlePathEntry& e : manager_->folders()) deviceFolders_->addItem(Q(e.folder));
+  deviceFolders_->setCurrentIndex(manager_->selectedFolder());
+  filling_ = false;
+  desktopFolder_->setText(Q(manager_->desktopFolder()));
+  FillList(desktopList_, manager_->desktopTitles());
+  FillList(deviceList_, manager_->deviceTitles());
+  UpdateCommands();
+}
+
+void CTitleManagerDlg::UpdateCommands() {
+  copyAction_->setEnabled(!desktopList_->selectedItems().isEmpty() && manager_->selectedFolder() >= 0);
+  removeAction_->setEnabled(!deviceList_->selectedItems().isEmpty());
+}
+
+std::vector<size_t> CTitleManagerDlg::Selected(QListWidget* list) const {
+  std::vector<size_t> rows;
+  for (int row = 0; row < list->count(); ++row) {
+    if (list->item(row)->isSelected()) rows.push_back(list->item(row)->data(Qt::UserRole).toULongLong());
+  }
+  return rows;
+}
+
+void CTitleManagerDlg::CopyToDevice() {
+  const std::vector<size_t> selected = Selected(desktopList_);
+  if (selected.empty()) return;
+  WaitCursor wait;
+  manager_->CopyToDevice(selected);
+  Refresh();
+}
+
+void CTitleManagerDlg::RemoveFromDevice() {
+  const std::vector<size_t> selected = Selected(deviceList_);
+  if (selected.empty()) return;
+  WaitCursor wait;
+  manager_->RemoveFromDevice(selected);
+  Refresh();
+}
+
+void CTitleManagerDlg::AddTitlePath() {
+  CAddTitlePathDlg picker(manager_->device(), ui_, this);
+  if (picker.exec() != QDialog::Accepted) return;
+  WaitCursor wait;
+  manager_->AddTitlePath(picker.ChosenPath());
+  Refresh();
+}
+
+void CTitleManagerDlg::RemoveTitlePath() {
+  WaitCursor wait;
+  manager_->RemoveTitlePath();
+  Refresh();
+}
+
+void CTitleManagerDlg::Backup() {
+  WaitCursor wait;
+  manager_->Backup();
+}
+
+void CTitleManagerDlg::Restore() {
+  WaitCursor wait;
+  manager_->Restore();
+}
+
+void CTitleManagerDlg::Browse() {
+  QFileDialog dialog(this, kManagerCaption);
+  dialog.setObjectName("browseFolder");
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  dialog.setLabelText(QFileDialog::LookIn, kBrowseTitle);
+  dialog.setDirectory(manager_->desktopFolder().empty() ? QDir::currentPath() : Q(manager_->desktopFolder()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  WaitCursor wait;
+  manager_->SetDesktopFolder(dialog.selectedFiles().first().toStdString());
+  Refresh();
+}
+
+void CTitleManagerDlg::About() {
+  ui_.MessageBox(kAboutVersion, kAboutCaption, platform::kMbOk | platform::kMbIconInformation);
+}
+
+}  // namespace quorvel::desktop

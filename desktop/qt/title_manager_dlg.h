@@ -1,0 +1,83 @@
+// CTitleManagerDlg, "Manage Quorvel Reader Titles": Shelvane's window. It
+// shows a TitleManager's state (the desktop folder and its titles, the
+// device folder drop-down and the device's titles, the progress bar and
+// the status line) and forwards the menu, tool bar and buttons to it:
+// Copy To Device, Remove from Device, Add New Title Path (through
+// CAddTitlePathDlg), Remove Title Path, Backup, Restore, Browse, About and
+// Exit. Copy and Remove are enabled only while their list has a selection.
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/progress.h"
+#include "desktop/title_manager.h"
+#include "platform/user_interface.h"
+
+namespace quorvel::desktop {
+
+class CWaitDlg;
+
+class CTitleManagerDlg : public QDialog {
+ public:
+  // The manager's progress goes to this window (see Progress()). wait, when
+  // given, names each device file while the lists are first loaded and is
+  // destroyed (deleteLater) when they are.
+  CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(IProgress&)> makeManager,
+                   platform::IUserInterface& ui, CWaitDlg* wait = nullptr, QWidget* parent = nullptr);
+  ~CTitleManagerDlg() override;
+
+  TitleManager& Manager() const { return *manager_; }
+
+  // The commands, as the menu, tool bar and buttons run them.
+  void CopyToDevice();
+  void RemoveFromDevice();
+  void AddTitlePath();
+  void RemoveTitlePath();
+  void Backup();
+  void Restore();
+  void Browse();
+  void About();
+
+  // Shows the manager's lists, folders and command states again.
+  void Refresh();
+
+  QLineEdit* DesktopFolderEdit() const { return desktopFolder_; }
+  QListWidget* DesktopList() const { return desktopList_; }
+  QListWidget* DeviceList() const { return deviceList_; }
+  QComboBox* DeviceFolders() const { return deviceFolders_; }
+  QProgressBar* ProgressBar() const { return progress_; }
+  QLabel* StatusLine() const { return status_; }
+  QAction* CopyAction() const { return copyAction_; }
+  QAction* RemoveAction() const { return removeAction_; }
+
+ private:
+  class BarProgress;
+  void UpdateCommands();
+  std::vector<size_t> Selected(QListWidget* list) const;
+  void FillList(QListWidget* list, const std::vector<ListedTitle>& titles);
+
+  platform::IUserInterface& ui_;
+  std::unique_ptr<BarProgress> barProgress_;
+  std::unique_ptr<TitleManager> manager_;
+  QLineEdit* desktopFolder_ = nullptr;
+  QListWidget* desktopList_ = nullptr;
+  QListWidget* deviceList_ = nullptr;
+  QComboBox* deviceFolders_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* status_ = nullptr;
+  QAction* copyAction_ = nullptr;
+  QAction* removeAction_ = nullptr;
+  bool filling_ = false;
+};
+
+}  // namespace quorvel::desktop
