@@ -32,11 +32,9 @@ std::vector<CePropVal> CAnnotationRec::MakeProperties() {
 
 bool CAnnotationRec::FindFirstInChapter(std::u16string_view title, uint16_t chapterNumber) {
   const std::u16string prefix = MakeChapterPrefix(title, chapterNumber);
-  bool readOk = false;
-  if (!Reached(store().CeSeekDatabase(handle(), kCedbSeekValueGreaterOrEqual, CePropVal::String(kKeyProp, prefix)),
-               &readOk))
+  if (!Reached(store().CeSeekDatabase(handle(), kCedbSeekValueGreaterOrEqual, CePropVal::String(kKeyProp, prefix))))
     return false;
-  if (!readOk || !EqualsFolded(titleName, title) || chapter != chapterNumber) {
+  if (!EqualsFolded(titleName, title) || chapter != chapterNumber) {
     Reset();
     return false;
   }
@@ -44,9 +42,8 @@ bool CAnnotationRec::FindFirstInChapter(std::u16string_view title, uint16_t chap
 }
 
 bool CAnnotationRec::FindNextInChapter(std::u16string_view title, uint16_t chapterNumber) {
-  bool readOk = false;
-  if (!Reached(store().CeSeekDatabase(handle(), kCedbSeekCurrent, 1), &readOk)) return false;
-  if (!readOk || titleName != title || chapter != chapterNumber) {
+  if (!Reached(store().CeSeekDatabase(handle(), kCedbSeekCurrent, 1))) return false;
+  if (titleName != title || chapter != chapterNumber) {
     Reset();
     return false;
   }

@@ -4,8 +4,7 @@ namespace quorvel {
 
 using namespace platform;
 
-bool CNotesRecord::Reached(CEOID reached, bool* readOk) {
-  if (readOk) *readOk = false;
+bool CNotesRecord::Reached(CEOID reached) {
   if (reached == 0) {
     Reset();
     return false;
@@ -13,11 +12,14 @@ bool CNotesRecord::Reached(CEOID reached, bool* readOk) {
   oid = reached;
   PropBuffer buffer(1024);
   uint16_t count = 0;
-  if (store().CeReadRecordProps(handle(), kCedbAllowRealloc, &count, {}, buffer) == 0) return true;
+  if (store().CeReadRecordProps(handle(), kCedbAllowRealloc, &count, {}, buffer) == 0) {
+    // Values of the record read before must not pass for this one's.
+    Reset();
+    return false;
+  }
   ResetFields();
   for (const CePropVal& v : buffer.props())
     if ((v.flags & kCedbPropNotFound) == 0) TakeProperty(v);
-  if (readOk) *readOk = true;
   return true;
 }
 
@@ -29,8 +31,11 @@ bool CNotesRecord::SeekNext() { return Reached(store().CeSeekDatabase(handle(), 
 
 bool CNotesRecord::Write() {
   const std::vector<CePropVal> props = MakeProperties();
-  oid = store().CeWriteRecordProps(handle(), oid, props);
-  return oid != 0;
+  const CEOID written = store().CeWriteRecordProps(handle(), oid, props);
+  // On failure the identifier stays, so writing again replaces the record
+  // instead of adding a second one.
+  if (written != 0) oid = written;
+  return written != 0;
 }
 
 bool CNotesRecord::Delete() {

@@ -5,8 +5,8 @@
 // Every operation works on the handle its database has in the context (the
 // database must have been opened) and leaves the record either filled or
 // reset. A record is in the reset state (identifier 0, strings empty,
-// numbers 0) after construction, after a seek that found nothing and after
-// Delete.
+// numbers 0) after construction, after a seek that found nothing or whose
+// record could not be read, and after Delete.
 #pragma once
 
 #include <vector>
@@ -33,7 +33,9 @@ class CNotesRecord {
   // True when the last seek found nothing (the identifier is 0).
   bool IsEnd() const { return oid == 0; }
   // Writes all properties: identifier 0 creates a record, otherwise the
-  // record is replaced. The store's identifier is kept (0 on failure).
+  // record is replaced. The store's identifier is kept; on failure the
+  // identifier is left as it was (0 for a record not yet written), so a
+  // retry replaces rather than duplicates.
   bool Write();
   // Deletes the record with this identifier (false, nothing done, when it
   // is 0) and resets the record.
@@ -56,9 +58,10 @@ class CNotesRecord {
   platform::CeHandle handle() const { return ctx_->state(db_).handle; }
   platform::IObjectStore& store() const { return ctx_->store(); }
 
-  // After a seek reached `reached` (0: nothing): reset and false, or read
-  // it. A failed read keeps the fields and gives readOk false.
-  bool Reached(platform::CEOID reached, bool* readOk = nullptr);
+  // After a seek reached `reached` (0: nothing) reads it. Reset and false
+  // when nothing was reached or the record cannot be read (the store's
+  // last error tells which).
+  bool Reached(platform::CEOID reached);
 
  private:
   NotesContext* ctx_;

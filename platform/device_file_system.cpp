@@ -74,6 +74,13 @@ void DeviceFileSystem::Rename(const std::string& from, const std::string& to) {
   posix::Rename(hostFrom, hostTo, from, to);
 }
 
+void DeviceFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (SplitDevicePath(from).empty()) throw FileError(FileErrorCause::kAccessDenied, from);
+  if (SplitDevicePath(to).empty()) throw FileError(FileErrorCause::kAccessDenied, to);
+  // HostPath finds an existing entry whatever its case: that one is replaced.
+  posix::Replace(HostPath(from), HostPath(to), from, to);
+}
+
 void DeviceFileSystem::CreateDirectory(const std::string& path) {
   if (SplitDevicePath(path).empty()) return;
   posix::CreateDirectory(HostPath(path), path);

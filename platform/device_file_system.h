@@ -31,6 +31,7 @@ class DeviceFileSystem : public IFileSystem {
   // A rename that changes only the case of a name is allowed; a link is
   // moved itself.
   void Rename(const std::string& from, const std::string& to) override;
+  void Replace(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;

@@ -112,6 +112,11 @@ void FailingFileSystem::Rename(const std::string& from, const std::string& to) {
   target_.Rename(from, to);
 }
 
+void FailingFileSystem::Replace(const std::string& from, const std::string& to) {
+  counter_->Count(from);
+  target_.Replace(from, to);
+}
+
 void FailingFileSystem::CreateDirectory(const std::string& path) {
   counter_->Count(path);
   target_.CreateDirectory(path);

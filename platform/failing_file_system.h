@@ -4,7 +4,7 @@
 // the result every time.
 //
 // Every call counts, on the file system and on the files it opened (OpenRead,
-// Create, FindFiles, Delete, Rename, CreateDirectory, Exists, Identify, Seek, Read,
+// Create, FindFiles, Delete, Rename, Replace, CreateDirectory, Exists, Identify, Seek, Read,
 // Write, GetLength, Close). The failing call throws FileError with the chosen
 // cause and the path involved, and does not reach the wrapped file system.
 // Files opened through the wrapper may outlive it. Thread-safe counting.
@@ -38,6 +38,7 @@ class FailingFileSystem : public IFileSystem {
   std::vector<FindData> FindFiles(const std::string& pattern) override;
   void Delete(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void Replace(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;

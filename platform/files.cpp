@@ -12,4 +12,10 @@ std::vector<uint8_t> ReadWholeFile(IFileSystem& fs, const std::string& path) {
   return bytes;
 }
 
+void IFileSystem::Replace(const std::string& from, const std::string& to) {
+  if (!Exists(from)) throw FileError(FileErrorCause::kFileNotFound, from);
+  if (Exists(to)) Delete(to);
+  Rename(from, to);
+}
+
 }  // namespace quorvel::platform

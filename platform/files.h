@@ -59,6 +59,12 @@ class IFileSystem {
   virtual void Delete(const std::string& path) = 0;
   // Renames a file within the file system.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Moves the file from over the file to, which may exist (a folder there
+  // fails): readers of to see the old file or the new one whole, never a
+  // mixture or none. For writing a file safely: the new content goes to a
+  // file beside it first. Implementations that cannot do it in one step
+  // keep this default, which deletes to first.
+  virtual void Replace(const std::string& from, const std::string& to);
   // Creates a folder (its parent must exist); an existing folder is fine.
   virtual void CreateDirectory(const std::string& path) = 0;
   // Whether a file or folder exists at path.

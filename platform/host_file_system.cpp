@@ -213,6 +213,18 @@ void Rename(const std::string& hostFrom, const std::string& hostTo, const std::s
   }
 }
 
+void Replace(const std::string& hostFrom, const std::string& hostTo, const std::string& reportFrom,
+             const std::string& reportTo) {
+  struct stat from {}, to {};
+  if (::lstat(hostFrom.c_str(), &from) != 0) throw FileError(CauseFromErrno(errno), reportFrom);
+  if (S_ISDIR(from.st_mode)) throw FileError(FileErrorCause::kAccessDenied, reportFrom);
+  if (::lstat(hostTo.c_str(), &to) == 0 && S_ISDIR(to.st_mode)) throw FileError(FileErrorCause::kAccessDenied, reportTo);
+  if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
+    const int err = errno;
+    throw FileError(CauseFromErrno(err), err == ENOENT || err == ENOTDIR ? reportTo : reportFrom);
+  }
+}
+
 void CreateDirectory(const std::string& hostPath, const std::string& reportPath) {
   if (::mkdir(hostPath.c_str(), 0777) == 0) return;
   const int err = errno;
@@ -255,6 +267,8 @@ void HostFileSystem::Delete(const std::string& path) { posix::Delete(path, path)
 void HostFileSystem::Rename(const std::string& from, const std::string& to) {
   posix::Rename(from, to, from, to);
 }
+
+void HostFileSystem::Replace(const std::string& from, const std::string& to) { posix::Replace(from, to, from, to); }
 
 void HostFileSystem::CreateDirectory(const std::string& path) {
   posix::CreateDirectory(path, path);

@@ -63,6 +63,9 @@ void Delete(const std::string& hostPath, const std::string& reportPath);
 // Fails with kAlreadyExists when to exists (unless it is from itself).
 void Rename(const std::string& hostFrom, const std::string& hostTo, const std::string& reportFrom,
             const std::string& reportTo);
+// rename(2): to, when it exists and is no folder, is replaced in one step.
+void Replace(const std::string& hostFrom, const std::string& hostTo, const std::string& reportFrom,
+             const std::string& reportTo);
 void CreateDirectory(const std::string& hostPath, const std::string& reportPath);
 bool Exists(const std::string& hostPath);
 // "device:inode" of what hostPath reaches (links followed); empty when
@@ -79,6 +82,7 @@ class HostFileSystem : public IFileSystem {
   std::vector<FindData> FindFiles(const std::string& pattern) override;
   void Delete(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void Replace(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;

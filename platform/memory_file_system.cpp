@@ -221,6 +221,28 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   newParent.children.push_back(std::move(owned));
 }
 
+void MemoryFileSystem::Replace(const std::string& from, const std::string& to) {
+  const auto fromNames = SplitDevicePath(from);
+  const auto toNames = SplitDevicePath(to);
+  std::lock_guard<std::mutex> lock(state_->mu);
+  Node* node = state_->Find(fromNames);
+  if (!node || fromNames.empty()) throw FileError(FileErrorCause::kFileNotFound, from);
+  if (node->isDirectory) throw FileError(FileErrorCause::kAccessDenied, from);
+  if (toNames.empty()) throw FileError(FileErrorCause::kAccessDenied, to);
+  Node& newParent = state_->Parent(toNames, to);
+  Node* existing = Child(newParent, toNames.back());
+  if (existing == node) return;
+  if (existing && existing->isDirectory) throw FileError(FileErrorCause::kAccessDenied, to);
+  std::unique_ptr<Node> owned = state_->Detach(state_->Parent(fromNames, from), node);
+  if (existing) {
+    owned->name = existing->name;  // the existing entry's spelling stays
+    state_->Detach(newParent, existing);
+  } else {
+    owned->name = toNames.back();
+  }
+  newParent.children.push_back(std::move(owned));
+}
+
 void MemoryFileSystem::CreateDirectory(const std::string& path) {
   const auto names = SplitDevicePath(path);
   if (names.empty()) return;

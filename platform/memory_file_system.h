@@ -27,6 +27,7 @@ class MemoryFileSystem : public IFileSystem {
   std::vector<FindData> FindFiles(const std::string& pattern) override;
   void Delete(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void Replace(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;

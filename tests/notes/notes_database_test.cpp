@@ -256,7 +256,7 @@ TEST_F(NotesDatabase, RecordCountIsSixteenBitAndSaturates) {
   EXPECT_EQ(CAnnotationRec::RecordCount(ctx), 65535);
 }
 
-TEST_F(NotesDatabase, AFailedReadKeepsTheFieldsButEndsAChapterVisit) {
+TEST_F(NotesDatabase, ARecordThatCannotBeReadIsNotFoundAndPassesNoEarlierValuesOff) {
   NotesContext ctx(spy_, NotesProgram::kReader);
   ASSERT_TRUE(CAnnotationRec::OpenDb(ctx));
   CAnnotationRec rec(ctx);
@@ -270,12 +270,18 @@ TEST_F(NotesDatabase, AFailedReadKeepsTheFieldsButEndsAChapterVisit) {
   ASSERT_TRUE(rec.FindFirstInChapter(u"T", 0));
   const CEOID first = rec.oid;
   spy_.failReads = true;
-  EXPECT_TRUE(rec.SeekById(first + 1));  // found; the fields stay as they were
-  EXPECT_EQ(rec.oid, first + 1);
-  EXPECT_EQ(rec.position, 1);
-  ASSERT_TRUE(rec.SeekById(first));
-  EXPECT_FALSE(rec.FindNextInChapter(u"T", 0));  // not the old fields passed off as the next one
+  EXPECT_FALSE(rec.SeekById(first + 1));
   EXPECT_TRUE(rec.IsEnd());
+  EXPECT_EQ(rec.position, 0);
+  EXPECT_TRUE(rec.text.empty());
+  EXPECT_EQ(spy_.GetLastError(), platform::kErrorGenFailure);  // callers can tell it from the end
+  spy_.failReads = false;
+  ASSERT_TRUE(rec.SeekById(first));
+  spy_.failReads = true;
+  EXPECT_FALSE(rec.FindNextInChapter(u"T", 0));
+  EXPECT_TRUE(rec.IsEnd());
+  EXPECT_FALSE(rec.SeekFirst());
+  EXPECT_TRUE(rec.text.empty());
 }
 
 TEST(NotesDatabaseOnDisk, ADamagedSystemDbIsNeitherOpenedNorReplaced) {

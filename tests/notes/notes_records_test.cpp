@@ -178,18 +178,33 @@ TEST_P(NotesRecords, DeleteResetsTheRecord) {
   EXPECT_TRUE(Visit(u"T", 0).empty());
 }
 
-TEST_P(NotesRecords, AWriteWithoutAnOpenDatabaseFailsAndLeavesIdentifierZero) {
+TEST_P(NotesRecords, AFailedWriteKeepsTheIdentifierSoWritingAgainReplacesTheRecord) {
   const CEOID a = Annotate({u"T", 0, 5, u"a"});
   CAnnotationRec rec(ctx());
   ASSERT_TRUE(rec.SeekById(a));
   CAnnotationRec::CloseDb(ctx());
   rec.text = u"changed";
   EXPECT_FALSE(rec.Write());
-  EXPECT_EQ(rec.oid, 0u);
+  EXPECT_EQ(rec.oid, a);
   EXPECT_FALSE(rec.SeekFirst());
+  EXPECT_TRUE(rec.IsEnd());
+
+  // A new record that fails to write stays new.
+  CAnnotationRec fresh(ctx());
+  fresh.text = u"new";
+  EXPECT_FALSE(fresh.Write());
+  EXPECT_EQ(fresh.oid, 0u);
+
   ASSERT_TRUE(CAnnotationRec::OpenDb(ctx()));
   ASSERT_TRUE(rec.SeekById(a));
   EXPECT_EQ(rec.text, u"a");
+  rec.text = u"changed";
+  CAnnotationRec::CloseDb(ctx());
+  EXPECT_FALSE(rec.Write());
+  ASSERT_TRUE(CAnnotationRec::OpenDb(ctx()));
+  ASSERT_TRUE(rec.Write());
+  EXPECT_EQ(rec.oid, a);
+  EXPECT_EQ(Visit(u"T", 0), (std::vector<std::u16string>{u"changed"}));
 }
 
 TEST_P(NotesRecords, PropertiesOfOtherTypesAreIgnoredAndMissingOnesReset) {

@@ -132,6 +132,10 @@ TEST_P(FileSystemContract, ErrorsCarryTheirCauseAndPath) {
        FileErrorCause::kAlreadyExists, "\\Books\\B.PDB already exists."},
       {"rename into missing folder", [&] { fs_->Rename("\\Books\\a.pdb", "\\None\\a.pdb"); },
        FileErrorCause::kFileNotFound, nullptr},
+      {"replace missing", [&] { fs_->Replace("\\Books\\x.pdb", "\\Books\\a.pdb"); },
+       FileErrorCause::kFileNotFound, "\\Books\\x.pdb was not found."},
+      {"replace a folder", [&] { fs_->Replace("\\Books\\a.pdb", "\\Books"); },
+       FileErrorCause::kAccessDenied, nullptr},
       {"folder over a file", [&] { fs_->CreateDirectory("\\Books\\a.pdb"); },
        FileErrorCause::kAlreadyExists, nullptr},
       {"folder in missing folder", [&] { fs_->CreateDirectory("\\None\\Sub"); },
@@ -213,6 +217,23 @@ TEST_P(FileSystemContract, IdentifiesEntriesWhateverTheirSpelling) {
   EXPECT_NE(fs_->Identify("\\"), folder);
   EXPECT_EQ(fs_->Identify("\\A\\three.pdb"), "");
   EXPECT_EQ(CauseOf([&] { fs_->Identify("\\..\\A"); }), FileErrorCause::kBadPath);
+}
+
+TEST_P(FileSystemContract, ReplaceMovesAFileOverAnotherKeepingItsSpelling) {
+  Put("\\Fav.pdb", "old");
+  Put("\\new.tmp", "new");
+  auto reader = fs_->OpenRead("\\Fav.pdb");
+  fs_->Replace("\\new.tmp", "\\FAV.PDB");
+  EXPECT_FALSE(fs_->Exists("\\new.tmp"));
+  EXPECT_EQ(Get("\\fav.pdb"), "new");
+  EXPECT_EQ(Names(fs_->FindFiles("\\*.*")), std::vector<std::string>{"Fav.pdb"});
+  // A file still open keeps what it had.
+  char old[3] = {};
+  EXPECT_EQ(reader->Read(old, 3), 3u);
+  EXPECT_EQ(std::string(old, 3), "old");
+  // Onto nothing it is a plain move.
+  fs_->Replace("\\Fav.pdb", "\\Moved.pdb");
+  EXPECT_EQ(Get("\\Moved.pdb"), "new");
 }
 
 TEST_P(FileSystemContract, SeveralHandlesReadOneFile) {
