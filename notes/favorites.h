@@ -25,8 +25,6 @@
 namespace quorvel {
 
 inline constexpr char kFavoritesFullMessage[] = "Maximum number of favorites entries exceeded. Item not added.";
-inline constexpr char kAddFavoriteQuestion[] = "Are you sure you wish to add the current chapter to your favorites list?";
-inline constexpr char kRemoveFavoriteQuestion[] = "Are you sure you wish to remove this item from your favorites list?";
 
 // Adds an entry named chapterName leading to chapterNumber (counted from
 // 1); the first one creates the file. True when the file was written.

@@ -18,6 +18,8 @@ int CmdChapter(const Args& args, std::ostream& out, std::ostream& err);
 int CmdIndex(const Args& args, std::ostream& out, std::ostream& err);
 int CmdAnnotate(const Args& args, std::ostream& out, std::ostream& err);
 int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err);
+int CmdFavorite(const Args& args, std::ostream& out, std::ostream& err);
+int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err);
 int CmdLayout(const Args& args, std::ostream& out, std::ostream& err);
 int CmdRender(const Args& args, std::ostream& out, std::ostream& err);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);

@@ -24,6 +24,8 @@ const Command kCommands[] = {
      "                      the titles as one EPUB 3 book, HTML file or plain text; --device adds its notes"},
     {"annotate", CmdAnnotate, "annotate --device DIR TITLE CHAPTER POSITION TEXT"},
     {"annotations", CmdAnnotations, "annotations --device DIR [--title NAME --chapter K] --json"},
+    {"favorite", CmdFavorite, "favorite add FILE NAME NUMBER | favorite remove FILE INDEX"},
+    {"favorites", CmdFavorites, "favorites FILE --json"},
 };
 
 void PrintHelp(std::ostream& out) {
