@@ -4,7 +4,8 @@ namespace quorvel {
 
 using namespace platform;
 
-bool CNotesRecord::Reached(CEOID reached) {
+bool CNotesRecord::Reached(CEOID reached, bool* readOk) {
+  if (readOk) *readOk = reached != 0;
   if (reached == 0) {
     Reset();
     return false;
@@ -15,7 +16,10 @@ bool CNotesRecord::Reached(CEOID reached) {
   if (store().CeReadRecordProps(handle(), kCedbAllowRealloc, &count, {}, buffer) == 0) {
     // Values of the record read before must not pass for this one's.
     Reset();
-    return false;
+    if (!readOk) return false;
+    *readOk = false;
+    oid = reached;
+    return true;
   }
   ResetFields();
   for (const CePropVal& v : buffer.props())

@@ -60,8 +60,10 @@ class CNotesRecord {
 
   // After a seek reached `reached` (0: nothing) reads it. Reset and false
   // when nothing was reached or the record cannot be read (the store's
-  // last error tells which).
-  bool Reached(platform::CEOID reached);
+  // last error tells which). With readOk, a record reached but unreadable
+  // gives true instead, its fields reset, its identifier kept and *readOk
+  // false, for callers that must tell it from the end.
+  bool Reached(platform::CEOID reached, bool* readOk = nullptr);
 
  private:
   NotesContext* ctx_;

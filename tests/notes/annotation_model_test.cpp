@@ -149,9 +149,9 @@ TEST_P(AnnotationModelTest, TheBookmarkOfALongNoteKeepsItWholeAndLeadsToItsMarke
   EXPECT_EQ(b.chapterName, u"Rivers");
   EXPECT_EQ(b.chapter, 2);
   EXPECT_EQ(b.category, 0);
-  // Stored at 19 after the marker at 3 and the first note's at 19; the
-  // reader shows the second note's marker at display position 21.
-  EXPECT_EQ(b.position, 21);
+  // Stored at 19, behind the marker at 3: the bookmark leads to display
+  // position 20, the chosen line's start, not to the stored 19.
+  EXPECT_EQ(b.position, 20);
   CBookmarkRec::CloseDb(notes());
 }
 
