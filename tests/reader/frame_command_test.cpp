@@ -5,7 +5,9 @@
 
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
+#include "library/settings_store.h"
 #include "tests/reader/frame_test_fixture.h"
+#include "view/reader/text_size.h"
 
 namespace quorvel {
 using namespace quorvel::reader;
@@ -28,11 +30,40 @@ TEST_F(FrameCommandTest, WithoutATitleOnlyTheTitleFreeCommandsAreEnabled) {
         c.id == kCmdGotoNavigator || c.id == kCmdGotoLastPosition || c.id == kCmdCopy || c.id == kCmdFind ||
         c.id == kCmdAddAnnotation || c.id == kCmdAddBookmark || c.id == kCmdQuickNavigation ||
         c.id == kCmdResourceNavigation;
+    if (c.id == kCmdTextNormal) continue;  // enabled off the base size, title or not
     EXPECT_EQ(Enabled(c.id), !needsTitle) << c.label;
   }
   EXPECT_FALSE(RunFrameCommand(frame, kCmdNextChapter));
   EXPECT_FALSE(RunFrameCommand(frame, 57600));  // New: nothing handles it
   EXPECT_FALSE(FrameCommandState(frame, 57600).enabled);
+}
+
+TEST_F(FrameCommandTest, TextSizeStepsTheLadderKeepsThePlaceAndIsStored) {
+  OpenByName(u"Atlas");
+  ASSERT_EQ(frame.TextPoints(), kBaseTextPoints);
+  EXPECT_FALSE(Enabled(kCmdTextNormal));
+  struct Step {
+    int command;
+    unsigned points;
+  };
+  const Step steps[] = {{kCmdTextLarger, 10}, {kCmdTextLarger, 11}, {kCmdTextSmaller, 10},
+                        {kCmdTextNormal, 9},  {kCmdTextSmaller, 8}, {kCmdTextSmaller, 7},
+                        {kCmdTextSmaller, 6}};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(RunFrameCommand(frame, step.command));
+    EXPECT_EQ(frame.TextPoints(), step.points);
+    EXPECT_EQ(ReadTextPoints(registry), step.points);
+  }
+  EXPECT_FALSE(Enabled(kCmdTextSmaller));  // the smallest size
+  EXPECT_TRUE(Enabled(kCmdTextLarger));
+
+  // A new frame on the same settings starts at the stored size; a stored
+  // size off the ladder is not believed.
+  CMainFrame again(MainFrameServices{library, notes, typography, window, shell, dialogs});
+  EXPECT_EQ(again.TextPoints(), 6u);
+  WriteSettingNumber(registry, kPreferencesSection, kTextSizeValue, 4000);
+  CMainFrame third(MainFrameServices{library, notes, typography, window, shell, dialogs});
+  EXPECT_EQ(third.TextPoints(), kBaseTextPoints);
 }
 
 TEST_F(FrameCommandTest, ChapterCommandsStopAtTheFirstAndLastChapter) {

@@ -177,16 +177,21 @@ TEST_F(ReaderViewScrollTest, GoToOffsetAndSizeChange) {
   view.GoToOffset(-1);
   EXPECT_EQ(view.TopLine(), 0);
 
-  // Half the width: laid out again, the top line index stays.
+  // Half the width: laid out again, the line holding the old top line's
+  // first byte is the top line, so the reader keeps the place.
   view.SetTopLine(45);
+  const long place = view.GetTopOffset();
   view.OnSize(126, kHeight);  // text 114 wide: 19 characters
   EXPECT_GE(Lines(), 100);
   EXPECT_EQ(window.range, (std::pair<int, int>{0, Lines() - 1}));
-  EXPECT_EQ(view.TopLine(), 45);
+  EXPECT_EQ(view.TopLine(), LineOfOffset(*view.Chapter(), place));
+  EXPECT_GT(view.TopLine(), 45);
   view.OnSize(kWidth, kHeight);
   EXPECT_EQ(view.TopLine(), 45);
+  EXPECT_EQ(view.GetTopOffset(), place);
   view.OnSize(kWidth * 4, kHeight);  // 152 characters: 13 lines
-  EXPECT_EQ(view.TopLine(), view.RangeMax());
+  EXPECT_EQ(view.TopLine(), LineOfOffset(*view.Chapter(), place));
+  EXPECT_EQ(window.pos, view.TopLine());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "view/reader/main_frame.h"
+#include "view/reader/text_size.h"
 
 namespace quorvel::reader {
 namespace {
@@ -20,8 +21,11 @@ bool HistoryNotEmpty(const CMainFrame& f) { return f.View().PositionCount() != 0
 bool CopyModeOn(const CMainFrame& f) { return f.CopyMode(); }
 bool QuickLinks(const CMainFrame& f) { return f.View().HasChapter() && f.View().HasQuickLinks(1); }
 bool ResourceLinks(const CMainFrame& f) { return f.View().HasChapter() && f.View().HasQuickLinks(2); }
+bool CanGrow(const CMainFrame& f) { return StepTextPoints(f.TextPoints(), 1) != f.TextPoints(); }
+bool CanShrink(const CMainFrame& f) { return StepTextPoints(f.TextPoints(), -1) != f.TextPoints(); }
+bool NotBaseSize(const CMainFrame& f) { return f.TextPoints() != kBaseTextPoints; }
 
-const std::array<FrameCommand, 21> kCommands{{
+const std::array<FrameCommand, 24> kCommands{{
     {kCmdOpen, "File", "&Open...", true, "", nullptr, nullptr, [](CMainFrame& f) { f.OpenCommand(); }},
     {kCmdProperties, "File", "P&roperties...", false, "", TitleOpen, nullptr,
      [](CMainFrame& f) { f.PropertiesCommand(); }},
@@ -42,6 +46,12 @@ const std::array<FrameCommand, 21> kCommands{{
     {kCmdCopy, "Edit", "&Copy\tCtrl+C", false, "", TitleOpen, CopyModeOn, [](CMainFrame& f) { f.CopyCommand(); }},
     {kCmdFind, "Edit", "&Find...", false, "Search for text.\nSearch", TitleOpen, nullptr,
      [](CMainFrame& f) { f.FindCommand(); }},
+    {kCmdTextLarger, "View", "&Larger Text", false, "Make the text larger\nLarger Text", CanGrow, nullptr,
+     [](CMainFrame& f) { f.TextSizeCommand(1); }},
+    {kCmdTextSmaller, "View", "&Smaller Text", false, "Make the text smaller\nSmaller Text", CanShrink, nullptr,
+     [](CMainFrame& f) { f.TextSizeCommand(-1); }},
+    {kCmdTextNormal, "View", "&Normal Text Size", false, "Show the text at its normal size\nNormal Size",
+     NotBaseSize, nullptr, [](CMainFrame& f) { f.TextSizeCommand(0); }},
     {kCmdAddAnnotation, "Tools", "Add A&nnotation...", false, "Add a new annotation", ChapterShown, nullptr,
      [](CMainFrame& f) { f.NewAnnotationCommand(); }},
     {kCmdAddBookmark, "Tools", "&Add Bookmark...", false, "Add a bookmark\nAdd a bookmark", ChapterShown, nullptr,
@@ -70,10 +80,13 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
-constexpr std::array<FrameAccelerator, 3> kAccelerators{{
+constexpr std::array<FrameAccelerator, 6> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
     {"Ctrl+C", kCmdCopy},
     {"F1", kCmdHelpTopics},
+    {"Ctrl++", kCmdTextLarger},
+    {"Ctrl+-", kCmdTextSmaller},
+    {"Ctrl+0", kCmdTextNormal},
 }};
 
 }  // namespace

@@ -37,11 +37,15 @@ enum FrameCommandId : int {
   kCmdAbout = 57664,
   kCmdExit = 57665,
   kCmdHelpTopics = 57670,
+  // The desktop reader's own commands.
+  kCmdTextLarger = 33001,
+  kCmdTextSmaller = 33002,
+  kCmdTextNormal = 33003,
 };
 
 struct FrameCommand {
   int id;
-  const char* menu;        // "File", "Edit", "Tools", "Help"
+  const char* menu;        // "File", "Edit", "View", "Tools", "Help"
   const char* label;       // with its "&" mnemonic
   bool toolbar;            // a toolbar button carries it
   const char* statusText;  // "" when it has none

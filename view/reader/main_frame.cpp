@@ -1,13 +1,16 @@
 #include "view/reader/main_frame.h"
 
 #include "library/settings_store.h"
+#include "view/reader/text_size.h"
 
 namespace quorvel::reader {
 
 CMainFrame::CMainFrame(const MainFrameServices& services)
     : services_(services),
       annotations_(services.notes),
-      view_(services.typography, *this, services.window) {}
+      view_(services.typography, *this, services.window) {
+  services_.typography.SetTextPoints(ReadTextPoints(services_.library.registry()));
+}
 
 CMainFrame::~CMainFrame() = default;
 
@@ -175,6 +178,14 @@ void CMainFrame::CopyCommand() {
   } else {
     copyMode_ = false;
   }
+}
+
+void CMainFrame::TextSizeCommand(int step) {
+  const unsigned points = StepTextPoints(services_.typography.TextPoints(), step);
+  if (points == services_.typography.TextPoints()) return;
+  services_.typography.SetTextPoints(points);
+  WriteTextPoints(services_.library.registry(), points);
+  view_.TextSizeChanged();
 }
 
 int CMainFrame::ActionButton() {

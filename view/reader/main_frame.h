@@ -104,6 +104,10 @@ class CMainFrame : public IReaderFrame {
   void NewFavoriteCommand();
   // Opens a new Find Text window (view/find_text.h) each time.
   void FindCommand();
+  // One step larger (step > 0) or smaller (step < 0) text, or the base size
+  // (0): the view reflows keeping its place and the size is stored.
+  void TextSizeCommand(int step);
+  unsigned TextPoints() const { return services_.typography.TextPoints(); }
 
   // ---- the current text search (at most one, shared by the Find windows) ----
   std::shared_ptr<CSearchResults> CurrentSearch() const { return search_; }

@@ -25,15 +25,36 @@ CReaderView::~CReaderView() = default;
 void CReaderView::OnSize(int width, int height) {
   client_ = {0, 0, std::max(0, width), std::max(0, height)};
   if (!chapter_) return;
+  // The lines depend on the text's width only: a change of height keeps them.
+  if (std::max(0, TextRect().Width()) != laidOutWidth_) {
+    Relayout();
+  } else {
+    SetTop(top_);
+  }
+  window_.Invalidate();
+}
+
+void CReaderView::TextSizeChanged() {
+  if (!chapter_) return;
+  Relayout();
+  window_.Invalidate();
+}
+
+void CReaderView::Relayout() {
+  // The reading position is the text at the top: the line that holds it
+  // after the new layout becomes the top line.
+  // Until the user moves, one size change after another keeps the same
+  // byte at the top, not the start of a line of an intermediate layout.
+  const long offset = keptOffset_ >= 0 ? keptOffset_ : GetTopOffset();
   try {
-    // The lines depend on the text's width only: a change of height keeps them.
-    if (std::max(0, TextRect().Width()) != laidOutWidth_) Layout();
+    Layout();
   } catch (const std::bad_alloc&) {
     chapter_.reset();
     ReportOutOfMemory();
+    return;
   }
-  SetTop(top_);
-  window_.Invalidate();
+  SetTop(LineOfOffset(*chapter_, offset));
+  keptOffset_ = offset;
 }
 
 platform::Rect CReaderView::HeaderRect() const {
@@ -61,6 +82,7 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
     chapterIndex_ = chapter;
     formatVersion_ = title->GetFormatVersion();
     top_ = 0;
+    keptOffset_ = -1;
     window_.SetScrollPos(0);
     titleName_ = titleName.substr(0, kHeaderNameMaxChars);
     chapterName_ = chapterName.substr(0, kHeaderNameMaxChars);
@@ -96,6 +118,11 @@ void CReaderView::MarkHits(bool record) {
 void CReaderView::Layout() {
   const int width = std::max(0, TextRect().Width());
   laidOutWidth_ = -1;
+  CStyleFonts& fonts = chapter_->layout.styleFonts;
+  if (fonts.pointSize != typography_.TextPoints()) {
+    fonts = CStyleFonts();
+    fonts.pointSize = typography_.TextPoints();
+  }
   LayoutChapter(*chapter_, window_.DeviceContext(), width);
   laidOutWidth_ = width;
   window_.SetScrollRange(0, RangeMax());
@@ -130,6 +157,7 @@ long CReaderView::GetTopOffset() const {
 }
 
 void CReaderView::SetTop(int line) {
+  keptOffset_ = -1;
   top_ = std::clamp(line, 0, RangeMax());
   window_.SetScrollPos(top_);
 }
@@ -140,7 +168,9 @@ void CReaderView::SetTopLine(int line) {
 }
 
 void CReaderView::GoToOffset(long offset) {
-  if (chapter_) SetTopLine(offset == -1 ? 0 : LineOfOffset(*chapter_, offset));
+  if (!chapter_) return;
+  SetTopLine(offset == -1 ? 0 : LineOfOffset(*chapter_, offset));
+  if (offset > 0) keptOffset_ = offset;  // a later size change keeps this very byte in view
 }
 
 void CReaderView::ScrollLines(bool up, int count) {

@@ -42,9 +42,11 @@ class CReaderView {
   CReaderView& operator=(const CReaderView&) = delete;
 
   // ---- geometry ----
-  // A size change: the chapter is laid out again for the new width; the
-  // top line stays, limited to the new range.
+  // A size change: the chapter is laid out again for the new width, and the
+  // line that then holds the first byte of the old top line is the top line.
   void OnSize(int width, int height);
+  // The typography's text size has changed: the same for the new size.
+  void TextSizeChanged();
   platform::Rect ClientRect() const { return client_; }
   platform::Rect HeaderRect() const;  // 20 high, the client's width less a scroll bar
   platform::Rect TextRect() const;
@@ -118,6 +120,7 @@ class CReaderView {
   void InvertBands(int first, int last);
   bool Reload();
   void Layout();
+  void Relayout();
   void MarkHits(bool record);
   void SetTop(int line);
   void GoToTargetNamed(const std::string& name);
@@ -137,6 +140,7 @@ class CReaderView {
   bool quickLinks_ = true;
   bool resourceLinks_ = false;  // links of kind 2 in the loaded chapter
   int laidOutWidth_ = -1;        // the text width of the chapter's lines
+  long keptOffset_ = -1;         // the place a size change keeps, until the user moves
   int top_ = 0;
   CJumpHistory history_;
   bool popupBusy_ = false;

@@ -18,7 +18,7 @@ void CreateStyleFonts(platform::IDeviceContext& dc, CStyleFonts& fonts) {
   for (int i = 0; i < CStyleFonts::kCount; ++i) {
     const unsigned flags = (kKinds[i].bold ? FontFlagBold : 0u) | (kKinds[i].italic ? FontFlagItalic : 0u) |
                            (kKinds[i].underline ? FontFlagUnderline : 0u);
-    fonts.fonts[i] = CreateStyledFont(dc, u"Tahoma", std::nullopt, 9, flags);
+    fonts.fonts[i] = CreateStyledFont(dc, u"Tahoma", std::nullopt, fonts.pointSize, flags);
   }
   fonts.ForgetWidths();
   fonts.created = true;

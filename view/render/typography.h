@@ -11,6 +11,7 @@
 
 #include "platform/graphics.h"
 #include "platform/user_interface.h"
+#include "view/render/chapter_layout.h"
 
 namespace quorvel::render {
 
@@ -24,6 +25,15 @@ class Typography {
   platform::IGraphics& Graphics() const { return graphics_; }
   platform::IUserInterface& Ui() const { return ui_; }
 
+  // The point size of chapter text (kBaseTextPoints unless the user chose
+  // another text size); changing it forgets the line height.
+  unsigned TextPoints() const { return textPoints_; }
+  void SetTextPoints(unsigned points) {
+    if (points == textPoints_) return;
+    textPoints_ = points;
+    lineHeight = 0;
+  }
+
   // The caches: 0 until known.
   int16_t lineHeight = 0;
   uint32_t averageCharSize = 0;  // height << 16 | average width
@@ -31,10 +41,11 @@ class Typography {
  private:
   platform::IGraphics& graphics_;
   platform::IUserInterface& ui_;
+  unsigned textPoints_ = kBaseTextPoints;
 };
 
 // The height in pixels of one line of chapter text: text height plus
-// external leading of "Tahoma" at 9 points on dc. On a memory shortage the
+// external leading of "Tahoma" at the text size (9 points at the base) on dc. On a memory shortage the
 // user is told and 12 is returned (and not kept).
 int GetLineHeight(Typography& typography, platform::IDeviceContext& dc);
 
