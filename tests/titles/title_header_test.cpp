@@ -103,6 +103,20 @@ TEST_F(TitleHeaderTest, TitleIdWithoutOpening) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(TitleHeaderTest, TheIdIsReadWhereverTheHeaderRecordLies) {
+  // The start of the file is read in one piece; with many records the
+  // header record lies inside it, across its end or beyond it.
+  for (size_t chapters : {2, 480, 488, 489, 490, 491, 494, 495, 496, 1000}) {
+    Put(TitleFile(4, BookOfTwo(), chapters, {.titleId = 0x01020304}));
+    CTitle title(fs, &ui, kPath);
+    EXPECT_EQ(title.GetTitleId(), 0x01020304u) << chapters;
+    EXPECT_EQ(title.GetFormatVersion(), 4) << chapters;
+    ASSERT_TRUE(title.Open()) << title.LastError();
+    EXPECT_EQ(title.GetChapterCount(), static_cast<int16_t>(chapters));
+  }
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(TitleHeaderTest, ADamagedHeaderRecordStillGivesTheNameAndNoIdSilently) {
   Bytes file = TitleFile(2, BookOfTwo(), 1, {.titleId = 5});
   // The header record (after the record list) gets a format word that
