@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "platform/file_error.h"
-#include "platform/host_file_system.h"
 #include "platform/system_db.h"
 
 namespace quorvel::platform {
@@ -40,7 +39,9 @@ std::optional<std::string> HomeFolder(const EnvironmentLookup& environment) {
        p = p.parent_path()) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) continue;
-    if (!S_ISDIR(st.st_mode)) Refuse("The device folder " + path + " cannot be made: " + p.string() + " is a file, not a folder.");
+    if (!S_ISDIR(st.st_mode)) {
+      Refuse("The device folder " + path + " cannot be made: " + p.string() + " is a file, not a folder.");
+    }
     break;
   }
   Refuse("The device folder " + path + " cannot be made: " + std::strerror(err) + ".");
@@ -62,10 +63,13 @@ void MakeRoot(const std::string& root) {
 // and allowed: never a link, never through one.
 int OpenInnerFolder(int at, const std::string& atPath, const char* name, bool make) {
   const std::string path = atPath + "/" + name;
-  if (make && ::mkdirat(at, name, 0777) != 0 && errno != EEXIST && errno != EROFS && errno != EACCES &&
-      errno != EPERM) {
-    Refuse("The device folder's " + std::string(name) + " folder " + path + " cannot be made: " +
-           std::strerror(errno) + ".");
+  if (make && ::mkdirat(at, name, 0777) != 0) {
+    const int err = errno;
+    // A disk that cannot be written shows below whether the folder is there.
+    if (err != EEXIST && err != EROFS && err != EACCES && err != EPERM) {
+      Refuse("The device folder's " + std::string(name) + " folder " + path + " cannot be made: " +
+             std::strerror(err) + ".");
+    }
   }
   const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) return fd;
@@ -131,7 +135,10 @@ DeviceFolder DeviceFolder::Open(const std::string& root) {
   MakeRoot(trimmed);
   // The root itself may be a link: the user names it.
   const Descriptor rootFd(::open(trimmed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (rootFd.get() < 0) Refuse("The device folder " + trimmed + " cannot be opened: " + std::strerror(errno) + ".");
+  if (rootFd.get() < 0) {
+    const int err = errno;
+    Refuse("The device folder " + trimmed + " cannot be opened: " + std::strerror(err) + ".");
+  }
   const bool writable = ::faccessat(rootFd.get(), ".", W_OK, AT_EACCESS) == 0;
   const Descriptor files(OpenInnerFolder(rootFd.get(), trimmed, "files", writable));
   if (writable) {
