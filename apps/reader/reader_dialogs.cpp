@@ -8,6 +8,7 @@
 
 #include "library/qt/open_title_dialog.h"
 #include "library/qt/title_properties_dialog.h"
+#include "view/qt/about_dialog.h"
 
 namespace quorvel {
 
@@ -35,16 +36,6 @@ NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16st
   return choice;
 }
 
-void ReaderDialogs::RunAbout() {
-  QDialog dialog(parent_.data());
-  dialog.setWindowTitle(kAboutCaption);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(kAboutProductLine));
-  layout->addWidget(new QLabel(kAboutVersionLine));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  dialog.exec();
-}
+void ReaderDialogs::RunAbout() { RunAboutDialog(parent_.data()); }
 
 }  // namespace quorvel

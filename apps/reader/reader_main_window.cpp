@@ -8,10 +8,15 @@
 #include <QStyle>
 #include <QThread>
 #include <QToolBar>
+#include <QScreen>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 #include <map>
 
+#include "library/settings_store.h"
+#include "view/qt/help_window.h"
+#include "view/qt/program_icon.h"
 #include "view/reader/frame_commands.h"
 
 namespace quorvel {
@@ -45,6 +50,7 @@ QString LabelText(const char* label) { return QString::fromUtf8(label).section('
 ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), dialogs_(this) {
   setWindowTitle(kReaderCaption);
+  setWindowIcon(ProgramIcon());
   services_.ui.SetParent(this);
   viewWidget_ = new reader::ReaderViewWidget(this);
   setCentralWidget(viewWidget_);
@@ -53,7 +59,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   dialogs_.SetFrame(frame_.get());
   viewWidget_->Attach(&frame_->View());
   BuildCommands();
-  resize(kReaderWidth, kReaderHeight);
+  RestorePlacement();
   connect(&idle_, &QTimer::timeout, this, [this] { UpdateCommands(); });
   idle_.start(kIdleUpdateMs);
   viewWidget_->setFocus();
@@ -61,6 +67,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
 
 ReaderMainWindow::~ReaderMainWindow() {
   idle_.stop();
+  SavePlacement();
   viewWidget_->Attach(nullptr);
 }
 
@@ -112,6 +119,36 @@ void ReaderMainWindow::BuildCommands() {
   UpdateCommands();
 }
 
+void ReaderMainWindow::RestorePlacement() {
+  const std::u16string stored = ReadSettingText(services_.registry, kPreferencesSection, kWindowPlacementValue, u"");
+  if (!stored.empty() &&
+      restoreGeometry(QByteArray::fromBase64(QString::fromStdU16String(stored).toLatin1()))) {
+    return;
+  }
+  resize(kReaderWidth, kReaderHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    resize(std::min(kReaderWidth, free.width()), std::min(kReaderHeight, free.height()));
+    move(free.center() - rect().center());
+  }
+}
+
+void ReaderMainWindow::SavePlacement() {
+  const QString placement = QString::fromLatin1(saveGeometry().toBase64());
+  // The store keeps texts of up to 127 characters; a longer one is left out.
+  if (placement.size() > 127) return;
+  try {
+    WriteSettingText(services_.registry, kPreferencesSection, kWindowPlacementValue, placement.toStdU16String());
+  } catch (const std::exception&) {
+    // A device whose settings cannot be written keeps the last placement.
+  }
+}
+
+void ReaderMainWindow::closeEvent(QCloseEvent* event) {
+  SavePlacement();
+  QMainWindow::closeEvent(event);
+}
+
 QAction* ReaderMainWindow::Action(int command) const {
   for (const Command& c : commands_) {
     if (c.id == command) return c.action;
@@ -160,7 +197,8 @@ int ReaderMainWindow::RunLinkListPopup(const std::vector<std::u16string>& labels
 void ReaderMainWindow::ActivateView() { viewWidget_->setFocus(); }
 
 void ReaderMainWindow::ShowHelp(const std::string& /*helpFile*/) {
-  // The help file is not part of the desktop reader.
+  // The desktop reader's help is its own window, not the handheld's file.
+  ShowHelpWindow(this);
 }
 
 }  // namespace quorvel

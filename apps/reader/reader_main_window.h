@@ -20,8 +20,12 @@
 namespace quorvel {
 using namespace quorvel::reader;
 
-inline constexpr int kReaderWidth = 240;
-inline constexpr int kReaderHeight = 320;
+// The window's first size on a desktop (the handheld's screen was 240 x 320);
+// later runs take the size and place the window had when it closed, kept in
+// the settings store's Preferences as "WindowPlacement".
+inline constexpr int kReaderWidth = 480;
+inline constexpr int kReaderHeight = 640;
+inline constexpr char16_t kWindowPlacementValue[] = u"WindowPlacement";
 
 class ReaderMainWindow : public QMainWindow, public IFrameShell {
  public:
@@ -45,7 +49,14 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void ActivateView() override;
   void ShowHelp(const std::string& helpFile) override;
 
+  // Stores the window's size and place for the next run.
+  void SavePlacement();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  void RestorePlacement();
   void BuildCommands();
 
   ReaderServices& services_;

@@ -4,9 +4,11 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "library/library_texts.h"
 
@@ -36,7 +38,15 @@ OpenTitleDialog::OpenTitleDialog(OpenTitleModel& model, QWidget* parent) : QDial
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
   connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ChooseRow(list_->row(item)); });
-  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ChooseRow(list_->row(item)); });
+  // Enter on a title the user has not picked (the list's keyboard focus
+  // alone) opens nothing.
+  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    if (item->isSelected()) ChooseRow(list_->row(item));
+  });
+  // Nothing is chosen until the user picks a title: OK waits.
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setEnabled(false);
+  connect(list_, &QListWidget::itemSelectionChanged, ok, [this, ok] { ok->setEnabled(SelectedRow() >= 0); });
   Fill();
 }
 
@@ -45,7 +55,12 @@ void OpenTitleDialog::Fill() {
   for (const OpenTitleItem& item : model_.Items()) {
     list_->addItem(QString::fromStdU16String(item.name));
   }
-  if (list_->count() > 0) list_->setCurrentRow(0);
+  list_->clearSelection();
+}
+
+int OpenTitleDialog::SelectedRow() const {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  return selected.isEmpty() ? -1 : list_->row(selected.front());
 }
 
 void OpenTitleDialog::UpdateLibrary() {
@@ -77,8 +92,15 @@ void OpenTitleDialog::EndIfDone() {
 void RunOpenTitleDialog(OpenTitleModel& model, QWidget* parent) {
   if (model.End() != DialogEnd::kOpen) return;
   OpenTitleDialog dialog(model, parent);
-  // Like the handheld's dialogs it covers the frame.
-  if (parent != nullptr) dialog.setGeometry(parent->geometry());
+  // Over the middle of the frame, as large as the handheld's screen was
+  // or the frame, whichever is smaller.
+  dialog.resize(kOpenTitleWidth, kOpenTitleHeight);
+  if (parent != nullptr) {
+    const QRect frame = parent->geometry();
+    dialog.resize(std::min(kOpenTitleWidth, std::max(frame.width(), dialog.minimumSizeHint().width())),
+                  std::min(kOpenTitleHeight, std::max(frame.height(), dialog.minimumSizeHint().height())));
+    dialog.move(frame.center() - dialog.rect().center());
+  }
   dialog.exec();
   // Closed some other way (the application quitting): that cancels.
   if (model.End() == DialogEnd::kOpen) model.Cancel();

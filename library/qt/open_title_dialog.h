@@ -12,6 +12,8 @@
 namespace quorvel {
 
 inline constexpr const char* kOpenTitleCaption = "Open Title";
+inline constexpr int kOpenTitleWidth = 320;
+inline constexpr int kOpenTitleHeight = 420;
 
 class OpenTitleDialog : public QDialog {
  public:
@@ -26,7 +28,12 @@ class OpenTitleDialog : public QDialog {
   // The icon button: the model's library update, with the wait cursor.
   void UpdateLibrary();
 
-  void accept() override { ChooseRow(list_->currentRow()); }
+  // The row the user has picked, -1 for none.
+  int SelectedRow() const;
+  // OK: the title picked in the list; without one the dialog stays.
+  void accept() override {
+    if (SelectedRow() >= 0) ChooseRow(SelectedRow());
+  }
   void reject() override;
 
  private:

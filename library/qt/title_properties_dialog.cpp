@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "library/qt/fit_caption.h"
+
 namespace quorvel {
 
 void RunTitlePropertiesDialog(TitlePropertiesModel& model, QWidget* parent) {
@@ -38,6 +40,7 @@ void RunTitlePropertiesDialog(TitlePropertiesModel& model, QWidget* parent) {
   QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
     if (model.Delete()) dialog.accept();
   });
+  FitCaption(dialog);
   dialog.exec();
   if (model.End() == DialogEnd::kOpen) model.Cancel();
 }

@@ -81,7 +81,26 @@ TEST_F(FrameOpenTest, CancellingTheNavigatorBringsTheOpenTitleDialogBack) {
   frame.ChooseAndOpenTitle();
   EXPECT_EQ(dialogs.log, (std::vector<std::string>{"open title", "cover \\My Documents\\Atlas.pdb", "navigator",
                                                    "open title"}));
-  EXPECT_EQ(shell.quits, (std::vector<int>{0}));
+  // Cancelled too: the title that is open stays, the program goes on.
+  EXPECT_TRUE(shell.quits.empty());
+  EXPECT_FALSE(frame.QuitRequested());
+  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+}
+
+TEST_F(FrameOpenTest, CancellingOpenWhileReadingReturnsToTheSamePlace) {
+  dialogs.titleChoices = {u"Atlas"};
+  ASSERT_TRUE(frame.ChooseAndOpenTitle());
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  frame.View().SetTopLine(3);
+  const long place = frame.View().GetTopOffset();
+  frame.View().PushPosition();
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdOpen));  // no more choices: cancelled
+  EXPECT_TRUE(shell.quits.empty());
+  ASSERT_TRUE(frame.HasTitle());
+  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(frame.View().GetTopOffset(), place);
+  EXPECT_EQ(frame.View().PositionCount(), 1u);  // the history is kept too
 }
 
 // A title whose header reads but whose full open fails: no contents.

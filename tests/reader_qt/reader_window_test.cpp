@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -147,13 +148,28 @@ class ReaderWindowTest : public ::testing::Test {
 
 TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle) {
   EXPECT_EQ(window->windowTitle(), "QuorvelReader");
-  EXPECT_EQ(window->size(), QSize(240, 320));
+  const QRect free = window->screen()->availableGeometry();
+  EXPECT_EQ(window->size(), QSize(std::min(kReaderWidth, free.width()), std::min(kReaderHeight, free.height())));
+  EXPECT_TRUE(free.contains(window->geometry().center()));
+  EXPECT_FALSE(window->windowIcon().isNull());
   EXPECT_FALSE(Enabled(kCmdNextChapter));
   EXPECT_FALSE(Enabled(kCmdGotoNavigator));
   EXPECT_TRUE(Enabled(kCmdOpen));
   EXPECT_TRUE(Enabled(kCmdAbout));
   EXPECT_EQ(window->Action(kCmdOpen)->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_EQ(window->Action(kCmdCopy)->shortcut(), QKeySequence("Ctrl+C"));
+}
+
+TEST_F(ReaderWindowTest, TheNextRunHasTheSizeAndPlaceTheWindowHadWhenItClosed) {
+  window->resize(300, 410);
+  window->move(40, 30);
+  QCoreApplication::processEvents();
+  const QRect before = window->geometry();
+  window->close();
+  window.reset();
+  window = std::make_unique<ReaderMainWindow>(*services);
+  EXPECT_EQ(window->geometry().size(), before.size());
+  EXPECT_EQ(window->geometry().topLeft(), before.topLeft());
 }
 
 TEST_F(ReaderWindowTest, TheChosenTitleIsOpenedAndItsFirstChapterPainted) {
@@ -314,17 +330,27 @@ TEST_F(ReaderWindowTest, CancellingTheOpenTitleDialogEndsTheProgram) {
   EXPECT_FALSE(View().HasChapter());
 }
 
-TEST_F(ReaderWindowTest, CancellingTheOpenCommandLeavesTheMessageLoop) {
+TEST_F(ReaderWindowTest, CancellingTheOpenCommandWhileReadingGoesBackToTheTitle) {
   ASSERT_TRUE(OpenChoosing("Atlas"));
-  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) { dialog.reject(); });
+  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) {
+    // Nothing is chosen for the user: OK (and so Enter) cannot open a title.
+    EXPECT_EQ(dialog.SelectedRow(), -1);
+    QTest::keyClick(dialog.List(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_FALSE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.reject();
+  });
   QTimer::singleShot(0, [this] { Trigger(kCmdOpen); });
-  QTimer guard;  // ends the loop only if the quit request did not
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  guard.start(30000);
-  EXPECT_EQ(QApplication::exec(), 0);
+  QTimer::singleShot(300, [] { QCoreApplication::exit(7); });  // the loop goes on after the cancel
+  EXPECT_EQ(QApplication::exec(), 7);
   EXPECT_TRUE(script.Ran());
-  EXPECT_TRUE(window->Frame().QuitRequested());
+  EXPECT_FALSE(window->Frame().QuitRequested());
+  EXPECT_EQ(window->windowTitle(), "Atlas");
+  EXPECT_TRUE(View().HasChapter());
 }
 
 TEST_F(ReaderWindowTest, ATitleThatCannotBeOpenedIsReportedAndTheListComesBack) {

@@ -48,6 +48,12 @@ bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
     std::string path;
     int index = -1;
     if (!RunOpenTitleDialog(requested, path, index)) {
+      // On a desktop, cancelling goes back to the title being read; only
+      // without one does it end the program.
+      if (title_ != nullptr) {
+        KeepTitleInCatalogue();
+        return false;
+      }
       quitRequested_ = true;
       services_.shell.RequestQuit(0);
       return false;
