@@ -14,7 +14,7 @@ namespace {
 class FakeFindWindow : public IFindTextWindow {
  public:
   platform::Rect WindowRect() override { return rect; }
-  platform::Rect FrameRect() override { return {0, 0, 240, 300}; }
+  platform::Rect FrameRect() override { return frameRect; }
   void MoveTo(int left, int top) override {
     rect = {left, top, left + rect.Width(), top + rect.Height()};
     moves.push_back(rect);
@@ -35,6 +35,7 @@ class FakeFindWindow : public IFindTextWindow {
   }
 
   platform::Rect rect{10, 60, 210, 160};
+  platform::Rect frameRect{0, 0, 240, 300};
   std::vector<platform::Rect> moves;
   std::vector<std::u16string> statuses;
   bool panel = false;
@@ -129,6 +130,33 @@ TEST_F(FindTextTest, StepsThroughHitsAcrossChaptersAndBack) {
   EXPECT_EQ(frame.Chapter(), 1);
   EXPECT_EQ(ShownText().find('\x1A'), std::string::npos);
   EXPECT_NE(ShownText().find("a Heart here"), std::string::npos);
+}
+
+TEST_F(FindTextTest, PlacesKeptWhileHitsAreMarkedAreThoseOfTheUnmarkedText) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "heart of the matter number " + std::to_string(i) + " ";
+  AddBook({text});
+  win.frameRect = {300, 40, 540, 340};  // the frame away from the screen's corner
+  CFindTextDlg& find = OpenWindow(win, u"heart");
+  for (int i = 0; i < 12; ++i) find.Next();
+  EXPECT_EQ(win.moves.back(), (platform::Rect{320, 240, 520, 340}));  // centred on the frame
+  const FramePlace marked = frame.GetCurrentPlace();
+  ASSERT_GT(marked.offset, 0);
+  // The bookmark's offset leads to the same line of the unmarked text.
+  const std::string lineStart = ShownText().substr(static_cast<size_t>(frame.View().Chapter()->layout.lines[
+      static_cast<size_t>(frame.View().TopLine())].start), 12);
+  const auto search = frame.CurrentSearch();
+  const long hit = search->UnmarkedPosition(search->Current());
+  win.model->Close();
+  // Closing keeps the hit's line at the top.
+  EXPECT_EQ(ShownText().substr(static_cast<size_t>(hit), 5), "heart");
+  EXPECT_LE(frame.View().GetTopOffset(), hit);
+  EXPECT_EQ(frame.View().Chapter()->layout.lines[static_cast<size_t>(frame.View().TopLine()) + 1].start > hit, true);
+  const std::string unmarked = ShownText().substr(static_cast<size_t>(marked.offset), 12);
+  std::string withoutCodes;
+  for (char c : lineStart)
+    if (c != '\x1A' && c != '\x1E' && c != '\x19') withoutCodes += c;
+  EXPECT_EQ(unmarked.substr(0, withoutCodes.size()), withoutCodes);
 }
 
 TEST_F(FindTextTest, RangeChoosesTheStartChapter) {

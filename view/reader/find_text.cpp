@@ -67,7 +67,8 @@ void CFindTextDlg::Next() {
   window_->SetInputPanel(false);
   const platform::Rect window = window_->WindowRect();
   const platform::Rect frame = window_->FrameRect();
-  window_->MoveTo(frame.Width() / 2 - window.Width() / 2, frame.bottom - window.Height());
+  // Centred on the frame wherever the frame stands.
+  window_->MoveTo(frame.left + frame.Width() / 2 - window.Width() / 2, frame.bottom - window.Height());
   window_->Refresh();
 
   // Held here so that the hits stay alive while messages run, even when
@@ -134,10 +135,11 @@ void CFindTextDlg::Close() {
   }
   if (const std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
       results != nullptr && results->Current() >= 0) {
-    const CSearchHit hit = *results->GetHit(results->Current());
+    const int current = results->Current();
+    const CSearchHit hit = *results->GetHit(current);
     frame_.SetCurrentChapter(hit.chapter);
-    Load(hit.titleIndex, hit.chapter, false, false);
-    frame_.View().GoToOffset(static_cast<long>(hit.position));
+    Load(hit.titleIndex, hit.chapter, false, false);  // the marking goes
+    frame_.View().GoToOffset(results->UnmarkedPosition(current));
   }
   frame_.DiscardSearch();
   if (window_ == nullptr) return;

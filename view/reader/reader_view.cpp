@@ -74,6 +74,7 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
   titleIndex_ = titleIndex;
   window_.Invalidate();
   chapter_.reset();
+  hitMarks_.clear();
   try {
     CTitle* title = frame_.CatalogueTitle(titleIndex);
     if (title == nullptr) return false;
@@ -105,14 +106,12 @@ void CReaderView::MarkHits(bool record) {
   if (search == nullptr) return;
   SearchHitPlace hit{platform::WideToAnsi(titleName_), platform::WideToAnsi(chapterName_), titleIndex_,
                      chapterIndex_, 0};
-  std::function<void(uint32_t)> onHit;
-  if (record) {
-    onHit = [&](uint32_t position) {
-      hit.position = position;
-      search->AddHit(hit);
-    };
-  }
-  MarkSearchHits(*chapter_, SearchPattern(search->SearchText()), onHit);
+  MarkSearchHits(*chapter_, SearchPattern(search->SearchText()), [&](uint32_t position) {
+    hitMarks_.push_back(position);
+    if (!record) return;
+    hit.position = position;
+    search->AddHit(hit);
+  });
 }
 
 void CReaderView::Layout() {
@@ -130,6 +129,7 @@ void CReaderView::Layout() {
 
 void CReaderView::CloseChapter() {
   chapter_.reset();
+  hitMarks_.clear();
   history_.Clear();
   titleIndex_ = -1;
   top_ = 0;
@@ -153,7 +153,10 @@ int CReaderView::RangeMax() const { return chapter_ ? std::max(0, GetLineCount(*
 
 long CReaderView::GetTopOffset() const {
   if (!chapter_ || top_ >= GetLineCount(*chapter_)) return 0;
-  return chapter_->layout.lines[top_].start;
+  const long start = chapter_->layout.lines[top_].start;
+  // Three marking codes for each hit that starts before the line.
+  const auto before = std::lower_bound(hitMarks_.begin(), hitMarks_.end(), static_cast<uint32_t>(start));
+  return start - 3 * static_cast<long>(before - hitMarks_.begin());
 }
 
 void CReaderView::SetTop(int line) {

@@ -82,7 +82,10 @@ class CReaderView {
   // ---- the reading position ----
   int TopLine() const { return top_; }
   int RangeMax() const;  // line count - 1, or 0
-  // The display position of the top line's first byte; 0 without a chapter.
+  // The display position of the top line's first byte, as the chapter
+  // reads without search hit marking (what bookmarks, annotations and the
+  // jump-back history keep: the codes marking earlier hits are not
+  // counted); 0 without a chapter.
   long GetTopOffset() const;
   // Makes the line holding offset the top line (line 0 for -1) and repaints.
   void GoToOffset(long offset);
@@ -131,6 +134,9 @@ class CReaderView {
   IReaderWindow& window_;
   platform::Rect client_;
   std::unique_ptr<LaidOutChapter> chapter_;
+  // Where the marked hits of the loaded chapter start (their codes
+  // included), ascending; empty when it is not marked.
+  std::vector<uint32_t> hitMarks_;
   int titleIndex_ = -1;
   int chapterIndex_ = 0;
   int formatVersion_ = 0;

@@ -12,4 +12,12 @@ const CSearchHit* CSearchResults::Next() { return current_ + 1 < Count() ? GetHi
 
 const CSearchHit* CSearchResults::Previous() { return Count() > 0 ? GetHit(current_ - 1) : nullptr; }
 
+long CSearchResults::UnmarkedPosition(int i) const {
+  const CSearchHit& hit = hits_.at(static_cast<size_t>(i));
+  long earlier = 0;
+  for (int j = 0; j < i; ++j)
+    if (hits_[j].titleIndex == hit.titleIndex && hits_[j].chapter == hit.chapter) ++earlier;
+  return static_cast<long>(hit.position) - 3 * earlier;
+}
+
 }  // namespace quorvel::reader

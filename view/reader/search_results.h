@@ -32,6 +32,9 @@ class CSearchResults : public ISearchHitSink {
   const CSearchHit* GetHit(int i);
   // The hit after the current one, or before it; nullptr when there is none.
   const CSearchHit* Next();
+  // Where hit i (< Count()) lies in its chapter's text without marking:
+  // its position less the three codes of each earlier hit of its chapter.
+  long UnmarkedPosition(int i) const;
   const CSearchHit* Previous();
 
  private:
