@@ -9,6 +9,12 @@
 #include "library/qt/open_title_dialog.h"
 #include "library/qt/title_properties_dialog.h"
 #include "view/qt/about_dialog.h"
+#include "notes/annotation_model.h"
+#include "notes/favorites.h"
+#include "notes/qt/annotation_dialog.h"
+#include "notes/qt/bookmark_dialogs.h"
+#include "notes/qt/find_text_window.h"
+#include "view/reader/find_text.h"
 
 namespace quorvel {
 
@@ -37,5 +43,58 @@ NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16st
 }
 
 void ReaderDialogs::RunAbout() { RunAboutDialog(parent_.data()); }
+
+void ReaderDialogs::ShowFindText(std::unique_ptr<CFindTextDlg> find) {
+  FindTextWindow::Show(std::move(find), parent_.data());
+}
+
+std::optional<BookmarkInput> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {
+  if (frame_ == nullptr) return std::nullopt;
+  AddBookmarkModel model(frame_->Notes(), frame_->Ui(), AddBookmarkModel::kNewBookmark, proposedDescription);
+  RunAddBookmarkDialog(model, parent_.data());
+  if (model.End() != BookmarkDialogEnd::kOk) return std::nullopt;
+  return BookmarkInput{model.Description(), model.Note(), model.Category()};
+}
+
+void ReaderDialogs::RunBookmarks() {
+  if (frame_ == nullptr) return;
+  BookmarksModel model(frame_->Notes(), frame_->Ui(), *frame_);
+  RunBookmarksDialog(model, parent_.data());
+}
+
+void ReaderDialogs::RunBookmarkCategories() {
+  if (frame_ == nullptr) return;
+  BookmarkCategoriesModel model(frame_->Notes(), frame_->Ui());
+  RunBookmarkCategoriesDialog(model, parent_.data());
+}
+
+int ReaderDialogs::RunNewAnnotation(int textWidth) {
+  CTitle* title = frame_ != nullptr ? frame_->Title() : nullptr;
+  if (title == nullptr || !frame_->View().HasChapter()) return 0;
+  AnnotationModel model(frame_->Notes(), frame_->Ui(), title->GetName(),
+                        static_cast<uint16_t>(frame_->View().ChapterIndex()), frame_->View().GetTopOffset());
+  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
+                             textWidth, parent_.data());
+}
+
+bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
+  if (frame_ == nullptr) return false;
+  AnnotationModel model(frame_->Notes(), frame_->Ui(), annotationId);
+  if (!model.Found()) return false;
+  // The last catalogue title of the note's title name.
+  const TitleCatalogue& catalogue = frame_->Library().catalogue();
+  CTitle* title = nullptr;
+  for (size_t i = 0; i < catalogue.Count(); ++i)
+    if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();
+  if (title == nullptr || (!title->IsOpen() && !title->Open())) return false;
+  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
+                             textWidth, parent_.data()) == 1;
+}
+
+void ReaderDialogs::AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,
+                                const std::u16string& /*targetName*/) {
+  if (frame_ == nullptr) return;
+  quorvel::AddFavorite(title, name, static_cast<uint16_t>(chapterNumber), frame_->Ui());
+}
 
 }  // namespace quorvel

@@ -20,33 +20,26 @@ class ReaderDialogs : public IFrameDialogs {
   // parent: the window the dialogs are modal over (may be null).
   explicit ReaderDialogs(QWidget* parent = nullptr) : parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
-  // The frame whose chapter the navigator stand-in answers with.
-  void SetFrame(const CMainFrame* frame) { frame_ = frame; }
+  // The frame the dialogs work for (its notes, title, view and places).
+  void SetFrame(CMainFrame* frame) { frame_ = frame; }
 
   void RunOpenTitle(OpenTitleModel& model) override;
   void RunTitleProperties(TitlePropertiesModel& model) override;
   void RunPathPicker(PathPickerModel& model) override;
   void ShowTitleCover(const std::string&, CTitle&) override {}
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override;
-  void RunFind() override { NotAvailableYet(); }
-  std::optional<BookmarkInput> RunAddBookmark(const std::u16string&) override {
-    NotAvailableYet();
-    return std::nullopt;
-  }
-  void RunBookmarks() override { NotAvailableYet(); }
-  void RunBookmarkCategories() override { NotAvailableYet(); }
+  void RunFind() override {}
+  void ShowFindText(std::unique_ptr<CFindTextDlg> find) override;
+  std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposedDescription) override;
+  void RunBookmarks() override;
+  void RunBookmarkCategories() override;
   void RunPreferences() override { NotAvailableYet(); }
   void RunAbout() override;
-  int RunNewAnnotation(int) override {
-    NotAvailableYet();
-    return 0;
-  }
-  bool OpenAnnotation(uint32_t, int) override {
-    NotAvailableYet();
-    return false;
-  }
+  int RunNewAnnotation(int textWidth) override;
+  bool OpenAnnotation(uint32_t annotationId, int textWidth) override;
   void ShowImage(const std::string&, const std::vector<CAnchorRec>&, int) override { NotAvailableYet(); }
-  void AddFavorite(CTitle&, const std::u16string&, int, const std::u16string&) override { NotAvailableYet(); }
+  void AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,
+                   const std::u16string& targetName) override;
   void StartTransfer(TransferMode, const std::string&) override { NotAvailableYet(); }
 
  private:
@@ -54,7 +47,7 @@ class ReaderDialogs : public IFrameDialogs {
   void NotAvailableYet();
 
   QPointer<QWidget> parent_;
-  const CMainFrame* frame_ = nullptr;
+  CMainFrame* frame_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -16,6 +16,7 @@
 
 #include "library/library_context.h"
 #include "notes/annotation_db_source.h"
+#include "notes/bookmark_frame.h"
 #include "notes/notes_context.h"
 #include "view/reader/engine.h"
 #include "view/reader/main_frame_ui.h"
@@ -49,7 +50,7 @@ struct FramePlace {
   bool valid = false;  // both names known
 };
 
-class CMainFrame : public IReaderFrame {
+class CMainFrame : public IReaderFrame, public IBookmarkFrame {
  public:
   explicit CMainFrame(const MainFrameServices& services);
   ~CMainFrame() override;
@@ -61,6 +62,8 @@ class CMainFrame : public IReaderFrame {
   LibraryContext& Library() const { return services_.library; }
   IFrameDialogs& Dialogs() const { return services_.dialogs; }
   IFrameShell& Shell() const { return services_.shell; }
+  NotesContext& Notes() const { return services_.notes; }
+  Typography& GetTypography() const { return services_.typography; }
 
   // ---- choosing and opening titles ----
   // Opens the title file at path as the frame's title, in place of the
@@ -133,6 +136,13 @@ class CMainFrame : public IReaderFrame {
   ISearchHitSink* SearchResults() override { return search_.get(); }
   bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                  long offset) override;
+
+  // ---- IBookmarkFrame (GoToPlace above) ----
+  std::optional<std::u16string> OpenTitleName() const override {
+    if (!title_) return std::nullopt;
+    return title_->GetName();
+  }
+  void ClearPositions() override { view_.ClearPositions(); }
   bool CopyMode() const override { return copyMode_; }
   bool FirstCopy() const override { return firstCopy_; }
   void ClearFirstCopy() override { firstCopy_ = false; }

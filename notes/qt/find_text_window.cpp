@@ -1,0 +1,98 @@
+#include "notes/qt/find_text_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+using reader::CFindTextDlg;
+
+namespace {
+
+platform::Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+}  // namespace
+
+FindTextWindow* FindTextWindow::Show(std::unique_ptr<CFindTextDlg> model, QWidget* frame) {
+  auto* window = new FindTextWindow(std::move(model), frame);
+  window->show();
+  window->model_->Open(*window);
+  window->Refresh();
+  window->text_->setFocus();
+  return window;
+}
+
+FindTextWindow::FindTextWindow(std::unique_ptr<CFindTextDlg> model, QWidget* frame)
+    : QWidget(frame, Qt::Tool), model_(std::move(model)), frame_(frame) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowTitle(reader::kFindTextCaption);
+  text_ = new QLineEdit(this);
+  text_->setObjectName("text");
+  range_ = new QComboBox(this);
+  range_->setObjectName("range");
+  range_->addItem(reader::kFromCurrentChapterText);
+  range_->addItem(reader::kFromStartOfBookText);
+  prev_ = new QPushButton("<< &Prev", this);
+  prev_->setObjectName("prev");
+  next_ = new QPushButton("&Next >>", this);
+  next_->setObjectName("next");
+  next_->setDefault(true);
+  status_ = new QLabel(this);
+  status_->setObjectName("status");
+  status_->setAlignment(Qt::AlignCenter);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text_);
+  layout->addWidget(range_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(prev_);
+  buttons->addWidget(next_);
+  layout->addLayout(buttons);
+  layout->addWidget(status_);
+
+  connect(text_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    model_->SetText(text.toStdU16String());
+    Refresh();
+  });
+  connect(text_, &QLineEdit::returnPressed, next_, &QPushButton::click);
+  connect(range_, &QComboBox::currentIndexChanged, this,
+          [this](int i) { model_->SetRange(i == 1 ? reader::FindRange::kFromStartOfBook : reader::FindRange::kFromCurrentChapter); });
+  connect(next_, &QPushButton::clicked, this, [this] {
+    if (model_->NextEnabled()) model_->Next();
+  });
+  connect(prev_, &QPushButton::clicked, this, [this] { model_->Prev(); });
+}
+
+platform::Rect FindTextWindow::WindowRect() { return ToRect(frameGeometry()); }
+
+platform::Rect FindTextWindow::FrameRect() {
+  return frame_ ? ToRect(frame_->frameGeometry()) : ToRect(frameGeometry());
+}
+
+void FindTextWindow::MoveTo(int left, int top) { move(left, top); }
+
+void FindTextWindow::Refresh() {
+  if (destroyed_) return;
+  status_->setText(QString::fromStdU16String(model_->Status()));
+  next_->setEnabled(model_->NextEnabled());
+  prev_->setEnabled(model_->PrevEnabled());
+  status_->repaint();
+  if (frame_) frame_->update();
+}
+
+void FindTextWindow::PumpMessages() { QCoreApplication::processEvents(); }
+
+void FindTextWindow::Destroy() {
+  destroyed_ = true;
+  hide();
+  deleteLater();  // the model goes with the window, after the call that destroyed it
+}
+
+void FindTextWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (!destroyed_) model_->Close();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,56 @@
+// The Find Text window on Qt Widgets: a small modeless tool window beside
+// the reader over CFindTextDlg, with the search box, the range drop-down
+// ("From Current Chapter", "From Start of Book"), "<< &Prev", "&Next >>"
+// (the default) and the centred status line.
+//
+// The window owns its model and deletes itself (and so the model) when the
+// model destroys it; closing it asks the model to close. frame is the
+// reader's main window, whose rectangle the model centres the window on.
+// Object names for tests: "text", "range", "prev", "next", "status".
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+
+#include "view/reader/find_text.h"
+
+namespace quorvel {
+
+class FindTextWindow : public QWidget, public reader::IFindTextWindow {
+ public:
+  // Shows the window over frame (may be null) and opens the model on it.
+  static FindTextWindow* Show(std::unique_ptr<reader::CFindTextDlg> model, QWidget* frame);
+
+  reader::CFindTextDlg& Model() { return *model_; }
+
+  // IFindTextWindow
+  platform::Rect WindowRect() override;
+  platform::Rect FrameRect() override;
+  void MoveTo(int left, int top) override;
+  void Refresh() override;
+  void SetInputPanel(bool) override {}
+  void PumpMessages() override;
+  void Destroy() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  FindTextWindow(std::unique_ptr<reader::CFindTextDlg> model, QWidget* frame);
+
+  std::unique_ptr<reader::CFindTextDlg> model_;
+  QPointer<QWidget> frame_;
+  QLineEdit* text_;
+  QComboBox* range_;
+  QPushButton* prev_;
+  QPushButton* next_;
+  QLabel* status_;
+  bool destroyed_ = false;
+};
+
+}  // namespace quorvel
