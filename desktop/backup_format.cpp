@@ -4,7 +4,7 @@
 
 #include "platform/code_page.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 namespace {
 
@@ -223,4 +223,4 @@ bool ParseBookmarkBackup(std::span<const uint8_t> file, std::vector<BookmarkBack
   });
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 // The most records a backup file can count.
 inline constexpr size_t kMaxBackupRecords = 0xFFFF;
@@ -65,4 +65,4 @@ bool ParseAnnotationBackup(std::span<const uint8_t> file, std::vector<Annotation
 bool ParseBookmarkBackup(std::span<const uint8_t> file, std::vector<BookmarkBackupRecord>& records,
                          std::string& why);
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -2,7 +2,7 @@
 // table numbers where they have one. Texts with %s are printf formats.
 #pragma once
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 // The caption of the window and of its message boxes.
 inline constexpr char kManagerCaption[] = "Manage Quorvel Reader Titles";
@@ -64,4 +64,4 @@ inline constexpr char kBookmarksBackupFile[] = "Bookmarks.bak";
 // The platform's flag that makes the second button the default one.
 inline constexpr unsigned kMbDefaultSecond = 0x100;
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -3,7 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/remote_device.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 std::string FolderItemPath(const std::vector<std::string>& names) {
   if (names.empty()) return "\\";
@@ -44,4 +44,4 @@ bool CreateDeviceFolder(platform::IFileSystem& device, const std::string& parent
   return true;
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 // The longest name a new folder may have.
 inline constexpr size_t kMaxFolderNameChars = 255;
@@ -33,4 +33,4 @@ bool IsValidFolderName(const std::string& name);
 // not valid (nothing is done) or the device refuses.
 bool CreateDeviceFolder(platform::IFileSystem& device, const std::string& parent, const std::string& name);
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

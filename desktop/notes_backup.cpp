@@ -9,7 +9,7 @@
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 using platform::CEOID;
 using platform::FileError;
@@ -249,4 +249,4 @@ NotesTransferResult RestoreNotes(NotesContext& notes, platform::IFileSystem& des
   return result;
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -26,7 +26,7 @@
 #include "notes/notes_context.h"
 #include "platform/user_interface.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 struct NotesTransferResult {
   bool failed = false;  // something was reported as an error
@@ -39,4 +39,4 @@ NotesTransferResult BackupNotes(NotesContext& notes, const FileSide& desktop, co
 NotesTransferResult RestoreNotes(NotesContext& notes, platform::IFileSystem& desktop, const std::string& folder,
                                  platform::IUserInterface& ui, IProgress& progress);
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 class IProgress {
  public:
@@ -27,4 +27,4 @@ class NoProgress : public IProgress {
   void SetPosition(uint64_t) override {}
 };
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -5,7 +5,7 @@
 
 #include "desktop/title_files.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 using platform::FileError;
 using platform::FileErrorCause;
@@ -83,4 +83,4 @@ std::string DeviceNameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

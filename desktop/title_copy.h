@@ -15,7 +15,7 @@
 #include "platform/file_replace.h"
 #include "platform/files.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 // The buffer the copy moves bytes in.
 inline constexpr size_t kCopyBufferSize = 10240;
@@ -49,4 +49,4 @@ void RemoveTitleWithCompanions(platform::IFileSystem& device, const std::string&
 std::string DeviceFolderOf(const std::string& path);
 std::string DeviceNameOf(const std::string& path);
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

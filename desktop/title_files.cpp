@@ -8,7 +8,7 @@
 #include "titles/pdb_container.h"
 #include "titles/title_error.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::vector<ListedTitle> ListDesktopTitles(platform::IFileSystem& desktop, const
   return titles;
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

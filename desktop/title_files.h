@@ -15,7 +15,7 @@
 
 #include "platform/files.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 // The title name in a file's database header: its first 32 bytes up to a
 // zero byte (all 32 when there is none), through the device code page, as
@@ -54,4 +54,4 @@ std::vector<ListedTitle> ListDeviceTitles(platform::IFileSystem& device, const s
 std::vector<ListedTitle> ListDesktopTitles(platform::IFileSystem& desktop, const std::string& folder,
                                            const std::vector<ListedTitle>& onDevice);
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

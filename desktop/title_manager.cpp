@@ -4,7 +4,7 @@
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 using platform::kIdYes;
 
@@ -146,7 +146,7 @@ bool TitleManager::RemoveFromDevice(const std::vector<size_t>& selected) {
 }
 
 bool TitleManager::AddTitlePath(const std::string& folder) {
-  switch (desktop::AddTitlePath(device_.Registry(), folder)) {
+  switch (quorvel::AddTitlePath(device_.Registry(), folder)) {
     case AddPathResult::kAlreadyListed:
       Message(kPathAlreadyAdded, platform::kMbOk | platform::kMbIconError);
       return false;
@@ -209,4 +209,4 @@ NotesTransferResult TitleManager::Restore() {
   return RestoreNotes(*notes_, desktop_.fs, desktopFolder_, ui_, progress_);
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

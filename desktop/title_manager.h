@@ -24,7 +24,7 @@
 #include "platform/remote_device.h"
 #include "platform/user_interface.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 class TitleManager {
  public:
@@ -101,4 +101,4 @@ class TitleManager {
 // printf's "%s" in format replaced by text.
 std::string FormatText(const char* format, const std::string& text);
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

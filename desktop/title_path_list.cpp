@@ -7,7 +7,7 @@
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 using platform::kErrorSuccess;
 using platform::HKEY_CURRENT_USER;
@@ -151,4 +151,4 @@ bool RemoveTitlePathValue(IRegistry& registry, uint32_t k) {
   return registry.ChangeValues(key.get(), changes) == kErrorSuccess;
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -16,7 +16,7 @@
 
 #include "platform/registry.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 // The longest folder the settings store reads back (127 characters).
 inline constexpr size_t kMaxTitlePathChars = 127;
@@ -49,4 +49,4 @@ AddPathResult AddTitlePath(platform::IRegistry& registry, const std::string& fol
 // changing nothing, when k is out of range or the registry refused.
 bool RemoveTitlePathValue(platform::IRegistry& registry, uint32_t k);
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

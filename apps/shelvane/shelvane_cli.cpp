@@ -20,8 +20,6 @@ namespace quorvel::shelvane {
 
 namespace {
 
-using desktop::TitleManager;
-
 // Bad command line: exit code 2.
 struct UsageError {
   std::string text;
@@ -50,7 +48,7 @@ class CommandLineUi : public platform::IUserInterface {
 };
 
 // One progress line, rewritten in place, for a terminal.
-class TerminalProgress : public desktop::IProgress {
+class TerminalProgress : public IProgress {
  public:
   TerminalProgress(std::ostream& err, bool show) : err_(err), show_(show) {}
   ~TerminalProgress() override { EndLine(); }
@@ -131,8 +129,8 @@ std::string ExistingDeviceFolder(platform::IFileSystem& fs, const std::string& p
   return device;
 }
 
-void WriteTitles(std::ostream& out, const std::vector<desktop::ListedTitle>& titles, bool json,
-                 const std::function<std::string(const desktop::ListedTitle&)>& pathOf) {
+void WriteTitles(std::ostream& out, const std::vector<ListedTitle>& titles, bool json,
+                 const std::function<std::string(const ListedTitle&)>& pathOf) {
   if (!json) {
     for (const auto& t : titles) out << pathOf(t) << "\t" << t.name << "\t" << t.size << "\n";
     return;
@@ -150,8 +148,8 @@ struct Session {
           std::string desktopFolder)
       : device(root), ui(err, "Shelvane " + command + ": "), progress(err, showProgress) {
     std::string why;
-    if (!device.Connect(&why)) throw Failure{std::string(desktop::kCannotConnect) + " (" + why + ")"};
-    manager = std::make_unique<TitleManager>(device, desktop::FileSide{hostFs, hostReplace}, ui, progress,
+    if (!device.Connect(&why)) throw Failure{std::string(kCannotConnect) + " (" + why + ")"};
+    manager = std::make_unique<TitleManager>(device, FileSide{hostFs, hostReplace}, ui, progress,
                                              std::move(desktopFolder));
     manager->FillFolders();
   }
@@ -196,8 +194,8 @@ int Folder(const Args& args, Session& s) {
   if (what == "new") {
     ExpectCount(p, 3, 3);
     const std::string parent = ExistingDeviceFolder(fs, p.positional[1]);
-    if (!desktop::IsValidFolderName(p.positional[2])) throw Failure{desktop::kBadFolderName};
-    if (!desktop::CreateDeviceFolder(fs, parent, p.positional[2])) throw Failure{desktop::kCannotCreateFolder};
+    if (!IsValidFolderName(p.positional[2])) throw Failure{kBadFolderName};
+    if (!CreateDeviceFolder(fs, parent, p.positional[2])) throw Failure{kCannotCreateFolder};
     return 0;
   }
   throw UsageError{"folder needs add, remove or new, not " + what};
@@ -206,14 +204,14 @@ int Folder(const Args& args, Session& s) {
 int List(const Args& args, Session& s, std::ostream& out) {
   const Parsed p = Parse(args, true, false, true);
   ExpectCount(p, 0, 0);
-  std::vector<desktop::ListedTitle> titles;
+  std::vector<ListedTitle> titles;
   if (p.hasFolder) {
-    titles = desktop::ListDeviceTitles(s.device.Files(), ExistingDeviceFolder(s.device.Files(), p.folder));
+    titles = ListDeviceTitles(s.device.Files(), ExistingDeviceFolder(s.device.Files(), p.folder));
   } else {
     s.manager->LoadTitleLists();
     titles = s.manager->deviceTitles();
   }
-  WriteTitles(out, titles, p.json, [](const desktop::ListedTitle& t) { return t.path; });
+  WriteTitles(out, titles, p.json, [](const ListedTitle& t) { return t.path; });
   return 0;
 }
 
@@ -223,7 +221,7 @@ int ListDesktop(const Args& args, Session& s, std::ostream& out) {
   const std::string folder = p.positional.empty() ? std::string(".") : p.positional[0];
   if (!std::filesystem::is_directory(folder)) throw Failure{"there is no folder " + folder};
   s.manager->SetDesktopFolder(folder);
-  WriteTitles(out, s.manager->desktopTitles(), p.json, [](const desktop::ListedTitle& t) {
+  WriteTitles(out, s.manager->desktopTitles(), p.json, [](const ListedTitle& t) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(t.path, ec).lexically_normal();
     return ec ? t.path : absolute.string();
@@ -243,20 +241,20 @@ int Install(const Args& args, Session& s) {
     const std::string name = path.filename().string();
     if (!std::filesystem::is_regular_file(path)) throw Failure{"there is no file " + file};
     if (!IsTitleFilePath(name)) throw Failure{file + " is a favourites or picture file, not a title"};
-    if (!p.replace && fs.Exists(desktop::WithSeparator(target, '\\') + name)) {
-      throw Failure{desktop::WithSeparator(target, '\\') + name + " is already on the device (--replace replaces it)"};
+    if (!p.replace && fs.Exists(WithSeparator(target, '\\') + name)) {
+      throw Failure{WithSeparator(target, '\\') + name + " is already on the device (--replace replaces it)"};
     }
   }
-  const desktop::FileSide device{fs, s.device};
+  const FileSide device{fs, s.device};
   for (const std::string& file : p.positional) {
     const std::filesystem::path path(file);
     const std::string name = path.filename().string();
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    s.progress.SetStatus(desktop::FormatText(desktop::kCopyingFormat, name));
+    s.progress.SetStatus(FormatText(kCopyingFormat, name));
     try {
-      desktop::CopyTitleWithCompanions(s.hostFs, folder, '/', name, device, target, s.progress);
+      CopyTitleWithCompanions(s.hostFs, folder, '/', name, device, target, s.progress);
     } catch (const platform::FileError& e) {
-      throw Failure{desktop::FormatText(desktop::kCannotCopy, name) + " (" + e.what() + ")"};
+      throw Failure{FormatText(kCannotCopy, name) + " (" + e.what() + ")"};
     }
     s.progress.SetStatus("");
   }
@@ -279,9 +277,9 @@ int Remove(const Args& args, Session& s) {
   }
   for (const std::string& path : paths) {
     try {
-      desktop::RemoveTitleWithCompanions(fs, path);
+      RemoveTitleWithCompanions(fs, path);
     } catch (const platform::FileError& e) {
-      throw Failure{desktop::FormatText(desktop::kCannotRemove, path) + " (" + e.what() + ")"};
+      throw Failure{FormatText(kCannotRemove, path) + " (" + e.what() + ")"};
     }
   }
   return 0;
@@ -303,7 +301,7 @@ int Restore(const Args& args, Session& s) {
   if (!std::filesystem::is_directory(folder)) throw Failure{"there is no folder " + folder};
   s.manager->SetDesktopFolder(folder);
   s.ui.answerYes = p.replace;
-  const desktop::NotesTransferResult r = s.manager->Restore();
+  const NotesTransferResult r = s.manager->Restore();
   if (r.failed) return 1;
   if (r.files == 0) throw Failure{"there is no backup file in " + folder};
   return 0;

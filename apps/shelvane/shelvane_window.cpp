@@ -12,23 +12,23 @@
 namespace quorvel::shelvane {
 
 int RunShelvaneWindow(platform::IRemoteDevice& device, platform::IUserInterface& ui) {
-  auto* wait = new desktop::CWaitDlg;
+  auto* wait = new CWaitDlg;
   wait->setAttribute(Qt::WA_DeleteOnClose);
   wait->show();
-  wait->SetText(desktop::kConnectingText);
+  wait->SetText(kConnectingText);
   std::string why;
   if (!device.Connect(&why)) {
     delete wait;
-    ui.MessageBox(desktop::kCannotConnect, desktop::kManagerCaption, platform::kMbOk | platform::kMbIconError);
+    ui.MessageBox(kCannotConnect, kManagerCaption, platform::kMbOk | platform::kMbIconError);
     return 1;
   }
   platform::HostFileSystem hostFs;
   platform::HostFileReplace hostReplace;
   const std::string folder = QDir::currentPath().toStdString();
   {
-    desktop::CTitleManagerDlg window(
-        [&](desktop::IProgress& progress) {
-          return std::make_unique<desktop::TitleManager>(device, desktop::FileSide{hostFs, hostReplace}, ui,
+    CTitleManagerDlg window(
+        [&](IProgress& progress) {
+          return std::make_unique<TitleManager>(device, FileSide{hostFs, hostReplace}, ui,
                                                          progress, folder);
         },
         ui, wait);

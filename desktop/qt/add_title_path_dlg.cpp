@@ -13,7 +13,7 @@
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 namespace {
 
@@ -143,4 +143,4 @@ void CAddTitlePathDlg::NewFolder() {
   selected->setExpanded(true);
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

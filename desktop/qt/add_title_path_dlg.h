@@ -16,7 +16,7 @@
 #include "platform/remote_device.h"
 #include "platform/user_interface.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 class CAddTitlePathDlg : public QDialog {
  public:
@@ -48,4 +48,4 @@ class CAddTitlePathDlg : public QDialog {
   std::string chosen_;
 };
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

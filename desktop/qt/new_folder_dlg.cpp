@@ -4,7 +4,7 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 CNewFolderDlg::CNewFolderDlg(const std::string& parentPath, QWidget* parent) : QDialog(parent) {
   setWindowTitle("Create a new folder");
@@ -25,4 +25,4 @@ CNewFolderDlg::CNewFolderDlg(const std::string& parentPath, QWidget* parent) : Q
   name_->setFocus();
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <string>
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 class CNewFolderDlg : public QDialog {
  public:
@@ -18,4 +18,4 @@ class CNewFolderDlg : public QDialog {
   QLineEdit* name_ = nullptr;
 };
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -16,7 +16,7 @@
 #include "desktop/qt/add_title_path_dlg.h"
 #include "desktop/qt/wait_dlg.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 namespace {
 
@@ -276,4 +276,4 @@ void CTitleManagerDlg::About() {
   ui_.MessageBox(kAboutVersion, kAboutCaption, platform::kMbOk | platform::kMbIconInformation);
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -23,7 +23,7 @@
 #include "desktop/title_manager.h"
 #include "platform/user_interface.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 class CWaitDlg;
 
@@ -80,4 +80,4 @@ class CTitleManagerDlg : public QDialog {
   bool filling_ = false;
 };
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -5,7 +5,7 @@
 
 #include "desktop/desktop_texts.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 CWaitDlg::CWaitDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(kWaitCaption);
@@ -24,4 +24,4 @@ void CWaitDlg::SetText(const std::string& text) {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <string>
 
-namespace quorvel::desktop {
+namespace quorvel {
 
 class CWaitDlg : public QDialog {
  public:
@@ -20,4 +20,4 @@ class CWaitDlg : public QDialog {
   QLabel* text_ = nullptr;
 };
 
-}  // namespace quorvel::desktop
+}  // namespace quorvel

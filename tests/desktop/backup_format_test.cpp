@@ -7,7 +7,7 @@
 
 #include "desktop/backup_format.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -128,4 +128,4 @@ TEST(BackupFile, ADamagedFileIsRefusedWhole) {
 }
 
 }  // namespace
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -21,7 +21,7 @@
 #include "tests/message_box_script.h"
 #include "tests/platform/temp_dir.h"
 
-namespace quorvel::desktop::testing {
+namespace quorvel::testing {
 
 // Records every message box; answers from a list, then Yes to questions
 // and OK to the rest.
@@ -104,4 +104,4 @@ class DesktopTest : public ::testing::Test {
   std::unique_ptr<TitleManager> manager;
 };
 
-}  // namespace quorvel::desktop::testing
+}  // namespace quorvel::testing

@@ -4,7 +4,7 @@
 #include "desktop/device_folders.h"
 #include "platform/memory_file_system.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 namespace {
 
 TEST(DeviceFolders, ItemPathsAndTheirChildPatterns) {
@@ -43,4 +43,4 @@ TEST(DeviceFolders, CreatesAFolderOnceInItsParent) {
 }
 
 }  // namespace
-}  // namespace quorvel::desktop
+}  // namespace quorvel

@@ -8,7 +8,7 @@
 #include "platform/object_store_wrapper.h"
 #include "tests/desktop/desktop_fixture.h"
 
-namespace quorvel::desktop::testing {
+namespace quorvel::testing {
 namespace {
 
 class NotesBackupTest : public DesktopTest {
@@ -192,4 +192,4 @@ TEST_F(NotesBackupTest, AFileWithNoRecordsRestoresNothingAndAsksNothing) {
 }
 
 }  // namespace
-}  // namespace quorvel::desktop::testing
+}  // namespace quorvel::testing

@@ -13,9 +13,9 @@
 namespace quorvel::shelvane {
 namespace {
 
-using desktop::testing::AsString;
-using desktop::testing::HostBytes;
-using desktop::testing::TitleFile;
+using testing::AsString;
+using testing::HostBytes;
+using testing::TitleFile;
 namespace fs = std::filesystem;
 
 struct Result {
@@ -49,7 +49,7 @@ TEST_F(ShelvaneCliTest, FoldersAreAddedListedAndRemovedWithTheirTitles) {
 
   const Result again = Run({"folder", "add", "\\my documents"});
   EXPECT_EQ(again.code, 1);
-  EXPECT_NE(again.err.find(desktop::kPathAlreadyAdded), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find(kPathAlreadyAdded), std::string::npos) << again.err;
   for (const std::string& bad : {"\\..\\outside", "\\Missing", "/etc"}) {
     const Result r = Run({"folder", "add", bad});
     EXPECT_EQ(r.code, 1) << bad;
@@ -67,7 +67,7 @@ TEST_F(ShelvaneCliTest, FoldersAreAddedListedAndRemovedWithTheirTitles) {
 
   const Result only = Run({"folder", "remove", "\\My Documents"});
   EXPECT_EQ(only.code, 1);
-  EXPECT_NE(only.err.find(desktop::kOnlyTitlePath), std::string::npos);
+  EXPECT_NE(only.err.find(kOnlyTitlePath), std::string::npos);
 }
 
 TEST_F(ShelvaneCliTest, NewFolderRefusesNamesThatLeaveTheParent) {
@@ -76,7 +76,7 @@ TEST_F(ShelvaneCliTest, NewFolderRefusesNamesThatLeaveTheParent) {
   for (const std::string& bad : {std::string(".."), std::string("a\\..\\..\\x"), std::string("x/y"), std::string(256, 'n')}) {
     const Result r = Run({"folder", "new", "\\My Documents", bad});
     EXPECT_EQ(r.code, 1) << bad;
-    EXPECT_NE(r.err.find(desktop::kBadFolderName), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(kBadFolderName), std::string::npos) << r.err;
   }
   EXPECT_EQ(Run({"folder", "new", "\\My Documents", "Books"}).code, 1);  // exists
   EXPECT_EQ(Run({"folder", "new", "\\..", "x"}).code, 1);
@@ -126,9 +126,9 @@ TEST_F(ShelvaneCliTest, InstallListAndRemoveTitles) {
 }
 
 TEST_F(ShelvaneCliTest, BackupAndRestoreThroughTheBackupFiles) {
-  const std::vector<uint8_t> annotations = desktop::EncodeAnnotationBackup({{7, 1, u"Atlas", u"\u0416 wide"}});
+  const std::vector<uint8_t> annotations = EncodeAnnotationBackup({{7, 1, u"Atlas", u"\u0416 wide"}});
   dir.Write("books/Annotations.bak", AsString(annotations));
-  dir.Write("books/Bookmarks.bak", AsString(desktop::EncodeBookmarkBackup({{u"Atlas", u"C", u"D", u"N", 0, 1, 2}})));
+  dir.Write("books/Bookmarks.bak", AsString(EncodeBookmarkBackup({{u"Atlas", u"C", u"D", u"N", 0, 1, 2}})));
   const Result restored = Run({"restore", dir / "books", "--replace"});
   ASSERT_EQ(restored.code, 0) << restored.err;
   EXPECT_EQ(restored.err, "");
@@ -148,7 +148,7 @@ TEST_F(ShelvaneCliTest, BackupAndRestoreThroughTheBackupFiles) {
 TEST_F(ShelvaneCliTest, NoDeviceFolderIsNoConnection) {
   std::ostringstream out, err;
   EXPECT_EQ(RunShelvaneCommand({"folders", "--json"}, dir / "nowhere", out, err, false), 1);
-  EXPECT_NE(err.str().find(desktop::kCannotConnect), std::string::npos);
+  EXPECT_NE(err.str().find(kCannotConnect), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
   EXPECT_EQ(Run({"frobnicate"}).code, 2);
   EXPECT_EQ(Run({"list", "--bogus"}).code, 2);

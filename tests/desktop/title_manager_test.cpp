@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "desktop/desktop_texts.h"
+#include "library/title_folders.h"
 #include "tests/desktop/desktop_fixture.h"
 
-namespace quorvel::desktop::testing {
+namespace quorvel::testing {
 namespace {
 
 TEST_F(DesktopTest, ListsShowTitlesByNameAndOfferOnlyThoseTheDeviceLacks) {
@@ -202,6 +203,17 @@ TEST_F(DesktopTest, TheOnlyTitlePathCannotBeRemovedAndAnsweringNoKeepsOne) {
   EXPECT_EQ(ui.Texts().back(), kPathAlreadyAdded);
 }
 
+TEST_F(DesktopTest, TitlePathsAddedAndRemovedAreWhatTheReaderScans) {
+  TitleManager& m = Manager();
+  ASSERT_TRUE(m.AddTitlePath("\\My Documents"));
+  ASSERT_TRUE(m.AddTitlePath("\\Books"));
+  ASSERT_TRUE(m.AddTitlePath("\\Card"));
+  EXPECT_FALSE(EnsureMyDocumentsFolder(device.registry));
+  m.SelectFolder(1);
+  ASSERT_TRUE(m.RemoveTitlePath());
+  EXPECT_EQ(ReadTitleFolders(device.registry), (std::vector<std::u16string>{u"\\My Documents", u"\\Card"}));
+}
+
 TEST_F(DesktopTest, ADeviceWithoutTitlePathsListsNothingAndCopiesNothing) {
   device.files.AddFile("\\My Documents\\a.pdb", TitleFile("A"));
   DesktopFile("b.pdb", TitleFile("B"));
@@ -224,4 +236,4 @@ TEST_F(DesktopTest, TheDesktopFolderChangesOnlyWhenItsTextDiffersBeyondCase) {
 }
 
 }  // namespace
-}  // namespace quorvel::desktop::testing
+}  // namespace quorvel::testing

@@ -8,7 +8,7 @@
 #include "library/settings_store.h"
 #include "platform/registry_memory.h"
 
-namespace quorvel::desktop {
+namespace quorvel {
 namespace {
 
 class TitlePathListTest : public ::testing::Test {
@@ -95,4 +95,4 @@ TEST_F(TitlePathListTest, ARefusedChangeChangesNothing) {
 }
 
 }  // namespace
-}  // namespace quorvel::desktop
+}  // namespace quorvel

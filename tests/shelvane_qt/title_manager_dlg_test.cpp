@@ -17,7 +17,7 @@
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/reader_qt/modal_script.h"
 
-namespace quorvel::desktop::testing {
+namespace quorvel::testing {
 namespace {
 
 using quorvel::testing::ModalScript;
@@ -198,7 +198,7 @@ TEST_F(WindowTest, AddAndRemoveTitlePathThroughTheMenu) {
 }
 
 }  // namespace
-}  // namespace quorvel::desktop::testing
+}  // namespace quorvel::testing
 
 namespace quorvel::shelvane {
 namespace {
@@ -206,9 +206,9 @@ namespace {
 TEST(ShelvaneWindow, NoDeviceIsSaidAndEndsTheProgram) {
   platform::MemoryRemoteDevice device;
   device.SetPresent(false);
-  desktop::testing::ScriptedUi ui;
+  testing::ScriptedUi ui;
   EXPECT_EQ(RunShelvaneWindow(device, ui), 1);
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{desktop::kCannotConnect}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kCannotConnect}));
 }
 
 }  // namespace
