@@ -190,7 +190,9 @@ int ReaderMainWindow::RunLinkListPopup(const std::vector<std::u16string>& labels
   for (size_t i = 0; i < labels.size(); ++i) {
     popup.addAction(QString::fromStdU16String(labels[i]))->setData(static_cast<int>(i));
   }
-  QAction* chosen = popup.exec(QPoint(placement.left, placement.top));
+  // The placement is in the view's client coordinates; the menu opens at
+  // the screen's.
+  QAction* chosen = popup.exec(viewWidget_->ClientArea()->mapToGlobal(QPoint(placement.left, placement.top)));
   return chosen != nullptr ? chosen->data().toInt() : -1;
 }
 

@@ -49,6 +49,16 @@ class ReaderViewCopyTest : public testing::ReaderViewTest {
     return static_cast<int>(std::count_if(window.dc.Calls().begin(), window.dc.Calls().end(),
                                           [](const DrawCall& c) { return c.kind == DrawCall::Kind::kInvert; }));
   }
+  // The rectangles a full paint inverts.
+  std::vector<platform::Rect> PaintedInverts() {
+    platform::FixedMetricsDC paint;
+    view.Paint(paint, view.ClientRect());
+    std::vector<platform::Rect> rects;
+    for (const DrawCall& c : paint.Calls()) {
+      if (c.kind == DrawCall::Kind::kInvert) rects.push_back(c.rect);
+    }
+    return rects;
+  }
   void TapLine(int line) { view.OnTap(100, 20 + (line - view.TopLine()) * kH + 3); }
   const std::u16string kFirst = platform::AnsiToWide(testing::Lines("p", 3));
 };
@@ -60,8 +70,14 @@ TEST_F(ReaderViewCopyTest, FirstCopyReplacesTheClipboardThenCopiesGoBeforeIt) {
   EXPECT_FALSE(frame.firstCopy);
   EXPECT_EQ(frame.copyCommands, 1);  // copy mode off again
   EXPECT_FALSE(frame.copyMode);
-  EXPECT_EQ(Inverts(), 6);  // three bands inverted and back
-  EXPECT_EQ(window.dc.Calls().front().rect, (platform::Rect{4, 20, 232, 34}));
+  // The copied paragraph shows inverted in the next paints, then plain.
+  EXPECT_EQ(Inverts(), 0);  // nothing drawn outside a paint
+  ASSERT_EQ(window.later.size(), 1u);
+  EXPECT_EQ(PaintedInverts(), (std::vector<platform::Rect>{{4, 20, 232, 34}, {4, 34, 232, 48}, {4, 48, 226, 62}}));
+  const int invalidations = window.invalidations;
+  window.RunLater();
+  EXPECT_GT(window.invalidations, invalidations);
+  EXPECT_TRUE(PaintedInverts().empty());
 
   frame.copyMode = true;
   TapLine(3);  // codes left out, the bullet kept
@@ -107,7 +123,7 @@ TEST_F(ReaderViewCopyTest, ClipboardFailuresLeaveCopyModeOn) {
     EXPECT_TRUE(frame.copyMode);
     EXPECT_EQ(frame.copyCommands, 0);
     EXPECT_FALSE(frame.clipboard.open);  // never left open
-    EXPECT_EQ(Inverts() % 2, 0);         // the bands are shown plain again
+    EXPECT_TRUE(PaintedInverts().empty());  // nothing was copied
   }
   EXPECT_EQ(frame.clipboard.opens, 2);
 

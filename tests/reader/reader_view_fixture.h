@@ -66,8 +66,16 @@ class FakeWindow : public IReaderWindow {
   void ScrollContents(int dy) override { scrolls.push_back(dy); }
   void SetScrollRange(int minimum, int maximum) override { range = {minimum, maximum}; }
   void SetScrollPos(int position) override { pos = position; }
+  void CallLater(int milliseconds, std::function<void()> task) override { later.push_back({milliseconds, std::move(task)}); }
+  // Runs the tasks asked for so far, in order.
+  void RunLater() {
+    auto tasks = std::move(later);
+    later.clear();
+    for (auto& [ms, task] : tasks) task();
+  }
 
   platform::FixedMetricsDC dc;
+  std::vector<std::pair<int, std::function<void()>>> later;
   int invalidations = 0;
   std::vector<int> scrolls;
   std::pair<int, int> range{0, 0};

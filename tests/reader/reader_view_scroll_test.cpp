@@ -194,5 +194,18 @@ TEST_F(ReaderViewScrollTest, GoToOffsetAndSizeChange) {
   EXPECT_EQ(window.pos, view.TopLine());
 }
 
+TEST_F(ReaderViewScrollTest, AChapterThatCannotBeDecodedLeavesNothingOfThePreviousOne) {
+  frame.OpenAndLoad(0, 0);
+  view.SetTopLine(5);
+  ASSERT_FALSE(view.HeaderText().empty());
+  ASSERT_GT(window.range.second, 0);
+  EXPECT_FALSE(view.LoadChapter(0, 999, u"Atlas", u"Missing"));  // no such chapter
+  EXPECT_FALSE(view.HasChapter());
+  EXPECT_TRUE(view.HeaderText().empty());
+  EXPECT_EQ(window.range, (std::pair<int, int>{0, 0}));
+  EXPECT_EQ(window.pos, 0);
+  EXPECT_EQ(view.TopLine(), 0);
+}
+
 }  // namespace
 }  // namespace quorvel

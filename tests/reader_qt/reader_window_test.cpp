@@ -224,6 +224,17 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   EXPECT_EQ(View().TopLine(), 7);
   window->ViewWidget().ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(View().TopLine(), 7 + page);
+
+  // The bar's context menu: "Scroll here" sets the value, "Bottom" and
+  // "Top" trigger their actions; each moves the text.
+  bar->setValue(4);
+  EXPECT_EQ(View().TopLine(), 4);
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(View().TopLine(), std::max(0, View().RangeMax() - View().LinesPerPage() + 1));
+  EXPECT_EQ(bar->value(), View().TopLine());
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(View().TopLine(), 0);
+  EXPECT_EQ(bar->value(), 0);
   View().SetTopLine(1 + page);
 
   // A wheel notch down, over the text and over the bar, then one up.

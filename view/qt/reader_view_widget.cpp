@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "view/render/page_paint.h"
 
@@ -97,6 +98,13 @@ ReaderViewWidget::ReaderViewWidget(QWidget* parent) : QWidget(parent) {
   bar_->installEventFilter(this);
   connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
   connect(bar_, &QAbstractSlider::sliderReleased, this, [this] { OnReleased(); });
+  // A value set without an action ("Scroll here" of the bar's context
+  // menu) moves the text to it; values the view set itself are skipped.
+  connect(bar_, &QAbstractSlider::valueChanged, this, [this](int value) {
+    if (view_ == nullptr || settingBar_ || bar_->isSliderDown() || value == view_->TopLine()) return;
+    view_->OnVScroll(ScrollAction::kThumbPosition, value);
+    SetScrollPos(view_->TopLine());
+  });
 }
 
 ReaderViewWidget::~ReaderViewWidget() = default;
@@ -141,6 +149,9 @@ void ReaderViewWidget::OnAction(int action) {
     case QAbstractSlider::SliderSingleStepAdd: view_->OnVScroll(ScrollAction::kLineDown, 0); break;
     case QAbstractSlider::SliderPageStepSub: view_->OnVScroll(ScrollAction::kPageUp, 0); break;
     case QAbstractSlider::SliderPageStepAdd: view_->OnVScroll(ScrollAction::kPageDown, 0); break;
+    // The bar's context menu: Top and Bottom go where Home and End do.
+    case QAbstractSlider::SliderToMinimum: view_->OnKeyDown(ReaderKey::kHome, false); break;
+    case QAbstractSlider::SliderToMaximum: view_->OnKeyDown(ReaderKey::kEnd, false); break;
     case QAbstractSlider::SliderMove: return;  // dragging the thumb: only its release counts
     default: break;                             // other actions are ignored
   }
@@ -175,6 +186,11 @@ void ReaderViewWidget::OnReleased() {
   if (view_ == nullptr) return;
   view_->OnVScroll(ScrollAction::kThumbPosition, bar_->sliderPosition());
   SetScrollPos(view_->TopLine());
+}
+
+void ReaderViewWidget::CallLater(int milliseconds, std::function<void()> task) {
+  // Tied to the widget: a task still waiting when it goes is dropped.
+  QTimer::singleShot(milliseconds, this, std::move(task));
 }
 
 }  // namespace quorvel::reader

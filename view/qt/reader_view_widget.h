@@ -39,6 +39,7 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   void ScrollContents(int dy) override;
   void SetScrollRange(int minimum, int maximum) override;
   void SetScrollPos(int position) override;
+  void CallLater(int milliseconds, std::function<void()> task) override;
 
  private:
   class Client;

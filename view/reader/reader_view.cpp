@@ -75,6 +75,15 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
   window_.Invalidate();
   chapter_.reset();
   hitMarks_.clear();
+  copiedBands_.reset();
+  // Until the new chapter is in, nothing of the previous one shows: a
+  // chapter that cannot be decoded leaves an empty page, header and range.
+  headerText_.clear();
+  quickLinks_ = resourceLinks_ = false;
+  top_ = 0;
+  keptOffset_ = -1;
+  window_.SetScrollRange(0, 0);
+  window_.SetScrollPos(0);
   try {
     CTitle* title = frame_.CatalogueTitle(titleIndex);
     if (title == nullptr) return false;
@@ -82,9 +91,6 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
     if (!decoded) return false;
     chapterIndex_ = chapter;
     formatVersion_ = title->GetFormatVersion();
-    top_ = 0;
-    keptOffset_ = -1;
-    window_.SetScrollPos(0);
     titleName_ = titleName.substr(0, kHeaderNameMaxChars);
     chapterName_ = chapterName.substr(0, kHeaderNameMaxChars);
     chapter_ = std::make_unique<LaidOutChapter>(std::move(*decoded));
@@ -130,6 +136,7 @@ void CReaderView::Layout() {
 void CReaderView::CloseChapter() {
   chapter_.reset();
   hitMarks_.clear();
+  copiedBands_.reset();
   history_.Clear();
   titleIndex_ = -1;
   top_ = 0;
@@ -284,7 +291,9 @@ void CReaderView::OnVScroll(ScrollAction action, int thumbPosition) {
 void CReaderView::Paint(platform::IDeviceContext& dc, const platform::Rect& update) {
   const platform::Rect header = HeaderRect();
   if (header.Intersects(update)) PaintChapterHeader(dc, header, headerText_, quickLinks_);
-  if (chapter_) PaintLines(typography_, *chapter_, dc, top_, TextRect(), update);
+  if (!chapter_) return;
+  PaintLines(typography_, *chapter_, dc, top_, TextRect(), update);
+  if (copiedBands_) InvertBands(dc, copiedBands_->first, copiedBands_->second);
 }
 
 void CReaderView::PaintPage(platform::IDeviceContext& dc) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/graphics.h"
 #include "view/reader/engine.h"
@@ -28,6 +29,7 @@ namespace quorvel::reader {
 inline constexpr const char* kLinkedTitleNotInstalledText = "The linked title is not installed. ";  // 134
 inline constexpr const char* kReaderCaption = "QuorvelReader";
 inline constexpr const char* kWebBrowserProgram = "\\Windows\\iexplore.exe";
+inline constexpr int kCopyFlashMilliseconds = 350;  // how long a copied paragraph shows inverted
 
 enum class ReaderKey { kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kLeft, kRight, kOther };
 enum class ScrollAction { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack, kTop, kBottom,
@@ -120,7 +122,7 @@ class CReaderView {
   void OpenAnnotationAt(size_t offset);
   void OpenAnchorAt(size_t offset);
   void CopyParagraph(int line);
-  void InvertBands(int first, int last);
+  void InvertBands(platform::IDeviceContext& dc, int first, int last);
   bool Reload();
   void Layout();
   void Relayout();
@@ -147,6 +149,8 @@ class CReaderView {
   bool resourceLinks_ = false;  // links of kind 2 in the loaded chapter
   int laidOutWidth_ = -1;        // the text width of the chapter's lines
   long keptOffset_ = -1;         // the place a size change keeps, until the user moves
+  std::optional<std::pair<int, int>> copiedBands_;  // lines of the paragraph just copied, shown inverted
+  uint64_t copyFlash_ = 0;                           // counts copies: a later one outlasts an earlier's end
   int top_ = 0;
   CJumpHistory history_;
   bool popupBusy_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/graphics.h"
@@ -132,8 +133,8 @@ class IReaderFrame {
 class IReaderWindow {
  public:
   virtual ~IReaderWindow() = default;
-  // The context of the window's client area (measuring, hit tests, the
-  // inverted bands of a copy); it lives as long as the window.
+  // The context of the window's client area for measuring and hit tests
+  // (it draws nothing); it lives as long as the window.
   virtual platform::IDeviceContext& DeviceContext() = 0;
   // The window's rectangle in screen coordinates.
   virtual platform::Rect WindowRect() = 0;
@@ -144,6 +145,9 @@ class IReaderWindow {
   virtual void ScrollContents(int dy) = 0;
   virtual void SetScrollRange(int minimum, int maximum) = 0;
   virtual void SetScrollPos(int position) = 0;
+  // Runs task once on the user-interface thread after about milliseconds,
+  // unless the window is gone by then.
+  virtual void CallLater(int milliseconds, std::function<void()> task) = 0;
 };
 
 }  // namespace quorvel::reader

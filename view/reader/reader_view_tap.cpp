@@ -140,10 +140,11 @@ void CReaderView::GoToTargetNamed(const std::string& name) {
   GoToOffset(0);
 }
 
-void CReaderView::InvertBands(int first, int last) {
+void CReaderView::InvertBands(platform::IDeviceContext& dc, int first, int last) {
   const platform::Rect text = TextRect();
   const int h = LineHeight();
-  for (int i = std::max(first, top_); i <= last; ++i) {
+  const int lineCount = GetLineCount(*chapter_);
+  for (int i = std::max(first, top_); i <= last && i < lineCount; ++i) {
     const int y = text.top + (i - top_) * h;
     if (y >= text.bottom) break;
     const CLineRec& rec = chapter_->layout.lines[i];
@@ -154,7 +155,7 @@ void CReaderView::InvertBands(int first, int last) {
       default: break;
     }
     left = std::max(0, left) + rec.indent;
-    window_.DeviceContext().InvertRect({left, y, left + rec.width, y + h});
+    dc.InvertRect({left, y, left + rec.width, y + h});
   }
 }
 
@@ -162,7 +163,6 @@ void CReaderView::CopyParagraph(int line) {
   const int lineCount = GetLineCount(*chapter_);
   if (line >= lineCount) return;  // below the last line: no paragraph
   const auto [first, last] = ParagraphOfLine(*chapter_, line);
-  InvertBands(first, last);
   std::u16string text = LinesText(*chapter_, first, last);
   IClipboard& clipboard = frame_.Clipboard();
   bool put = false;
@@ -176,8 +176,18 @@ void CReaderView::CopyParagraph(int line) {
     }
     clipboard.Close();
   }
-  InvertBands(first, last);
-  if (put) frame_.CopyCommand();
+  if (!put) return;
+  frame_.CopyCommand();
+  // The copied paragraph shows inverted for a moment, so the user sees what
+  // went to the clipboard.
+  copiedBands_ = {first, last};
+  const uint64_t flash = ++copyFlash_;
+  window_.Invalidate();
+  window_.CallLater(kCopyFlashMilliseconds, [this, flash] {
+    if (flash != copyFlash_ || !copiedBands_) return;
+    copiedBands_.reset();
+    window_.Invalidate();
+  });
 }
 
 }  // namespace quorvel::reader
