@@ -6,6 +6,7 @@
 #include "maker/header_record_writer.h"
 #include "maker/index_list_writer.h"
 #include "maker/maker_error.h"
+#include "maker/png_writer.h"
 
 namespace quorvel::maker {
 namespace {
@@ -28,8 +29,6 @@ PdbRecord Record(Bytes data) {
   r.data = std::move(data);
   return r;
 }
-
-constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 void CheckListChapters(const IndexListDescription& list, size_t chapters) {
   for (const IndexEntryDescription& e : list.entries) {
@@ -112,8 +111,7 @@ void AppendTrailingRecords(const TitleDescription& title, std::vector<PdbRecord>
     return static_cast<uint16_t>(records.size());
   };
   if (!title.introImage.empty()) {
-    if (title.introImage.size() < sizeof kPngSignature ||
-        !std::equal(std::begin(kPngSignature), std::end(kPngSignature), title.introImage.begin())) {
+    if (!IsPngStream(title.introImage)) {
       throw MakerError("the intro image is not a PNG picture");
     }
     header.introImageRecord = next();

@@ -160,6 +160,22 @@ void FixedMetricsDC::BitBlt(int x, int y, int width, int height, const Bitmap& b
   calls_.push_back(std::move(call));
 }
 
+void FixedMetricsDC::StretchBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
+                                int srcWidth, int srcHeight, uint32_t rop) {
+  DrawCall call;
+  call.kind = DrawCall::Kind::kStretch;
+  call.rect = {x, y, x + width, y + height};
+  call.source = {srcX, srcY};
+  call.sourceSize = {srcWidth, srcHeight};
+  call.rop = rop;
+  if (auto* fixed = dynamic_cast<const FixedBitmap*>(&bitmap)) {
+    call.bitmap = std::make_shared<FixedBitmap>(fixed->GetSize().cx, fixed->GetSize().cy, fixed->Pixels());
+  } else {
+    call.bitmap = std::make_shared<Bitmap>(bitmap.GetSize().cx, bitmap.GetSize().cy);
+  }
+  calls_.push_back(std::move(call));
+}
+
 std::unique_ptr<IDeviceContext> FixedMetricsGraphics::GetScreenDC() {
   if (!screenAvailable) return nullptr;
   ++screenDCs;

@@ -20,10 +20,10 @@ constexpr int kFixedLineHeight = 14;
 
 // One recorded drawing call.
 struct DrawCall {
-  enum class Kind { kText, kFill, kInvert, kLine, kEllipse, kBlt };
+  enum class Kind { kText, kFill, kInvert, kLine, kEllipse, kBlt, kStretch };
   Kind kind = Kind::kText;
   // kText: the cells drawn; kFill, kInvert, kEllipse: the rectangle given;
-  // kBlt: the target area; kLine: (x1, y1) to (x2, y2) as left, top, right,
+  // kBlt, kStretch: the target area; kLine: (x1, y1) to (x2, y2) as left, top, right,
   // bottom.
   Rect rect;
   std::u16string text;          // kText
@@ -31,9 +31,10 @@ struct DrawCall {
   Colour colour = 0;            // text, fill, line or ellipse colour
   Colour bkColour = 0;          // kText: the background colour in force
   LogFont font;                 // kText: the selected font's description
-  BitmapHandle bitmap;          // kBlt
-  Point source;                 // kBlt: the source corner
-  uint32_t rop = 0;             // kBlt
+  BitmapHandle bitmap;          // kBlt, kStretch
+  Point source;                 // kBlt, kStretch: the source corner
+  Size sourceSize;              // kStretch: the source area's size
+  uint32_t rop = 0;             // kBlt, kStretch
 };
 
 // A bitmap of the fixed context: keeps its pixels for tests to look at.
@@ -94,6 +95,8 @@ class FixedMetricsDC : public IDeviceContext {
   BitmapHandle CreateBitmap(int width, int height, std::span<const Colour> pixels) override;
   void BitBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
               uint32_t rop) override;
+  void StretchBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY, int srcWidth,
+                  int srcHeight, uint32_t rop) override;
 
  private:
   std::shared_ptr<FixedMetricsConfig> config_;

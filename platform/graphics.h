@@ -210,6 +210,12 @@ class IDeviceContext {
   // copied.
   virtual void BitBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
                       uint32_t rop) = 0;
+  // Stretches the srcWidth x srcHeight area at (srcX, srcY) of the bitmap
+  // over the width x height area at (x, y), combining with the raster
+  // operation; each target pixel takes the source pixel it falls on
+  // (nearest neighbour, no smoothing). Nothing when either area is empty.
+  virtual void StretchBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
+                          int srcWidth, int srcHeight, uint32_t rop) = 0;
 };
 
 // Selects again, when destroyed, the font that was selected in dc when it

@@ -285,4 +285,27 @@ void QtDeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& 
   painter_->restore();
 }
 
+void QtDeviceContext::StretchBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
+                                 int srcWidth, int srcHeight, uint32_t rop) {
+  const auto* own = dynamic_cast<const QtBitmap*>(&bitmap);
+  if (!painter_ || !own || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return;
+  painter_->save();
+  painter_->setCompositionMode(ModeFor(rop));
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Only the part of the target inside the clip is scaled, so a picture
+  // zoomed far beyond the window costs no more than the window.
+  const QRectF target(x, y, width, height);
+  QRectF visible = target;
+  if (painter_->hasClipping()) visible = target.intersected(painter_->clipBoundingRect());
+  if (visible.isEmpty()) {
+    painter_->restore();
+    return;
+  }
+  const double scaleX = static_cast<double>(srcWidth) / width, scaleY = static_cast<double>(srcHeight) / height;
+  const QRectF source(srcX + (visible.left() - x) * scaleX, srcY + (visible.top() - y) * scaleY,
+                      visible.width() * scaleX, visible.height() * scaleY);
+  painter_->drawImage(visible, own->Image(), source);
+  painter_->restore();
+}
+
 }  // namespace quorvel::platform

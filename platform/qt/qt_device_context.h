@@ -80,6 +80,8 @@ class QtDeviceContext : public IDeviceContext {
   BitmapHandle CreateBitmap(int width, int height, std::span<const Colour> pixels) override;
   void BitBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY,
               uint32_t rop) override;
+  void StretchBlt(int x, int y, int width, int height, const Bitmap& bitmap, int srcX, int srcY, int srcWidth,
+                  int srcHeight, uint32_t rop) override;
 
  private:
   void Init();
