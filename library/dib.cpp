@@ -86,6 +86,18 @@ Colour CDib::PixelAt(int x, int y) const {
   }
 }
 
+std::vector<Colour> CDib::Stretched(int width, int height) const {
+  if (IsEmpty() || width <= 0 || height <= 0) return {};
+  const auto w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+  const auto sw = static_cast<uint64_t>(header_.width), sh = static_cast<uint64_t>(header_.height);
+  std::vector<Colour> out(w * h);
+  for (size_t y = 0; y < h; ++y) {
+    const auto sy = static_cast<int>((2 * y + 1) * sh / (2 * h));
+    for (size_t x = 0; x < w; ++x) out[y * w + x] = PixelAt(static_cast<int>((2 * x + 1) * sw / (2 * w)), sy);
+  }
+  return out;
+}
+
 void CDib::Draw(platform::IDeviceContext& dc, int x, int y, int width, int height) const {
   if (IsEmpty() || width <= 0 || height <= 0) return;
   if (!device_) {

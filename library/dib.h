@@ -61,6 +61,11 @@ class CDib {
   // The colour of pixel (x, y) counted from the top-left corner.
   platform::Colour PixelAt(int x, int y) const;
 
+  // The colours of the whole bitmap stretched to width x height, top row
+  // first, each target pixel taking the source pixel under its centre (as
+  // Draw stretches); empty for an empty bitmap or a size without area.
+  std::vector<platform::Colour> Stretched(int width, int height) const;
+
   // Stretches the whole bitmap into the rectangle (x, y, width, height) of
   // dc. Nothing for an empty bitmap or a rectangle without area.
   void Draw(platform::IDeviceContext& dc, int x, int y, int width, int height) const;

@@ -15,6 +15,7 @@ constexpr char kParamCode = '\x0E';
 constexpr char kLinkDelimiter = '\x10';
 constexpr char kTargetDelimiter = '\x11';
 constexpr char kRule = '\x12';
+constexpr char kAnchorCode = '\x16';
 constexpr char kNumberCode = '\x18';
 constexpr char kPlain = '\x19';
 constexpr char kColourCode = '\x1F';
@@ -266,6 +267,19 @@ ContentBuilder& ContentBuilder::Target(const TargetSpec& target) {
   stream_ += kTargetDelimiter;
   capitals_ = false;
   capitaliseNext_ = false;
+  return *this;
+}
+
+ContentBuilder& ContentBuilder::Anchor(uint16_t number, uint8_t kind) {
+  CheckFree("a picture anchor");
+  if (number > kMaxAnchorNumber) throw MakerError("picture number " + std::to_string(number) + " is not 0-999");
+  CheckKind(kind);
+  Code(kAnchorCode);
+  stream_ += static_cast<char>('0' + number / 100);
+  stream_ += static_cast<char>('0' + number / 10 % 10);
+  stream_ += static_cast<char>('0' + number % 10);
+  stream_ += static_cast<char>('0' + kind);
+  stream_ += kAnchorCode;
   return *this;
 }
 

@@ -1,7 +1,7 @@
 // Building one chapter's content stream code by code: the caption,
 // paragraphs, text, the display codes the line layout reads (styles,
 // colours, alignment, indents, rules, bullets, automatic numbers, line
-// breaks), capitalisation codes, links and link targets.
+// breaks), capitalisation codes, links, link targets and picture anchors.
 //
 // The builder writes bytes exactly as the content parser expects them for
 // the title's format and refuses (MakerError) what the parser would read
@@ -30,6 +30,10 @@ inline constexpr uint8_t kLinkKindNote = 0;
 inline constexpr uint8_t kLinkKindChapter = 1;       // inside the current chapter
 inline constexpr uint8_t kLinkKindOtherChapter = 2;  // another chapter, of this or another title
 inline constexpr uint8_t kLinkKindWeb = 3;
+
+inline constexpr uint8_t kAnchorKindImage = 0;
+inline constexpr uint8_t kAnchorKindTable = 1;
+inline constexpr uint16_t kMaxAnchorNumber = 999;
 
 inline constexpr size_t kMaxTargetName = 32;  // target names and labels, link target names
 inline constexpr size_t kMaxLinkTitle = 1024;  // a link's target title or web address
@@ -105,6 +109,11 @@ class ContentBuilder {
 
   ContentBuilder& Link(const LinkSpec& link);
   ContentBuilder& Target(const TargetSpec& target);
+  // A picture anchor: record `number` (0-999) of the title's picture file,
+  // shown as an icon; kind 0 is an image (opened fitted to the viewer),
+  // 1-9 a table (opened at actual size). Written as 0x16, the number's
+  // three digits, the kind digit, 0x16.
+  ContentBuilder& Anchor(uint16_t number, uint8_t kind = kAnchorKindImage);
 
   // The stream so far, without an end code.
   const std::string& Stream() const { return stream_; }

@@ -1,6 +1,7 @@
 #include "maker/source_parser.h"
 
 #include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,8 @@
 #include "maker/content_builder.h"
 #include "maker/index_list_description.h"
 #include "maker/maker_error.h"
+#include "maker/picture_file_writer.h"
+#include "maker/png_writer.h"
 #include "maker/source_error.h"
 #include "maker/source_text.h"
 
@@ -92,6 +95,7 @@ class SyntaxOnly : public InlineContext {
   void ResolveLink(std::string_view, LinkSpec&, int) override {}
   void AddTarget(const std::string&, int) override {}
   std::string AddIndexEntry(const std::string&, const std::string&, int) override { return "@"; }
+  uint16_t AddPicture(const std::string&, int) override { return 0; }
 
  private:
   int format_;
@@ -615,6 +619,26 @@ class Parser : private InlineContext {
     return target;
   }
 
+  uint16_t AddPicture(const std::string& file, int line) override {
+    if (file.empty()) throw SourceError(line, "a picture needs a file name");
+    if (const auto known = pictureNumbers_.find(file); known != pictureNumbers_.end()) return known->second;
+    if (!readFile_) throw SourceError(line, "a picture names a file, but this source is read without its folder");
+    if (title_.pictures.size() >= kMaxPictures) throw SourceError(line, "a title holds at most 1000 pictures");
+    std::vector<uint8_t> png;
+    try {
+      png = readFile_(file);
+    } catch (const SourceError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw SourceError(line, "cannot read " + file + ": " + e.what());
+    }
+    if (!IsPngStream(png)) throw SourceError(line, file + " is not a PNG picture");
+    const auto number = static_cast<uint16_t>(title_.pictures.size());
+    title_.pictures.push_back(std::move(png));
+    pictureNumbers_.emplace(file, number);
+    return number;
+  }
+
   void CheckTargets() const {
     for (const TargetCheck& c : checks_) {
       if (!targets_[c.chapter].count(c.target)) {
@@ -680,6 +704,7 @@ class Parser : private InlineContext {
   std::vector<std::set<std::string>> targets_;
   std::vector<TargetCheck> checks_;
   std::vector<std::pair<uint16_t, int>> favorites_;  // (chapter, line)
+  std::map<std::string, uint16_t> pictureNumbers_;   // file as written -> record
 };
 
 const Parser::Command Parser::kCommands[] = {

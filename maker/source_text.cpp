@@ -263,6 +263,22 @@ class InlineWriter {
     out_.Target(target);
   }
 
+  // ---- pictures ----
+  void OnImage() {
+    const std::string file = PlainGroup("picture file");
+    out_.Anchor(context_.AddPicture(file, Line(command_)), kAnchorKindImage);
+  }
+  void OnTable() {
+    const std::optional<std::string_view> option = Option();
+    uint8_t kind = kAnchorKindTable;
+    if (option) {
+      kind = option->size() == 1 && (*option)[0] >= '1' && (*option)[0] <= '9' ? static_cast<uint8_t>((*option)[0] - '0') : 0;
+      if (kind == 0) Fail(command_, "a table's kind is one digit 1-9, not [" + std::string(*option) + "]");
+    }
+    const std::string file = PlainGroup("picture file");
+    out_.Anchor(context_.AddPicture(file, Line(command_)), kind);
+  }
+
   // ---- single codes ----
   void OnBullet() {
     NoArguments();
@@ -306,7 +322,8 @@ const InlineWriter::Command InlineWriter::kCommands[] = {
     {"target", &InlineWriter::OnTarget},   {"index", &InlineWriter::OnIndex},
     {"bullet", &InlineWriter::OnBullet},   {"number", &InlineWriter::OnNumber},
     {"cap", &InlineWriter::OnCap},         {"caps", &InlineWriter::OnCaps},
-    {"br", &InlineWriter::OnBreak},
+    {"br", &InlineWriter::OnBreak},        {"image", &InlineWriter::OnImage},
+    {"table", &InlineWriter::OnTable},
 };
 
 const InlineWriter::Command* InlineWriter::Find(std::string_view name) {

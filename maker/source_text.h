@@ -48,6 +48,10 @@ class InlineContext {
   // An entry for the current chapter in the list named `list` (empty: the
   // default list); returns the name of the link target to put here.
   virtual std::string AddIndexEntry(const std::string& list, const std::string& name, int line) = 0;
+  // The picture file (a PNG, named relative to the source's folder) as a
+  // record of the title's picture file; returns its record number. The
+  // same file named again gives the same record.
+  virtual uint16_t AddPicture(const std::string& file, int line) = 0;
 };
 
 // Writes the paragraph's text and markup to out. Throws SourceError with

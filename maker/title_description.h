@@ -71,6 +71,11 @@ struct TitleDescription {
   std::string introText;
   std::vector<uint8_t> introImage;
 
+  // The title's pictures (PNG streams), record k of its picture file
+  // being the picture of anchor number k; written to their own file by
+  // WritePictureFile (maker/picture_file_writer.h), not into the title.
+  std::vector<std::vector<uint8_t>> pictures;
+
   // The title's favourites, written to their own file by
   // WriteFavoritesFile (maker/favorites_writer.h), not into the title.
   std::vector<FavoriteEntry> favorites;

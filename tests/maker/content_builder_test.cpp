@@ -136,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "", "abc", {}, {{0, "", "t1", 1}, {5, "Second place", "t2", 3}}},
         Case{"targetsFormat0", 0, [](ContentBuilder& b) { b.Target({"start", "", 0}).Text("x"); }, "", "x", {},
-             {{0, "", "start", 0}}}),
+             {{0, "", "start", 0}}},
+        // The decoder keeps anchors as they are; layout numbers them.
+        Case{"pictureAnchors", 4,
+             [](ContentBuilder& b) { b.Text("a").Anchor(7).Text("b").Anchor(999, 3).Anchor(0, maker::kAnchorKindTable); },
+             "", "a\x16" "0070\x16" "b\x16" "9993\x16\x16" "0001\x16"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.what; });
 
 struct Refusal {
@@ -178,6 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "capitalisation"},
         Refusal{"capitaliseIntoTarget", 0, [](ContentBuilder& b) { b.CapitaliseNext().Target({"t", "", 0}); },
                 "capitalisation"},
+        Refusal{"anchorNumber", 4, [](ContentBuilder& b) { b.Anchor(1000); }, "not 0-999"},
+        Refusal{"anchorKind", 4, [](ContentBuilder& b) { b.Anchor(1, 10); }, "not a digit"},
+        Refusal{"capitalsIntoAnchor", 4, [](ContentBuilder& b) { b.Capitals().Anchor(1); }, "capitalisation"},
         Refusal{"indentZero", 4, [](ContentBuilder& b) { b.IndentStart(0); }, "1-50 percent"},
         Refusal{"indentTooWide", 4, [](ContentBuilder& b) { b.IndentStart(51); }, "1-50 percent"},
         Refusal{"hangingTooWide", 4, [](ContentBuilder& b) { b.IndentStart(78, true); }, "1-77 percent"},

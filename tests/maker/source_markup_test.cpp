@@ -107,6 +107,38 @@ TEST(SourceParser, IntroTextAndImage) {
   EXPECT_EQ(asked, std::vector<std::string>{"pics/cover.png"});
 }
 
+TEST(SourceParser, PictureAnchorsAndTheirFiles) {
+  std::vector<std::string> asked;
+  const auto png = [](uint8_t tag) { return std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', tag}; };
+  const TitleDescription d = maker::ParseTitleSource(
+      Source(4, "\\image{map.png} and \\table{t.png}\n\n\\table[4]{pics/x.png}\\image{map.png}"),
+      [&](const std::string& name) {
+        asked.push_back(name);
+        return png(static_cast<uint8_t>(asked.size()));
+      });
+  EXPECT_EQ(d.chapters[0], "\x01One\x01\x02\x16" "0000\x16 and \x16" "0011\x16\x02\x16" "0024\x16\x16" "0000\x16\x03");
+  // One record per file, in the order first named.
+  EXPECT_EQ(asked, (std::vector<std::string>{"map.png", "t.png", "pics/x.png"}));
+  EXPECT_EQ(d.pictures, (std::vector<std::vector<uint8_t>>{png(1), png(2), png(3)}));
+
+  const auto fault = [&](const std::string& body, const maker::SourceFileReader& reader) -> std::string {
+    try {
+      maker::ParseTitleSource(Source(4, body), reader);
+    } catch (const maker::SourceError& e) {
+      return std::to_string(e.line()) + ": " + e.message();
+    }
+    return "no error";
+  };
+  const maker::SourceFileReader text = [](const std::string&) { return std::vector<uint8_t>{'G', 'I', 'F'}; };
+  const maker::SourceFileReader good = [&](const std::string&) { return png(0); };
+  EXPECT_EQ(fault("a\n\\image{a.gif}", text), "6: a.gif is not a PNG picture");
+  EXPECT_EQ(fault("\\image{a.png}", {}), "5: a picture names a file, but this source is read without its folder");
+  EXPECT_EQ(fault("\\image{}", good), "5: a picture needs a file name");
+  EXPECT_EQ(fault("\\table[0]{a.png}", good), "5: a table's kind is one digit 1-9, not [0]");
+  EXPECT_EQ(fault("\\caps{}\\image{a.png}", good),
+            "5: a picture anchor starts while capitalisation is still in effect (end it with a space first)");
+}
+
 struct BadCase {
   const char* what;
   int format;

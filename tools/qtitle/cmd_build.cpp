@@ -1,10 +1,12 @@
 // qtitle build SOURCE -o FILE: makes a title from a title source (.qts),
-// and its favourites file beside it when the source lists favourites.
+// and beside it its favourites file when the source lists favourites and
+// its picture file when the source has pictures.
 #include <cstdio>
 #include <filesystem>
 
 #include "maker/favorites_writer.h"
 #include "maker/maker_error.h"
+#include "maker/picture_file_writer.h"
 #include "maker/source_error.h"
 #include "maker/source_parser.h"
 #include "maker/title_writer.h"
@@ -60,10 +62,12 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   maker::TitleDescription title;
   maker::WrittenTitle written;
   maker::Bytes favorites;
+  maker::Bytes pictures;
   try {
     title = maker::ParseTitleSource(text, readFile);
     written = maker::WriteTitle(title);
     if (!title.favorites.empty()) favorites = maker::WriteFavoritesFile({title.name, title.favorites});
+    if (!title.pictures.empty()) pictures = maker::WritePictureFile(title.name, title.pictures);
   } catch (const maker::SourceError& e) {
     err << "qtitle build: " << source << ":" << (e.line() > 0 ? std::to_string(e.line()) + ": " : " ")
         << e.message() << "\n";
@@ -82,9 +86,16 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
       return 1;
     }
   }
+  // The picture file beside the title: the dots of the file's name become
+  // "I." (the reader applies the rule to the whole device path, so the
+  // folders of a title with pictures have no dots in their names).
+  const std::filesystem::path outputPath(output);
+  const std::string picturesPath =
+      (outputPath.parent_path() / maker::PictureFilePath(outputPath.filename().string())).string();
   try {
     WriteWholeFile(fs, output, written.file);
     if (!favoritesPath.empty()) WriteWholeFile(fs, favoritesPath, favorites);
+    if (!pictures.empty()) WriteWholeFile(fs, picturesPath, pictures);
   } catch (const platform::FileError& e) {
     err << "qtitle build: " << e.what() << "\n";
     return 1;
@@ -94,6 +105,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   out << output << ": format " << title.format << ", " << title.chapters.size() << " chapters, "
       << written.file.size() << " bytes (text compressed " << ratio << ":1)\n";
   if (!favoritesPath.empty()) out << favoritesPath << ": " << title.favorites.size() << " favourites\n";
+  if (!pictures.empty()) out << picturesPath << ": " << title.pictures.size() << " pictures\n";
   return 0;
 }
 

@@ -23,6 +23,8 @@ int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err);
 int CmdLayout(const Args& args, std::ostream& out, std::ostream& err);
 int CmdRender(const Args& args, std::ostream& out, std::ostream& err);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
+int CmdPictures(const Args& args, std::ostream& out, std::ostream& err);
+int CmdPicture(const Args& args, std::ostream& out, std::ostream& err);
 
 // Runs a whole command line (argv without the program name).
 int Run(const Args& args, std::ostream& out, std::ostream& err);

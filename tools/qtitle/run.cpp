@@ -22,6 +22,8 @@ const Command kCommands[] = {
     {"export", CmdExport,
      "export FILE [FILE...] --format epub|html|text -o OUT [--device DIR] [--library DIR]\n"
      "                      the titles as one EPUB 3 book, HTML file or plain text; --device adds its notes"},
+    {"pictures", CmdPictures, "pictures IMAGEFILE --json"},
+    {"picture", CmdPicture, "picture IMAGEFILE RECORD -o OUT.png [--rotate 0|90|180|270] [--zoom Z]"},
     {"annotate", CmdAnnotate, "annotate --device DIR TITLE CHAPTER POSITION TEXT"},
     {"annotations", CmdAnnotations, "annotations --device DIR [--title NAME --chapter K] --json"},
     {"favorite", CmdFavorite, "favorite add FILE NAME NUMBER | favorite remove FILE INDEX"},
