@@ -1,0 +1,41 @@
+// CPreferencesDlg without widgets: the drop-down list of what the hardware
+// up/down buttons do, read from and written to the setting ActionButton of
+// section Preferences. User-interface thread only.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "library/dialog_end.h"
+#include "platform/registry.h"
+
+namespace quorvel {
+
+inline constexpr char16_t kPreferencesCaption[] = u"Preferences";
+inline constexpr char16_t kActionButtonsLabel[] = u"&Action Buttons Moves:";
+// The list's items; item i stores the value i.
+inline constexpr std::array<const char16_t*, 2> kActionButtonItems = {u"Scroll 1 Line", u"Scroll 1 Page"};
+
+class CPreferencesDlg {
+ public:
+  explicit CPreferencesDlg(platform::IRegistry& registry) : registry_(registry) {}
+
+  // Reads ActionButton (default 1) and selects its item; a value that is
+  // not 0 or 1 selects nothing.
+  void Open();
+  int Selection() const { return selection_; }  // -1: none
+  void Select(int item) { selection_ = item >= 0 && item < static_cast<int>(kActionButtonItems.size()) ? item : -1; }
+
+  // OK writes the selection (-1 when nothing is selected) as ActionButton.
+  void Ok();
+  // The close button closes without writing.
+  void Close() { end_ = DialogEnd::kCancel; }
+  DialogEnd End() const { return end_; }
+
+ private:
+  platform::IRegistry& registry_;
+  int selection_ = -1;
+  DialogEnd end_ = DialogEnd::kOpen;
+};
+
+}  // namespace quorvel
