@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QScreen>
 #include <QUrl>
@@ -23,8 +24,6 @@ namespace quorvel {
 using namespace quorvel::reader;
 
 namespace {
-
-constexpr int kIdleUpdateMs = 200;
 
 // The toolbar's pictures: the style's standard icons nearest to each
 // button's meaning.
@@ -60,13 +59,10 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   viewWidget_->Attach(&frame_->View());
   BuildCommands();
   RestorePlacement();
-  connect(&idle_, &QTimer::timeout, this, [this] { UpdateCommands(); });
-  idle_.start(kIdleUpdateMs);
   viewWidget_->setFocus();
 }
 
 ReaderMainWindow::~ReaderMainWindow() {
-  idle_.stop();
   SavePlacement();
   viewWidget_->Attach(nullptr);
 }
@@ -164,12 +160,20 @@ void ReaderMainWindow::UpdateCommands() {
   }
 }
 
+void ReaderMainWindow::StateChanged() {
+  if (updatePending_) return;
+  updatePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    updatePending_ = false;
+    UpdateCommands();
+  });
+}
+
 void ReaderMainWindow::SetCaption(const std::u16string& caption) {
   setWindowTitle(QString::fromStdU16String(caption));
 }
 
 void ReaderMainWindow::RequestQuit(int exitCode) {
-  idle_.stop();
   // Before the message loop runs (the open flow at start-up) there is no
   // loop to leave: the caller sees the frame's quit request and ends. An
   // exit asked for then would end every later loop at once.

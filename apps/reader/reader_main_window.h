@@ -2,13 +2,12 @@
 // window (240 x 320 by default, resizable) with the frame's menus and
 // toolbar and the one reader view; it is the frame's shell and carries the
 // frame core (CMainFrame), which does all the work. Menu items and toolbar
-// buttons are enabled and checked by the command table's rules each time
-// the frame's state may have changed.
+// buttons are enabled and checked by the command table's rules after each
+// command and whenever the frame says its state has changed.
 #pragma once
 
 #include <QAction>
 #include <QMainWindow>
-#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -48,6 +47,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) override;
   void ActivateView() override;
   void ShowHelp(const std::string& helpFile) override;
+  // Gathers the frame's change notices into one UpdateCommands when the
+  // event loop next runs.
+  void StateChanged() override;
 
   // Stores the window's size and place for the next run.
   void SavePlacement();
@@ -68,7 +70,7 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
     QAction* action;
   };
   std::vector<Command> commands_;
-  QTimer idle_;
+  bool updatePending_ = false;
 };
 
 }  // namespace quorvel

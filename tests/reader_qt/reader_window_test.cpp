@@ -320,6 +320,24 @@ TEST_F(ReaderWindowTest, TheHeaderAndResourceNavigationOfferTheChaptersLinksInAP
   EXPECT_EQ(window->Frame().Chapter(), 0);
 }
 
+TEST_F(ReaderWindowTest, CommandsFollowTheFramesStateWithoutBeingAsked) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  QCoreApplication::processEvents();
+  QAction* next = window->Action(kCmdNextChapter);
+  QAction* back = window->Action(kCmdGotoLastPosition);
+  ASSERT_TRUE(next->isEnabled());
+  EXPECT_FALSE(back->isEnabled());
+  // Keys reach the view, not a command: the bar learns of the change when
+  // the loop next runs.
+  QTest::keyClick(Client(), Qt::Key_PageDown, Qt::ControlModifier);  // the next (last) chapter
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->Frame().Chapter(), 1);
+  EXPECT_FALSE(next->isEnabled());
+  View().PushPosition();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(back->isEnabled());
+}
+
 TEST_F(ReaderWindowTest, CopyModeCopiesTheTappedParagraphAndEnds) {
   ASSERT_TRUE(OpenChoosing("Atlas"));
   QGuiApplication::clipboard()->setText("older");

@@ -75,6 +75,7 @@ bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
 }
 
 void CMainFrame::ForgetTitle() {
+  services_.shell.StateChanged();
   title_.reset();
   titleIndex_ = -1;
   view_.CloseChapter();
@@ -178,6 +179,7 @@ bool CMainFrame::GoToPlace(const std::u16string& titleName, const std::u16string
 // ---- IReaderFrame ----
 
 void CMainFrame::CopyCommand() {
+  services_.shell.StateChanged();
   if (!copyMode_) {
     copyMode_ = true;
     firstCopy_ = true;
@@ -190,6 +192,7 @@ void CMainFrame::TextSizeCommand(int step) {
   const unsigned points = StepTextPoints(services_.typography.TextPoints(), step);
   if (points == services_.typography.TextPoints()) return;
   services_.typography.SetTextPoints(points);
+  services_.shell.StateChanged();
   WriteTextPoints(services_.library.registry(), points);
   view_.TextSizeChanged();
 }

@@ -130,7 +130,11 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   CTitle* Title() override { return title_.get(); }
   int TitleIndex() const override { return titleIndex_; }
   int CurrentChapter() const override { return chapter_; }
-  void SetCurrentChapter(int chapter) override { chapter_ = chapter; }
+  void SetCurrentChapter(int chapter) override {
+    chapter_ = chapter;
+    services_.shell.StateChanged();
+  }
+  void ViewStateChanged() override { services_.shell.StateChanged(); }
   void PreviousChapter() override { PreviousChapterCommand(); }
   ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
   ISearchHitSink* SearchResults() override { return search_.get(); }

@@ -46,6 +46,10 @@ class IFrameShell {
   virtual void ActivateView() = 0;
   // The platform's help viewer on the help file.
   virtual void ShowHelp(const std::string& helpFile) = 0;
+  // Something the command rules read may have changed (the title, the
+  // chapter, the history, copy mode, the text size): the shell enables its
+  // commands anew. Called often; the shell may gather the calls.
+  virtual void StateChanged() {}
 };
 
 // What the navigator dialog ended with.

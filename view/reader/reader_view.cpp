@@ -71,6 +71,7 @@ int CReaderView::LinesPerPage() { return std::max(0, TextRect().Height()) / Line
 
 bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string& titleName,
                               const std::u16string& chapterName, bool markHits, bool recordHits) {
+  frame_.ViewStateChanged();
   titleIndex_ = titleIndex;
   window_.Invalidate();
   chapter_.reset();
@@ -134,6 +135,7 @@ void CReaderView::Layout() {
 }
 
 void CReaderView::CloseChapter() {
+  frame_.ViewStateChanged();
   chapter_.reset();
   hitMarks_.clear();
   copiedBands_.reset();
@@ -229,6 +231,17 @@ void CReaderView::PushPosition() {
     if (title->GetChapterNames(chapterIndex_, ignored, chapterName)) rec.chapterName = chapterName;
   }
   history_.Push(std::move(rec));
+  frame_.ViewStateChanged();
+}
+
+std::optional<CPositionRec> CReaderView::PopPosition() {
+  frame_.ViewStateChanged();
+  return history_.Pop();
+}
+
+void CReaderView::ClearPositions() {
+  frame_.ViewStateChanged();
+  history_.Clear();
 }
 
 // ---- events ----

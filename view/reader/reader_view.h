@@ -99,8 +99,8 @@ class CReaderView {
 
   // ---- the jump-back history ----
   void PushPosition();
-  std::optional<CPositionRec> PopPosition() { return history_.Pop(); }
-  void ClearPositions() { history_.Clear(); }
+  std::optional<CPositionRec> PopPosition();
+  void ClearPositions();
   size_t PositionCount() const { return history_.Count(); }
   const CJumpHistory& History() const { return history_; }
 

@@ -78,6 +78,9 @@ class IReaderFrame {
  public:
   virtual ~IReaderFrame() = default;
 
+  // The view's chapter or jump-back history has changed.
+  virtual void ViewStateChanged() {}
+
   // --- the catalogue ---
   // The catalogue title at a title index; nullptr when there is none.
   virtual CTitle* CatalogueTitle(int titleIndex) = 0;
