@@ -93,8 +93,11 @@ void ReaderMainWindow::BuildCommands() {
     commands_.push_back({id, action});
   }
 
+  // A command with several accelerators shows the first in its menu.
   for (const FrameAccelerator& accelerator : FrameAccelerators()) {
-    if (QAction* action = Action(accelerator.command)) action->setShortcut(QKeySequence(accelerator.keys));
+    if (QAction* action = Action(accelerator.command)) {
+      action->setShortcuts(action->shortcuts() << QKeySequence(accelerator.keys));
+    }
   }
 
   QToolBar* toolbar = addToolBar("Toolbar");

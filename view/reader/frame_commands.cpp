@@ -80,11 +80,12 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
-constexpr std::array<FrameAccelerator, 6> kAccelerators{{
+constexpr std::array<FrameAccelerator, 7> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
     {"Ctrl+C", kCmdCopy},
     {"F1", kCmdHelpTopics},
     {"Ctrl++", kCmdTextLarger},
+    {"Ctrl+=", kCmdTextLarger},  // the same key without Shift
     {"Ctrl+-", kCmdTextSmaller},
     {"Ctrl+0", kCmdTextNormal},
 }};
