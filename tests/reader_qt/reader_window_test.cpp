@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -25,6 +27,7 @@
 #include <memory>
 
 #include "library/qt/open_title_dialog.h"
+#include "view/qt/help_window.h"
 #include "apps/reader/reader_main_window.h"
 #include "maker/content_builder.h"
 #include "maker/title_writer.h"
@@ -336,6 +339,27 @@ TEST_F(ReaderWindowTest, CommandsFollowTheFramesStateWithoutBeingAsked) {
   View().PushPosition();
   QCoreApplication::processEvents();
   EXPECT_TRUE(back->isEnabled());
+}
+
+TEST_F(ReaderWindowTest, HelpTopicsAndF1ShowTheHelpWindowOnce) {
+  EXPECT_EQ(window->Action(kCmdHelpTopics)->shortcut(), QKeySequence("F1"));
+  Trigger(kCmdHelpTopics);
+  QCoreApplication::processEvents();
+  const auto windows = window->findChildren<QDialog*>("quorvelHelpWindow");
+  ASSERT_EQ(windows.size(), 1);
+  QDialog* help = windows.front();
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_FALSE(help->isModal());
+  EXPECT_EQ(help->windowTitle(), kHelpCaption);
+  const auto* text = help->findChild<QTextBrowser*>();
+  ASSERT_NE(text, nullptr);
+  for (const char* topic : {"Opening a title", "Links", "Text size", "Title folders", "Ctrl+O"}) {
+    EXPECT_TRUE(text->toPlainText().contains(topic)) << topic;
+  }
+  help->close();
+  Trigger(kCmdHelpTopics);  // again: the same window comes back
+  EXPECT_EQ(window->findChildren<QDialog*>("quorvelHelpWindow").size(), 1);
+  EXPECT_TRUE(help->isVisible());
 }
 
 TEST_F(ReaderWindowTest, CopyModeCopiesTheTappedParagraphAndEnds) {
