@@ -26,6 +26,14 @@ const Command kCommands[] = {
     {"picture", CmdPicture, "picture IMAGEFILE RECORD -o OUT.png [--rotate 0|90|180|270] [--zoom Z]"},
     {"annotate", CmdAnnotate, "annotate --device DIR TITLE CHAPTER POSITION TEXT"},
     {"annotations", CmdAnnotations, "annotations --device DIR [--title NAME --chapter K] --json"},
+    {"bookmark", CmdBookmark, "bookmark add --device DIR TITLE CHAPTER POSITION DESCRIPTION [--chapter-name NAME] "
+                              "[--note TEXT] [--category NAME] | bookmark delete --device DIR ID"},
+    {"bookmarks", CmdBookmarks, "bookmarks --device DIR [--title NAME] [--category NAME] --json"},
+    {"category", CmdCategory, "category add --device DIR NAME | category rename --device DIR ID NAME | "
+                              "category delete --device DIR ID"},
+    {"categories", CmdCategories, "categories --device DIR --json"},
+    {"annotation", CmdAnnotation, "annotation edit --device DIR ID TEXT | annotation delete --device DIR ID"},
+    {"notes", CmdNotes, "notes export --device DIR [--title NAME] --format markdown|json [-o FILE]"},
     {"favorite", CmdFavorite, "favorite add FILE NAME NUMBER | favorite remove FILE INDEX"},
     {"favorites", CmdFavorites, "favorites FILE --json"},
 };

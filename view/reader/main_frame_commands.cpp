@@ -1,5 +1,5 @@
 // The frame's own actions behind its menu and toolbar commands.
-#include "notes/bookmark_rec.h"
+#include "notes/bookmark_write.h"
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
 #include "view/reader/find_text.h"
@@ -91,18 +91,9 @@ void CMainFrame::NewBookmarkCommand() {
   }
   const std::optional<BookmarkInput> input = services_.dialogs.RunAddBookmark(place.chapterName);
   if (!input) return;
-  NotesContext& notes = services_.notes;
-  if (!CBookmarkRec::OpenDb(notes)) return;
-  CBookmarkRec bookmark(notes);
-  bookmark.titleName = place.titleName;
-  bookmark.chapterName = place.chapterName;
-  bookmark.description = input->description;
-  bookmark.note = input->note;
-  bookmark.category = input->category;
-  bookmark.chapter = static_cast<uint16_t>(place.chapter);
-  bookmark.position = static_cast<int32_t>(place.offset);
-  bookmark.Write();
-  CBookmarkRec::CloseDb(notes);
+  WriteNewBookmark(services_.notes, {place.titleName, place.chapterName, input->description, input->note,
+                                     input->category, static_cast<uint16_t>(place.chapter),
+                                     static_cast<int32_t>(place.offset)});
 }
 
 void CMainFrame::NewAnnotationCommand() {
