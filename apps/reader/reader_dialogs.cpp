@@ -6,7 +6,12 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "library/image_viewer.h"
+#include "library/preferences_model.h"
+#include "library/qt/image_viewer_dialog.h"
 #include "library/qt/open_title_dialog.h"
+#include "library/qt/preferences_dialog.h"
+#include "library/qt/title_cover_dialog.h"
 #include "library/qt/title_properties_dialog.h"
 #include "view/qt/about_dialog.h"
 #include "notes/annotation_model.h"
@@ -40,6 +45,27 @@ NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16st
   choice.selection = selection;
   choice.chapter = frame_ != nullptr ? frame_->Chapter() : 0;
   return choice;
+}
+
+void ReaderDialogs::ShowTitleCover(const std::string& path, CTitle& title) {
+  if (frame_ == nullptr) return;
+  ShowTitleCoverDialog(pngLibrary_, frame_->Library().fs(), path, title, parent_.data());
+}
+
+void ReaderDialogs::RunPreferences() {
+  if (frame_ == nullptr) return;
+  CPreferencesDlg model(frame_->Library().registry());
+  model.Open();
+  RunPreferencesDialog(model, parent_.data());
+}
+
+void ReaderDialogs::ShowImage(const std::string& imagePath, const std::vector<CAnchorRec>& anchors, int index) {
+  if (frame_ == nullptr) return;
+  std::vector<PictureAnchor> pictures;
+  pictures.reserve(anchors.size());
+  for (const CAnchorRec& a : anchors) pictures.push_back({a.kind, a.number});
+  quorvel::ShowImage(pngLibrary_, frame_->Library().fs(), frame_->Ui(), imagePath, pictures, index,
+                     [this](CImageViewerDlg& viewer) { RunImageViewerDialog(viewer, parent_.data()); });
 }
 
 void ReaderDialogs::RunAbout() { RunAboutDialog(parent_.data()); }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/png_library_dl.h"
 #include "view/reader/main_frame.h"
 #include "view/reader/main_frame_startup.h"
 #include "view/reader/main_frame_ui.h"
@@ -26,18 +27,18 @@ class ReaderDialogs : public IFrameDialogs {
   void RunOpenTitle(OpenTitleModel& model) override;
   void RunTitleProperties(TitlePropertiesModel& model) override;
   void RunPathPicker(PathPickerModel& model) override;
-  void ShowTitleCover(const std::string&, CTitle&) override {}
+  void ShowTitleCover(const std::string& path, CTitle& title) override;
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override;
   void RunFind() override {}
   void ShowFindText(std::unique_ptr<CFindTextDlg> find) override;
   std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposedDescription) override;
   void RunBookmarks() override;
   void RunBookmarkCategories() override;
-  void RunPreferences() override { NotAvailableYet(); }
+  void RunPreferences() override;
   void RunAbout() override;
   int RunNewAnnotation(int textWidth) override;
   bool OpenAnnotation(uint32_t annotationId, int textWidth) override;
-  void ShowImage(const std::string&, const std::vector<CAnchorRec>&, int) override { NotAvailableYet(); }
+  void ShowImage(const std::string& imagePath, const std::vector<CAnchorRec>& anchors, int index) override;
   void AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,
                    const std::u16string& targetName) override;
   void StartTransfer(TransferMode, const std::string&) override { NotAvailableYet(); }
@@ -48,6 +49,7 @@ class ReaderDialogs : public IFrameDialogs {
 
   QPointer<QWidget> parent_;
   CMainFrame* frame_ = nullptr;
+  platform::DlPngLibrary pngLibrary_;  // liblpngce, loaded for each picture
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
+#include "library/qt/splash_dialog.h"
 #include "platform/device_folder.h"
 #include "view/qt/single_copy_guard.h"
 #include "view/reader/main_frame_startup.h"
@@ -44,6 +45,7 @@ int RunReader(const ReaderArguments& args) {
   platform::SingleCopyGuard guard(root);
   if (!CheckSingleCopy(guard)) return 0;
 
+  RunSplash();  // before the main window exists
   ReaderServices services(root);
   ReaderMainWindow window(services);
   window.show();

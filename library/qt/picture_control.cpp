@@ -1,0 +1,28 @@
+#include "library/qt/picture_control.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/qt/qt_device_context.h"
+
+namespace quorvel {
+
+PictureControl::PictureControl(const CImageDlgBase& model, bool widen, QWidget* parent)
+    : QWidget(parent), model_(model), widen_(widen) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureControl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  platform::QtDeviceContext dc(painter);
+  const platform::Rect s = model_.PictureControl(widen_).stretch;
+  model_.Dib().Draw(dc, s.left, s.top, s.Width(), s.Height());
+}
+
+void PictureControl::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (onTap && rect().contains(at)) onTap(at.x(), at.y());
+}
+
+}  // namespace quorvel

@@ -1,0 +1,28 @@
+// The picture control of the image viewer and the title cover: draws the
+// bitmap of a CImageDlgBase stretched to the scaled size and reports taps
+// released over it. The owner places it (CImageDlgBase::PictureControl).
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "library/image_dlg_base.h"
+
+namespace quorvel {
+
+class PictureControl : public QWidget {
+ public:
+  // widen: as PictureControl(widen) of the model (the viewer widens).
+  PictureControl(const CImageDlgBase& model, bool widen, QWidget* parent);
+  std::function<void(int x, int y)> onTap;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  const CImageDlgBase& model_;
+  bool widen_;
+};
+
+}  // namespace quorvel

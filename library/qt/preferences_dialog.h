@@ -1,0 +1,30 @@
+// Preferences on Qt Widgets: "&Action Buttons Moves:" with its drop-down
+// list, OK, and the small close button at the top right; forwarded to a
+// CPreferencesDlg, which the caller has opened.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+
+#include "library/preferences_model.h"
+
+namespace quorvel {
+
+class PreferencesDialog : public QDialog {
+ public:
+  PreferencesDialog(CPreferencesDlg& model, QWidget* parent);
+  QComboBox* List() const { return list_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CloseButton() const { return close_; }
+
+ private:
+  CPreferencesDlg& model_;
+  QComboBox* list_;
+  QPushButton* ok_;
+  QPushButton* close_;
+};
+
+void RunPreferencesDialog(CPreferencesDlg& model, QWidget* parent);
+
+}  // namespace quorvel
