@@ -46,7 +46,7 @@ ImageViewerDialog::ImageViewerDialog(CImageViewerDlg& model, QWidget* parent)
     button->setObjectName(spec.caption);
     button->setToolTip(spec.tip);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setProperty("x", spec.x);
+    button->setProperty("buttonLeft", spec.x);
     QFont font = button->font();
     font.setPixelSize(9);
     button->setFont(font);
@@ -91,7 +91,7 @@ void ImageViewerDialog::PlaceControls() {
   view_->setGeometry(0, 0, vw, vh);
   vBar_->setGeometry(w - kScrollBarSize, 0, kScrollBarSize, vh);
   hBar_->setGeometry(0, h - kButtonBandHeight, vw, kScrollBarSize);
-  for (QToolButton* b : buttons_) b->setGeometry(b->property("x").toInt(), h - 20, 20, 20);
+  for (QToolButton* b : buttons_) b->setGeometry(b->property("buttonLeft").toInt(), h - 20, 20, 20);
 }
 
 void ImageViewerDialog::Refresh() {
