@@ -1,0 +1,276 @@
+// The notes dialogs and the Find Text window in the reader on a temporary
+// device, driven as a user would: an annotation added at a chosen line,
+// edited from its marker and deleted; a bookmark in a new category, listed,
+// followed and left Unfiled when its category goes; a favourite added; a
+// word found forwards and backwards.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "apps/reader/reader_main_window.h"
+#include "maker/content_builder.h"
+#include "maker/title_writer.h"
+#include "notes/annotation_rec.h"
+#include "notes/bookmark_rec.h"
+#include "notes/qt/find_text_window.h"
+#include "platform/device_folder.h"
+#include "tests/reader_qt/modal_script.h"
+#include "view/reader/frame_commands.h"
+#include "view/render/layout.h"
+
+namespace quorvel {
+using namespace quorvel::reader;
+namespace {
+
+using maker::ContentBuilder;
+using maker::ContentsNode;
+using testing::ModalScript;
+
+// Runs script on the first visible dialog with that window title, from the
+// dialog's own event loop.
+class WhenShown {
+ public:
+  WhenShown(QString title, std::function<void(QDialog&)> script)
+      : title_(std::move(title)), script_(std::move(script)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title_) {
+          timer_.stop();
+          ran_ = true;
+          script_(*dialog);
+          return;
+        }
+      }
+    });
+    timer_.start();
+  }
+  bool Ran() const { return ran_; }
+
+ private:
+  QString title_;
+  std::function<void(QDialog&)> script_;
+  QTimer timer_;
+  bool ran_ = false;
+};
+
+template <typename W>
+W* Child(QWidget& parent, const char* name) {
+  W* w = parent.findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+std::unique_ptr<ModalScript<QMessageBox>> AnswerYes() {
+  return std::make_unique<ModalScript<QMessageBox>>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+}
+
+class NotesDialogsTest : public ::testing::Test {
+ protected:
+  NotesDialogsTest() {
+    const std::string root = device.path().toStdString();
+    platform::DeviceFolder::Open(root);
+    maker::TitleDescription atlas;
+    atlas.name = "Atlas";
+    atlas.contents = {ContentsNode::Section("Atlas", {ContentsNode::Chapter(0, "Rivers"), ContentsNode::Chapter(1, "Hills")})};
+    ContentBuilder first(4);
+    for (int i = 0; i < 30; ++i) first.Paragraph().Text("River paragraph " + std::to_string(i));
+    atlas.chapters.push_back(first.Finish());
+    atlas.chapters.push_back(ContentBuilder(4).Paragraph().Text("A river in the hills").Finish());
+    const maker::Bytes bytes = maker::WriteTitle(atlas).file;
+    std::ofstream(root + "/files/My Documents/Atlas.pdb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    services = std::make_unique<ReaderServices>(root);
+    window = std::make_unique<ReaderMainWindow>(*services);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(window->Frame().ChooseAndOpenTitle("Atlas.pdb"));
+  }
+  CMainFrame& frame() { return window->Frame(); }
+  NotesContext& notes() { return services->notes; }
+  void Trigger(int command) {
+    window->UpdateCommands();
+    window->Action(command)->trigger();
+  }
+  std::vector<CAnnotationRec> Annotations() {
+    std::vector<CAnnotationRec> out;
+    EXPECT_TRUE(CAnnotationRec::OpenDb(notes()));
+    CAnnotationRec rec(notes());
+    for (bool ok = rec.SeekFirst(); ok; ok = rec.SeekNext()) out.push_back(rec);
+    CAnnotationRec::CloseDb(notes());
+    return out;
+  }
+  std::vector<CBookmarkRec> Bookmarks() {
+    std::vector<CBookmarkRec> out;
+    EXPECT_TRUE(CBookmarkRec::OpenDb(notes()));
+    CBookmarkRec rec(notes());
+    for (bool ok = rec.SeekFirst(); ok; ok = rec.SeekNext()) out.push_back(rec);
+    CBookmarkRec::CloseDb(notes());
+    return out;
+  }
+
+  QTemporaryDir device;
+  std::unique_ptr<ReaderServices> services;
+  std::unique_ptr<ReaderMainWindow> window;
+};
+
+TEST_F(NotesDialogsTest, AnAnnotationIsAddedAtTheChosenLineEditedFromItsMarkerAndDeleted) {
+  const CReaderView& view = frame().View();
+  WhenShown add("Annotation Properties", [&](QDialog& d) {
+    EXPECT_TRUE(Child<QCheckBox>(d, "addBookmark")->isVisible());
+    EXPECT_FALSE(Child<QPushButton>(d, "delete")->isVisible());
+    Child<QPlainTextEdit>(d, "note")->setPlainText("See the delta");
+    Child<QPushButton>(d, "down")->click();
+    Child<QPushButton>(d, "down")->click();
+    Child<QPushButton>(d, "up")->click();
+    Child<QPushButton>(d, "ok")->click();
+  });
+  Trigger(kCmdAddAnnotation);
+  ASSERT_TRUE(add.Ran());
+  std::vector<CAnnotationRec> notes = Annotations();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].text, u"See the delta");
+  EXPECT_EQ(notes[0].titleName, u"Atlas");
+  // One line down from the top: the start of the second line.
+  EXPECT_EQ(notes[0].position, view.Chapter()->layout.lines[1].start - 0);
+  ASSERT_EQ(view.Chapter()->markerOffsets.size(), 1u);  // the marker is shown
+  EXPECT_EQ(view.Chapter()->TextView()[view.Chapter()->markerOffsets[0]], '\x07');
+
+  // Tapping the marker opens it; the note changes and moves to line 3.
+  WhenShown edit("Annotation Properties", [&](QDialog& d) {
+    EXPECT_EQ(Child<QPlainTextEdit>(d, "note")->toPlainText(), "See the delta");
+    EXPECT_FALSE(Child<QCheckBox>(d, "addBookmark")->isVisible());
+    Child<QPlainTextEdit>(d, "note")->setPlainText("See the sea");
+    Child<QPushButton>(d, "down")->click();
+    Child<QPushButton>(d, "down")->click();
+    Child<QPushButton>(d, "ok")->click();
+  });
+  EXPECT_TRUE(frame().OpenAnnotation(notes[0].oid, view.TextRect().Width()));
+  ASSERT_TRUE(edit.Ran());
+  notes = Annotations();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].text, u"See the sea");
+  // Its own marker lay before the new line: discounted once.
+  EXPECT_EQ(notes[0].position, static_cast<int32_t>(view.Chapter()->layout.lines[3].start) - 1);
+
+  std::unique_ptr<ModalScript<QMessageBox>> yes;
+  WhenShown remove("Annotation Properties", [&](QDialog& d) {
+    yes = AnswerYes();
+    Child<QPushButton>(d, "delete")->click();
+  });
+  EXPECT_TRUE(frame().OpenAnnotation(notes[0].oid, view.TextRect().Width()));
+  ASSERT_TRUE(remove.Ran() && yes && yes->Ran());
+  EXPECT_TRUE(Annotations().empty());
+}
+
+TEST_F(NotesDialogsTest, ABookmarkInANewCategoryIsListedFollowedAndBecomesUnfiledWithItsCategoryGone) {
+  WhenShown add("Add Bookmark", [&](QDialog& d) {
+    EXPECT_EQ(Child<QLineEdit>(d, "description")->text(), "Rivers");  // the chapter's name
+    Child<QLineEdit>(d, "description")->setText("Big rivers");
+    Child<QPlainTextEdit>(d, "note")->setPlainText("worth a look");
+    WhenShown categories("Bookmark Categories", [&](QDialog& c) {
+      Child<QLineEdit>(c, "name")->setText("Travel");
+      Child<QPushButton>(c, "add")->click();
+      Child<QPushButton>(c, "done")->click();
+    });
+    Child<QPushButton>(d, "edit")->click();
+    EXPECT_TRUE(categories.Ran());
+    auto* category = Child<QComboBox>(d, "category");
+    category->setCurrentIndex(category->findText("Travel"));
+    Child<QPushButton>(d, "ok")->click();
+  });
+  Trigger(kCmdAddBookmark);
+  ASSERT_TRUE(add.Ran());
+  ASSERT_EQ(Bookmarks().size(), 1u);
+  EXPECT_EQ(Bookmarks()[0].description, u"Big rivers");
+  EXPECT_NE(Bookmarks()[0].category, 0);
+
+  // Listed under its category, then followed from chapter 1.
+  frame().NextChapterCommand();
+  ASSERT_EQ(frame().Chapter(), 1);
+  WhenShown list("Bookmarks", [&](QDialog& d) {
+    auto* categories = Child<QComboBox>(d, "categories");
+    categories->setCurrentIndex(categories->findText("Travel"));
+    auto* bookmarks = Child<QListWidget>(d, "bookmarks");
+    ASSERT_EQ(bookmarks->count(), 1);
+    EXPECT_EQ(bookmarks->item(0)->text(), "Big rivers");
+    EXPECT_FALSE(Child<QPushButton>(d, "goTo")->isEnabled());
+    bookmarks->setCurrentRow(0);
+    EXPECT_EQ(Child<QPlainTextEdit>(d, "note")->toPlainText(), "worth a look");
+    Child<QPushButton>(d, "goTo")->click();
+  });
+  Trigger(kCmdBookmarks);
+  ASSERT_TRUE(list.Ran());
+  EXPECT_EQ(frame().Chapter(), 0);
+
+  // The category goes; its bookmark stays, Unfiled.
+  std::unique_ptr<ModalScript<QMessageBox>> reassign, confirm;
+  WhenShown categories("Bookmark Categories", [&](QDialog& d) {
+    auto* list = Child<QListWidget>(d, "list");
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    reassign = std::make_unique<ModalScript<QMessageBox>>([&](QMessageBox& box) {
+      confirm = AnswerYes();
+      box.button(QMessageBox::Yes)->click();
+    });
+    Child<QPushButton>(d, "delete")->click();
+    EXPECT_EQ(list->count(), 0);
+    Child<QPushButton>(d, "done")->click();
+  });
+  Trigger(kCmdBookmarkCategories);
+  ASSERT_TRUE(categories.Ran() && reassign->Ran() && confirm && confirm->Ran());
+  ASSERT_EQ(Bookmarks().size(), 1u);
+  EXPECT_EQ(Bookmarks()[0].category, 0);
+}
+
+TEST_F(NotesDialogsTest, AddToFavoritesWritesTheTitlesFavouritesFile) {
+  std::unique_ptr<ModalScript<QMessageBox>> yes = AnswerYes();
+  Trigger(kCmdAddToFavorites);
+  ASSERT_TRUE(yes->Ran());
+  EXPECT_EQ(frame().Title()->GetListName(0), u"My Favorites");
+  EXPECT_EQ(frame().Title()->GetListEntryCount(u"My Favorites"), 1);
+}
+
+TEST_F(NotesDialogsTest, FindStepsForwardsAndBackAndClosingKeepsTheHit) {
+  Trigger(kCmdFind);
+  FindTextWindow* find = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<FindTextWindow*>(w); f != nullptr && f->isVisible()) find = f;
+  ASSERT_NE(find, nullptr);
+  auto* next = Child<QPushButton>(*find, "next");
+  EXPECT_FALSE(next->isEnabled());
+  QTest::keyClicks(Child<QLineEdit>(*find, "text"), "river");
+  next->click();
+  EXPECT_EQ(Child<QLabel>(*find, "status")->text(), "1 of 30");
+  next->click();
+  next->click();
+  EXPECT_EQ(Child<QLabel>(*find, "status")->text(), "3 of 30");
+  Child<QPushButton>(*find, "prev")->click();
+  EXPECT_EQ(Child<QLabel>(*find, "status")->text(), "2 of 30");
+  const QRect frameRect = window->frameGeometry();
+  EXPECT_EQ(find->frameGeometry().center().x() / 2, frameRect.center().x() / 2);  // centred on the frame
+  find->close();
+  QTest::qWait(20);
+  EXPECT_EQ(frame().CurrentSearch(), nullptr);
+  EXPECT_EQ(frame().View().Chapter()->TextView().find('\x1A'), std::string_view::npos);
+  EXPECT_EQ(frame().View().TopLine(), LineOfOffset(*frame().View().Chapter(),
+                                                    static_cast<long>(frame().View().Chapter()->TextView().find("River paragraph 1"))));
+}
+
+}  // namespace
+}  // namespace quorvel
