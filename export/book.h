@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,10 @@ struct BookTitle {
   std::string coverCaption;
   std::vector<std::string> introLines;
   std::vector<uint8_t> coverPng;
+  // The pictures the chapters' anchors name, by record number of the
+  // title's picture file, as PNG bytes; an anchor whose record is missing
+  // shows as a placeholder.
+  std::map<uint32_t, std::vector<uint8_t>> pictures;
 };
 
 struct Book {

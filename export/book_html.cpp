@@ -13,6 +13,12 @@ class HtmlBook {
       const BookChapter& c = book_.titles[d.title].chapters[d.chapter];
       return "#" + (d.targetId.empty() ? c.id : d.targetId);
     };
+    names_.pictureSrc = [this](size_t t, uint32_t record) -> std::optional<std::string> {
+      const auto& pictures = book_.titles[t].pictures;
+      auto it = pictures.find(record);
+      if (it == pictures.end()) return std::nullopt;
+      return PngDataUri(it->second);
+    };
   }
 
   std::string Write() {

@@ -52,6 +52,10 @@ class EpubBook {
       const BookChapter& c = book_.titles[d.title].chapters[d.chapter];
       return c.id + ".xhtml" + (d.targetId.empty() ? "" : "#" + d.targetId);
     };
+    names_.pictureSrc = [this](size_t t, uint32_t record) -> std::optional<std::string> {
+      if (!book_.titles[t].pictures.count(record)) return std::nullopt;
+      return PictureName(book_.titles[t], record);
+    };
   }
 
   void Write(const std::string& path) {
@@ -96,6 +100,10 @@ class EpubBook {
     return xml.Finish();
   }
 
+  static std::string PictureName(const BookTitle& title, uint32_t record) {
+    return "images/" + title.id + "p" + std::to_string(record) + ".png";
+  }
+
   void AddTitle(size_t t, std::vector<std::pair<std::string, std::string>>& files) {
     const BookTitle& title = book_.titles[t];
     if (!title.coverPng.empty()) {
@@ -110,6 +118,10 @@ class EpubBook {
           title.coverPng.empty() ? std::nullopt : std::optional("images/" + title.id + "cover.png");
       files.emplace_back(name, Document(title.name, [&](XmlWriter& xml) { WriteCover(xml, title, src); }));
       manifest_.push_back({title.id + "cover", name, kXhtmlType, "", true});
+    }
+    for (const auto& [record, png] : title.pictures) {
+      files.emplace_back(PictureName(title, record), std::string(png.begin(), png.end()));
+      manifest_.push_back({title.id + "p" + std::to_string(record), PictureName(title, record), "image/png", "", false});
     }
     for (const BookChapter& chapter : title.chapters) {
       files.emplace_back(chapter.id + ".xhtml", Document(chapter.heading, [&](XmlWriter& xml) {

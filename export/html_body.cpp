@@ -100,9 +100,12 @@ void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std:
         break;
       case Inline::Kind::kPicture: {
         const std::optional<std::string> src = names.pictureSrc ? names.pictureSrc(t, item.number) : std::nullopt;
+        const std::string alt = "Picture " + std::to_string(item.number);
         if (src) {
-          xml.Start("img").Attribute("src", *src).Attribute("alt", "Picture " + std::to_string(item.number));
+          xml.Start("img").Attribute("src", *src).Attribute("alt", alt);
           xml.Attribute("class", item.pictureKind == 0 ? "picture" : "picture table").End();
+        } else {
+          xml.Start("span").Attribute("class", "picture-missing").Text("[" + alt + "]").End();
         }
         break;
       }
@@ -200,6 +203,7 @@ const char kBookCss[] =
     ".note span { font-weight: bold; }\n"
     ".bookmark { background-color: #E8F0FF; }\n"
     "img.picture { max-width: 100%; }\n"
+    ".picture-missing { color: #808080; }\n"
     "section.cover { text-align: center; }\n"
     "section.cover img { max-width: 100%; }\n"
     "p.caption { font-weight: bold; font-size: 1.2em; }\n"

@@ -48,7 +48,7 @@ std::string MakeSample(const platform::testing::TempDir& dir, const std::string&
   return dir / (file + ".pdb");
 }
 
-std::string Run(const std::string& command, int& status) {
+std::string RunCommand(const std::string& command, int& status) {
   std::string out;
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return out;
@@ -60,7 +60,7 @@ std::string Run(const std::string& command, int& status) {
 
 std::string MakeKjv(const platform::testing::TempDir& dir) {
   int status = -1;
-  const std::string text = Run("bible -l100000 'Gen1:1-Rev22:21' </dev/null 2>/dev/null", status);
+  const std::string text = RunCommand("bible -l100000 'Gen1:1-Rev22:21' </dev/null 2>/dev/null", status);
   if (status != 0 || text.empty()) return "";
   WriteBytes(dir / "KJV.pdb", maker::WriteTitle(maker::ConvertKjv(text)).file);
   return dir / "KJV.pdb";
@@ -132,6 +132,13 @@ void ExpectReferencesResolve(const Archive& a) {
   EXPECT_GT(checked, 0u);
 }
 
+void ExpectEpubCheckPasses(const std::string& epub) {
+  int status = -1;
+  const std::string report = RunCommand("java -jar " + std::string(kEpubCheckJar) + " '" + epub + "' 2>&1", status);
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_NE(report.find("No errors or warnings detected."), std::string::npos) << report;
+}
+
 void CheckEpub(const std::vector<std::string>& titles, const std::string& out) {
   platform::HostFileSystem fs;
   const Book book = ReadBook(fs, titles);
@@ -146,10 +153,7 @@ void CheckEpub(const std::vector<std::string>& titles, const std::string& out) {
             std::string::npos);
   ExpectReferencesResolve(a);
 
-  int status = -1;
-  const std::string report = Run("java -jar " + std::string(kEpubCheckJar) + " '" + out + "' 2>&1", status);
-  EXPECT_EQ(status, 0) << report;
-  EXPECT_NE(report.find("No errors or warnings detected."), std::string::npos) << report;
+  ExpectEpubCheckPasses(out);
 }
 
 class EpubSamples : public ::testing::Test {
@@ -171,6 +175,34 @@ TEST_F(EpubSamples, KingJamesBible) {
   const std::string kjv = MakeKjv(dir_);
   ASSERT_FALSE(kjv.empty()) << "the bible program (package bible-kjv) is missing: run scripts/deps";
   CheckEpub({kjv}, dir_ / "KJV.epub");
+}
+
+// A chapter with two picture anchors, record 7 (in the book) and record 8
+// (missing): the PNG goes in unchanged, the missing one is a placeholder.
+TEST_F(EpubSamples, PicturesGoInUnchanged) {
+  maker::TitleDescription d;
+  d.name = "Pictures";
+  d.titleId = 31;
+  d.contents = {maker::ContentsNode::Chapter(0, "Map")};
+  d.chapters = {std::string("\x02" "a map \x16" "0070\x16" " and a table \x16" "0081\x16" ".")};
+  WriteBytes(dir_ / "P.pdb", maker::WriteTitle(d).file);
+  platform::HostFileSystem fs;
+  Book book = ReadBook(fs, {dir_ / "P.pdb"});
+  const std::vector<uint8_t> png =
+      platform::ReadWholeFile(fs, (std::filesystem::path(QUORVEL_SOURCE_DIR) / "samples" / "tour-cover.png").string());
+  book.titles.at(0).pictures[7] = png;
+
+  const std::string html = BookHtml(book);
+  EXPECT_NE(html.find("<img src=\"data:image/png;base64," + Base64(png) + "\" alt=\"Picture 7\" class=\"picture\"/>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<span class=\"picture-missing\">[Picture 8]</span>"), std::string::npos);
+
+  WriteEpub(book, dir_ / "P.epub", {kMade});
+  const Archive a = Unpack(dir_ / "P.epub");
+  ASSERT_TRUE(a.files.count("EPUB/images/t1p7.png"));
+  EXPECT_EQ(a.files.at("EPUB/images/t1p7.png"), std::string(png.begin(), png.end()));
+  ExpectReferencesResolve(a);
+  ExpectEpubCheckPasses(dir_ / "P.epub");
 }
 
 TEST(HtmlSamples, GuidedTourLinksStayInsideTheFile) {
