@@ -4,12 +4,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "export/chapter_blocks.h"
 #include "export/export_error.h"
+#include "maker/picture_file_writer.h"
 #include "platform/code_page.h"
 #include "titles/annotation_source.h"
 #include "titles/chapter_content.h"
+#include "titles/pdb_container.h"
 #include "titles/title.h"
 #include "titles/title_error.h"
 #include "titles/title_intro.h"
@@ -152,7 +155,41 @@ class BookBuilder {
     for (size_t i = 0; i < order.size(); ++i) {
       DecodeInto(out, pending, order[i], i >= named, bookmarks);
     }
+    ReadPictures(path, out);
     pending_.push_back(std::move(pending));
+  }
+
+  // The PNG streams of the picture file's records that the chapters'
+  // anchors name, as stored. No picture file: none (the anchors show as
+  // placeholders), as for a record that does not exist or is no PNG.
+  void ReadPictures(const std::string& path, BookTitle& out) {
+    std::set<uint32_t> records;
+    for (const BookChapter& c : out.chapters) {
+      for (const Block& b : c.blocks) {
+        for (const Inline& item : b.items) {
+          if (item.kind == Inline::Kind::kPicture) records.insert(item.number);
+        }
+      }
+    }
+    const char separator = SeparatorOf(path);
+    const size_t slash = path.rfind(separator);
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string picturePath = folder + maker::PictureFilePath(path.substr(folder.size()));
+    if (records.empty() || !fs_.Exists(picturePath)) return;
+    try {
+      std::unique_ptr<platform::IFile> file = fs_.OpenRead(picturePath);
+      PdbContainer container;
+      container.Read(*file, picturePath, 0);
+      for (uint32_t r : records) {
+        if (r >= container.recordCount()) continue;
+        std::vector<uint8_t> png = container.ReadRecord(*file, static_cast<uint16_t>(r));
+        if (IsPng(png)) out.pictures[r] = std::move(png);
+      }
+    } catch (const platform::FileError& e) {
+      throw ExportError(picturePath + ": the pictures cannot be read: " + e.what());
+    } catch (const TitleFormatError& e) {
+      throw ExportError(picturePath + ": the pictures cannot be read: " + e.what());
+    }
   }
 
   // The contents node for item; chapters get their place in `order` when

@@ -17,6 +17,7 @@
 #include "export/epub_writer.h"
 #include "maker/favorites_writer.h"
 #include "maker/kjv_converter.h"
+#include "maker/picture_file_writer.h"
 #include "maker/source_parser.h"
 #include "maker/title_writer.h"
 #include "platform/files.h"
@@ -45,6 +46,7 @@ std::string MakeSample(const platform::testing::TempDir& dir, const std::string&
       [&](const std::string& n) { return platform::ReadWholeFile(fs, (samples / n).string()); });
   WriteBytes(dir / (file + ".pdb"), maker::WriteTitle(d).file);
   if (!d.favorites.empty()) WriteBytes(dir / (file + "_fav.pdb"), maker::WriteFavoritesFile({d.name, d.favorites}));
+  if (!d.pictures.empty()) WriteBytes(dir / (file + "I.pdb"), maker::WritePictureFile(d.name, d.pictures));
   return dir / (file + ".pdb");
 }
 
@@ -168,6 +170,10 @@ TEST_F(EpubSamples, GuidedTourAloneAndWithTheClassicSampler) {
   const std::string tour = MakeSample(dir_, "tour", "Tour");
   const std::string classic = MakeSample(dir_, "classic", "Classic");
   CheckEpub({tour}, dir_ / "Tour.epub");
+  const Archive a = Unpack(dir_ / "Tour.epub");
+  size_t images = 0;
+  for (const auto& [name, bytes] : a.files) images += name.starts_with("EPUB/images/t1p");
+  EXPECT_GE(images, 2u);
   CheckEpub({tour, classic}, dir_ / "Both.epub");
 }
 
@@ -220,6 +226,8 @@ TEST(HtmlSamples, GuidedTourLinksStayInsideTheFile) {
     ++inside;
   }
   EXPECT_GT(inside, 40u);
+  EXPECT_NE(html.find("<img src=\"data:image/png;base64,"), std::string::npos);
+  EXPECT_EQ(html.find("class=\"picture-missing\""), std::string::npos);
 }
 
 }  // namespace
