@@ -9,6 +9,7 @@
 #include "export/chapter_blocks.h"
 #include "export/export_error.h"
 #include "maker/picture_file_writer.h"
+#include "maker/png_writer.h"
 #include "platform/code_page.h"
 #include "titles/annotation_source.h"
 #include "titles/chapter_content.h"
@@ -89,12 +90,6 @@ std::vector<LibraryTitle> ReadLibrary(platform::IFileSystem& fs, const std::stri
   return titles;
 }
 
-// Whether bytes start as a PNG stream does (a picture other readers can show).
-bool IsPng(const std::vector<uint8_t>& bytes) {
-  static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() > sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, bytes.begin());
-}
-
 bool Answers(std::string_view target, const std::u16string& name, uint32_t titleId) {
   return IsTitleIdTarget(target) ? TargetMatchesTitleId(target, titleId) : TargetMatchesTitleName(target, name);
 }
@@ -133,7 +128,7 @@ class BookBuilder {
     try {
       TitleIntro intro = ReadTitleIntro(title);
       for (const std::u16string& line : intro.lines) out.introLines.push_back(CleanText(line));
-      if (IsPng(intro.picture)) out.coverPng = std::move(intro.picture);
+      if (maker::IsPngStream(intro.picture)) out.coverPng = std::move(intro.picture);
     } catch (const platform::FileError& e) {
       throw ExportError(path + ": the cover cannot be read: " + e.what());
     }
@@ -183,7 +178,7 @@ class BookBuilder {
       for (uint32_t r : records) {
         if (r >= container.recordCount()) continue;
         std::vector<uint8_t> png = container.ReadRecord(*file, static_cast<uint16_t>(r));
-        if (IsPng(png)) out.pictures[r] = std::move(png);
+        if (maker::IsPngStream(png)) out.pictures[r] = std::move(png);
       }
     } catch (const platform::FileError& e) {
       throw ExportError(picturePath + ": the pictures cannot be read: " + e.what());

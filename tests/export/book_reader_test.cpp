@@ -7,6 +7,8 @@
 
 #include "export/export_error.h"
 #include "maker/favorites_writer.h"
+#include "maker/picture_file_writer.h"
+#include "maker/png_writer.h"
 #include "tests/export/export_fixture.h"
 
 namespace quorvel::exporter {
@@ -184,6 +186,31 @@ TEST(BookReader, NotesStandAtTheirPlaces) {
   ASSERT_EQ(c.notes.size(), 2u);
   EXPECT_EQ(c.notes[0].text, "my note");
   EXPECT_EQ(c.notes[1].kind, Note::Kind::kBookmark);
+}
+
+TEST(BookReader, PicturesTheAnchorsNameComeFromThePictureFile) {
+  const maker::Bytes red = maker::WriteRgbPng(2, 1, {0xFF0000, 0xFF0000});
+  const maker::Bytes blue = maker::WriteRgbPng(1, 1, {0x0000FF});
+  // Anchors of records 1 and 5; the file holds records 0 and 1.
+  const maker::TitleDescription d =
+      testing::Title("Pics", {std::string("a\x16" "0010\x16" "b\x16" "0051\x16")});
+  platform::MemoryFileSystem fs;
+  testing::AddTitle(fs, "\\Pics.pdb", d);
+
+  EXPECT_TRUE(ReadBook(fs, {"\\Pics.pdb"}).titles.at(0).pictures.empty());  // no picture file
+
+  fs.AddFile("\\PicsI.pdb", maker::WritePictureFile("Pics", {red, blue}));
+  const BookTitle t = ReadBook(fs, {"\\Pics.pdb"}).titles.at(0);
+  ASSERT_EQ(t.pictures.size(), 1u);
+  EXPECT_EQ(t.pictures.at(1), blue);
+
+  fs.AddFile("\\PicsI.pdb", std::string(40, 'x'));  // not a record database
+  try {
+    ReadBook(fs, {"\\Pics.pdb"});
+    ADD_FAILURE() << "a damaged picture file was taken";
+  } catch (const ExportError& e) {
+    EXPECT_NE(std::string(e.what()).find("PicsI.pdb"), std::string::npos) << e.what();
+  }
 }
 
 TEST(BookReader, TitlesThatCannotBeReadNameTheFile) {
