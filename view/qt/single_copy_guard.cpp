@@ -1,42 +1,72 @@
 #include "view/qt/single_copy_guard.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace quorvel::platform {
 
 namespace {
+
 constexpr int kAnswerWaitMs = 2000;
+
+// Whether path is a folder (not a link) of this user that no one else may
+// enter or list.
+bool IsPrivateFolder(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-SingleCopyGuard::SingleCopyGuard(const std::string& lockFolder)
-    : folder_(QDir(QString::fromStdString(lockFolder)).absolutePath()) {}
+// The folder for the socket, as the header says; empty when there is none.
+QString SocketFolder() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
+  const QString own = QDir::tempPath() + "/quorvel-" + QString::number(::geteuid());
+  ::mkdir(QFile::encodeName(own).constData(), 0700);  // fails when it exists: checked below
+  return IsPrivateFolder(own) ? own : QString();
+}
+
+}  // namespace
+
+SingleCopyGuard::SingleCopyGuard(const std::string& lockFolder, int idleCloseMs)
+    : folder_(QDir(QString::fromStdString(lockFolder)).absolutePath()), idleCloseMs_(idleCloseMs) {}
 
 SingleCopyGuard::~SingleCopyGuard() {
   if (server_) server_->close();
 }
 
-QString SingleCopyGuard::ServerName() const {
-  // One socket per lock file: the folder's hash keeps devices apart.
+QString SingleCopyGuard::SocketPath() const {
+  const QString folder = SocketFolder();
+  if (folder.isEmpty()) return {};
+  // One socket per lock file: the lock folder's hash keeps devices apart.
   const QByteArray hash = QCryptographicHash::hash(folder_.toUtf8(), QCryptographicHash::Sha1).toHex();
-  return name_ + "-" + QString::fromLatin1(hash.left(16));
+  return folder + "/" + name_ + "-" + QString::fromLatin1(hash.left(16));
 }
 
 bool SingleCopyGuard::Acquire(const std::string& name) {
   name_ = QString::fromStdString(name);
-  auto lock = std::make_unique<QLockFile>(folder_ + "/" + name_ + ".lock");
+  const QString path = folder_ + "/" + name_ + ".lock";
+  auto lock = std::make_unique<QLockFile>(path);
   lock->setStaleLockTime(0);  // stale only when its process is gone
   if (!lock->tryLock(0)) return false;
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   lock_ = std::move(lock);
   return true;
 }
 
 bool SingleCopyGuard::BringToFront(const std::string& caption) {
+  const QString path = SocketPath();
+  if (path.isEmpty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(ServerName());
+  socket.connectToServer(path);
   if (!socket.waitForConnected(kAnswerWaitMs)) return false;
-  socket.write(QByteArray::fromStdString(caption) + "\n");
+  socket.write(QByteArray::fromStdString(caption).left(kMaxLineBytes - 1) + "\n");
   if (!socket.waitForBytesWritten(kAnswerWaitMs)) return false;
   if (!socket.waitForReadyRead(kAnswerWaitMs)) return false;
   return socket.read(1) == "1";
@@ -44,21 +74,42 @@ bool SingleCopyGuard::BringToFront(const std::string& caption) {
 
 void SingleCopyGuard::Listen(QWidget* window) {
   if (!lock_ || server_) return;
+  const QString path = SocketPath();
+  if (path.isEmpty()) return;
   window_ = window;
   server_ = std::make_unique<QLocalServer>();
-  QLocalServer::removeServer(ServerName());  // a socket left by a copy that died
-  if (!server_->listen(ServerName())) return;
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  QLocalServer::removeServer(path);  // the lock is ours: a socket there was left by a copy that died
+  if (!server_->listen(path)) return;
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+      socket->setReadBufferSize(kMaxLineBytes);
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { Answer(socket); });
+      QTimer::singleShot(idleCloseMs_, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+      });
     }
   });
 }
 
 void SingleCopyGuard::Answer(QLocalSocket* socket) {
-  if (!socket->canReadLine()) return;
-  const QString caption = QString::fromUtf8(socket->readLine().chopped(1));
+  if (!socket->canReadLine()) {
+    if (socket->bytesAvailable() >= kMaxLineBytes) {  // a line longer than any caption
+      socket->abort();
+      socket->deleteLater();
+    }
+    return;
+  }
+  const QByteArray line = socket->readLine(kMaxLineBytes + 1);
+  QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
+  if (!line.endsWith('\n')) {
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  const QString caption = QString::fromUtf8(line.chopped(1));
   const bool found = window_ != nullptr && window_->isVisible() && window_->windowTitle() == caption;
   if (found) {
     if (window_->isMinimized()) window_->showNormal();

@@ -1,12 +1,22 @@
 // The reader's guard against a second copy on one device folder, on Qt.
 //
-// The named lock is a lock file "<name>.lock" in the lock folder, held for
-// as long as the guard lives; a lock left by a copy that died is taken
-// over. The copy holding it listens on a local socket of the same name
-// (Listen); a later copy asks there for a window by caption, and the
-// holder brings its window to the front and says yes when the window's
-// caption is that one. Used on the user-interface thread; a
-// QCoreApplication must exist.
+// The named lock is a lock file "<name>.lock" in the lock folder (owner
+// read and write only), held for as long as the guard lives; a lock left
+// by a copy that died is taken over. The copy holding it listens on a
+// local socket (Listen); a later copy asks there for a window by caption,
+// and the holder brings its window to the front and says yes when the
+// window's caption is that one.
+//
+// The socket lies in $XDG_RUNTIME_DIR when that is a folder of this user
+// that no one else may enter, else in "quorvel-UID" in the temporary
+// folder (made owner-only; refused when it is a link, another user's, or
+// open to others, and then there is no socket: the guard only locks). The
+// socket itself is owner-only; a socket left there by a copy that died is
+// removed by the next holder. A connection sends one line of at most
+// kMaxLineBytes; a longer one, or a connection that has not sent its line
+// within the idle time, is closed unanswered.
+//
+// Used on the user-interface thread; a QCoreApplication must exist.
 #pragma once
 
 #include <QLocalServer>
@@ -23,8 +33,12 @@ using namespace quorvel::reader;
 
 class SingleCopyGuard : public ISingleCopyGuard {
  public:
-  // lockFolder must exist.
-  explicit SingleCopyGuard(const std::string& lockFolder);
+  static constexpr qsizetype kMaxLineBytes = 512;  // the newline included
+  static constexpr int kIdleCloseMs = 3000;
+
+  // lockFolder must exist. idleCloseMs: how long a connection may stay
+  // open without having sent its line.
+  explicit SingleCopyGuard(const std::string& lockFolder, int idleCloseMs = kIdleCloseMs);
   ~SingleCopyGuard() override;
   SingleCopyGuard(const SingleCopyGuard&) = delete;
   SingleCopyGuard& operator=(const SingleCopyGuard&) = delete;
@@ -37,11 +51,15 @@ class SingleCopyGuard : public ISingleCopyGuard {
   // Only while the lock is ours: answers later copies for window.
   void Listen(QWidget* window);
 
+  // Where the socket for the name given to Acquire lies; empty when no
+  // private folder could be had.
+  QString SocketPath() const;
+
  private:
-  QString ServerName() const;
   void Answer(class QLocalSocket* socket);
 
   QString folder_;
+  int idleCloseMs_;
   QString name_;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
