@@ -12,6 +12,7 @@ void CAnnotationRec::ResetFields() {
   text.clear();
   chapter = 0;
   position = 0;
+  hasKey_ = hasText_ = false;
 }
 
 void CAnnotationRec::TakeProperty(const CePropVal& value) {
@@ -20,8 +21,10 @@ void CAnnotationRec::TakeProperty(const CePropVal& value) {
     titleName = std::move(parts.titleName);
     chapter = parts.chapter;
     position = parts.position;
+    hasKey_ = true;
   } else if (value.propid == kTextProp) {
     text = std::u16string(value.lpwstr);
+    hasText_ = true;
   }
 }
 

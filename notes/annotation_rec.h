@@ -21,7 +21,6 @@ class CAnnotationRec : public CNotesRecordIn<NotesDb::kAnnotations> {
 
   explicit CAnnotationRec(NotesContext& ctx) : CNotesRecordIn(ctx) {}
 
-
   // The first annotation of the title and chapter (the first record whose
   // key is at or after the chapter prefix, accepted when its title name
   // equals titleName without regard to case and its chapter matches).
@@ -35,6 +34,10 @@ class CAnnotationRec : public CNotesRecordIn<NotesDb::kAnnotations> {
   //   for (bool ok = rec.FindFirstInChapter(t, k); ok; ok = rec.FindNextInChapter(t, k)) ...
   bool FindNextInChapter(std::u16string_view titleName, uint16_t chapter);
 
+  // Whether the record reached last is damaged: its stored properties lack
+  // the key or the text that every annotation is written with.
+  bool IsDamaged() const { return oid != 0 && (!hasKey_ || !hasText_); }
+
   std::u16string titleName;
   std::u16string text;
   uint16_t chapter = 0;
@@ -47,6 +50,8 @@ class CAnnotationRec : public CNotesRecordIn<NotesDb::kAnnotations> {
 
  private:
   std::u16string key_;  // the key being written
+  bool hasKey_ = false;
+  bool hasText_ = false;
 };
 
 }  // namespace quorvel

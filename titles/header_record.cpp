@@ -30,9 +30,9 @@ TitleHeader ParseHeaderRecord(const HeaderRecordBytes& bytes) {
   if (h.format == 4) {
     h.introImageRecord = GetBigEndian16(&bytes[72]);
     h.introTextRecord = GetBigEndian16(&bytes[74]);
-    // Up to the first zero byte; a caption without one ends with the record.
-    const uint8_t* caption = &bytes[92];
-    const size_t room = kHeaderRecordSize - 92;
+    // Up to the first zero byte; a caption without one ends with its field.
+    const uint8_t* caption = &bytes[kCoverCaptionOffset];
+    const size_t room = kCoverCaptionField;
     const void* zero = std::memchr(caption, 0, room);
     const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - caption) : room;
     h.coverCaption.assign(reinterpret_cast<const char*>(caption), length);

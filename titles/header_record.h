@@ -17,6 +17,8 @@ inline constexpr size_t kHeaderRecordSize = 208;
 inline constexpr size_t kHeaderRecordStartSize = 10;  // read first, holds the format word
 inline constexpr uint16_t kNoListRecord = 0xFFFF;
 inline constexpr uint16_t kIndexFirstFlag = 0x0002;
+inline constexpr size_t kCoverCaptionOffset = 92;  // format 4
+inline constexpr size_t kCoverCaptionField = 16;
 
 using HeaderRecordBytes = std::array<uint8_t, kHeaderRecordSize>;
 
@@ -39,7 +41,7 @@ struct TitleHeader {
   uint32_t titleId = 0;                  // offset 34
   uint16_t introImageRecord = 0;         // format 4, offset 72
   uint16_t introTextRecord = 0;          // format 4, offset 74
-  std::string coverCaption;              // format 4, 8-bit text at offset 92
+  std::string coverCaption;              // format 4, 8-bit text at offset 92, at most 16 bytes
 };
 
 // Parses a zero-padded header record. format must be 0-4.

@@ -1,5 +1,6 @@
 // qtitle annotate and qtitle annotations on a device folder.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,44 @@ TEST(AnnotateCommand, TextMayLookLikeAnOption) {
   const std::string id = Annotate(device, "T", "0", "-5", "-minus");
   const auto r = RunQtitle({"annotations", "--device", device, "--json"});
   EXPECT_NE(r.out.find("\"position\": -5, \"text\": \"-minus\""), std::string::npos) << r.out;
+}
+
+// Overwrites the stored properties of one record.
+void DamageRecord(const std::string& systemDb, const std::string& id, const std::string& newProps) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(systemDb.c_str(), &db), SQLITE_OK);
+  const std::string sql = "UPDATE ce_object SET props = " + newProps + " WHERE oid = " + id;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+}
+
+TEST(AnnotateCommand, DamagedRecordsAreReportedAndTheOthersListed) {
+  const struct {
+    const char* what;
+    std::string props;
+  } cases[] = {
+      {"no properties left", "X''"},
+      {"cut short inside the key", "substr(props, 1, 10)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::testing::TempDir dir;
+    const std::string device = dir.path();
+    const std::string first = Annotate(device, "Atlas", "1", "5", "first");
+    const std::string broken = Annotate(device, "Atlas", "2", "5", "broken");
+    const std::string last = Annotate(device, "Atlas", "3", "5", "last");
+    DamageRecord(dir / "system.db", broken, c.props);
+
+    const auto r = RunQtitle({"annotations", "--device", device, "--json"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("\"id\": " + first + ","), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"id\": " + last + ","), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\"id\": " + broken + ","), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(broken), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
 }
 
 TEST(AnnotateCommand, ADamagedSystemDbIsReportedAndLeftAsItWas) {

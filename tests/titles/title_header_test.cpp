@@ -167,10 +167,13 @@ TEST_F(TitleHeaderTest, CoverCaptionOfFormat4) {
   EXPECT_EQ(Open(TitleFile(3, BookOfTwo(), 2, {.cover = "Atlas"})).GetCoverCaption(), u"");
 }
 
-TEST_F(TitleHeaderTest, CoverCaptionWithoutZeroEndsWithTheHeaderRecord) {
-  const std::string caption(116, 'x');
+TEST_F(TitleHeaderTest, CoverCaptionWithoutZeroEndsWithItsField) {
+  // The bytes after the 16-byte field belong to no caption.
+  const std::string caption = std::string(16, 'x') + "after";
   EXPECT_EQ(Open(TitleFile(4, BookOfTwo(), 2, {.cover = caption})).GetCoverCaption(),
-            std::u16string(116, u'x'));
+            std::u16string(16, u'x'));
+  EXPECT_EQ(Open(TitleFile(4, BookOfTwo(), 2, {.cover = std::string(15, 'y')})).GetCoverCaption(),
+            std::u16string(15, u'y'));
 }
 
 TEST_F(TitleHeaderTest, NameOfExactly32Bytes) {

@@ -1,6 +1,7 @@
 // qtitle annotations --device DIR [--title NAME --chapter K] --json: the
 // device's annotations in key order, or those of one title and chapter as
-// the chapter loader finds them.
+// the chapter loader finds them. Damaged records are left out of the list
+// and named on standard error, and the command then fails.
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -85,12 +86,19 @@ int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err) {
   JsonWriter writer(list);
   writer.BeginArray();
   CAnnotationRec rec(ctx);
+  std::string damaged;  // their identifiers, comma-separated
+  const auto take = [&] {
+    if (!rec.IsDamaged()) {
+      WriteRecord(writer, rec);
+      return;
+    }
+    damaged += (damaged.empty() ? "" : ", ") + std::to_string(rec.oid);
+  };
   if (title) {
     const std::u16string name = platform::Utf8ToUtf16(*title);
-    for (bool ok = rec.FindFirstInChapter(name, chapter); ok; ok = rec.FindNextInChapter(name, chapter))
-      WriteRecord(writer, rec);
+    for (bool ok = rec.FindFirstInChapter(name, chapter); ok; ok = rec.FindNextInChapter(name, chapter)) take();
   } else {
-    for (bool ok = rec.SeekFirst(); ok; ok = rec.SeekNext()) WriteRecord(writer, rec);
+    for (bool ok = rec.SeekFirst(); ok; ok = rec.SeekNext()) take();
   }
   writer.EndArray();
   // A walk ends when a seek reaches nothing; any other failure cut it short.
@@ -103,6 +111,11 @@ int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   out << list.str();
+  if (!damaged.empty()) {
+    err << "qtitle annotations: damaged records in " << notes.systemDbPath() << " (identifiers " << damaged
+        << "), the others are listed\n";
+    return 1;
+  }
   return 0;
 }
 
