@@ -210,7 +210,7 @@ struct ListFixture {
     std::unique_ptr<platform::IFile> out = fs.Create(path);
     out->Write(file.data(), file.size());
     out->Close();
-    std::printf("index bench: %zu entries, title file %zu bytes\n", kEntries, file.size());
+    std::fprintf(stderr, "index bench: %zu entries, title file %zu bytes\n", kEntries, file.size());
     title = std::make_unique<CTitle>(fs, nullptr, path);
     if (!title->Open()) std::fprintf(stderr, "bench title does not open: %s\n", title->LastError().c_str());
   }

@@ -69,7 +69,7 @@ struct Fixture {
       records.emplace_back();
       title->ReadChapterRecord(static_cast<int>(k), records.back());
     }
-    std::printf("maker: %zu content bytes in %zu chapters -> %zu chapter bytes + %zu dictionary + %zu tree, "
+    std::fprintf(stderr, "maker: %zu content bytes in %zu chapters -> %zu chapter bytes + %zu dictionary + %zu tree, "
                 "%zu phrases, ratio %.3f, made in %.2f s\n",
                 stats.contentBytes, streams.size(), stats.chapterBytes, stats.dictionaryBytes, stats.treeBytes,
                 stats.phraseCount, stats.Ratio(), seconds);

@@ -3,13 +3,18 @@
 // styles, headings, bullets and indents, laid out for the 228-pixel text
 // width of the portrait screen; and one 240 x 320 page painted onto an
 // image. With Qt the real fonts are used; a build without Qt measures with
-// the fixed metrics (and the page benchmark only records draw calls).
+// the fixed metrics (and the page benchmark only records draw calls). Each
+// has a floor measured in the same run: one measurement of every character
+// of the chapter in the plain font, and the page's lines drawn as one plain
+// text run each.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "maker/pseudo_english.h"
+#include "platform/code_page.h"
 #include "platform/fixed_metrics_dc.h"
 #include "titles/chapter_content.h"
 #include "view/render/layout.h"
@@ -105,6 +110,29 @@ void BM_LayoutChapter(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutChapter)->Unit(benchmark::kMicrosecond);
 
+// The characters of [start, start + count) of the chapter's text, codes left out.
+std::u16string CharactersOf(const CChapterContent& chapter, size_t start, size_t count) {
+  std::string bytes;
+  for (size_t i = start; i < start + count && i < chapter.TextLength(); ++i)
+    if (chapter.Text()[i] >= 0x20) bytes.push_back(static_cast<char>(chapter.Text()[i]));
+  return platform::AnsiToWide(bytes);
+}
+
+void BM_LayoutChapterMeasureFloor(benchmark::State& state) {
+  Surface surface;
+  auto chapter = MakeChapter();
+  LayoutChapter(*chapter, *surface.screen, kTextWidth);  // makes the style fonts
+  surface.screen->SelectFont(chapter->layout.styleFonts.fonts[0]);
+  const std::u16string text = CharactersOf(*chapter, 0, chapter->TextLength());
+  for (auto _ : state) {
+    int64_t width = 0;
+    for (const char16_t& c : text) width += surface.screen->GetTextExtent(std::u16string_view(&c, 1)).cx;
+    benchmark::DoNotOptimize(width);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * chapter->TextLength()));
+}
+BENCHMARK(BM_LayoutChapterMeasureFloor)->Unit(benchmark::kMicrosecond);
+
 void BM_PaintPage(benchmark::State& state) {
   Surface surface;
   platform::SilentUserInterface ui;
@@ -126,5 +154,38 @@ void BM_PaintPage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintPage)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintPageTextFloor(benchmark::State& state) {
+  Surface surface;
+  platform::SilentUserInterface ui;
+  Typography typography(*surface.graphics, ui);
+  auto chapter = MakeChapter();
+  const platform::Rect client{0, 0, 240, 320};
+  const platform::Rect text = TextRectOf(client);
+  LayoutChapter(*chapter, *surface.screen, text.Width());
+  const int lineHeight = GetLineHeight(typography, *surface.screen);
+  const int top = GetLineCount(*chapter) / 2;
+  std::vector<std::u16string> lines;
+  for (int i = top; i < GetLineCount(*chapter) && text.top + (i - top) * lineHeight < text.bottom; ++i) {
+    const CLineRec& line = chapter->layout.lines[static_cast<size_t>(i)];
+    lines.push_back(CharactersOf(*chapter, line.start, line.count));
+  }
+#ifdef QUORVEL_HAVE_QT
+  QImage image = platform::MakeCanvas(240, 320);
+#endif
+  for (auto _ : state) {
+#ifdef QUORVEL_HAVE_QT
+    platform::QtDeviceContext dc(&image);
+#else
+    platform::FixedMetricsDC dc;
+#endif
+    dc.FillSolidRect(client, dc.GetWindowColour());
+    dc.SelectFont(chapter->layout.styleFonts.fonts[0]);
+    for (size_t i = 0; i < lines.size(); ++i)
+      dc.ExtTextOut(text.left, text.top + static_cast<int>(i) * lineHeight, 0, lines[i]);
+  }
+  state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_PaintPageTextFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
