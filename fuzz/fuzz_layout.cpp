@@ -4,8 +4,9 @@
 //
 // Input: byte 0 holds options (bits 0-1 how many annotation markers to
 // insert, bit 4 a wide extra width, bits 3-7 all set: repeat the text up to
-// the length limit); byte 1 the extra width; the next two bytes per marker
-// its position; the rest is the text.
+// 8 KB, or with bit 2 set too up to the length limit); byte 1 the extra
+// width; the next two bytes per marker its position; the rest is the text.
+// A text repeated to the limit is laid out at 228 pixels only.
 //
 // The walk below reads the text item by item (view/chapter_items.h) with
 // the advances layout, painting and hit testing give each item, and checks
@@ -41,8 +42,8 @@ struct Item {
 };
 
 // The items of [begin, stop), read as layout and painting read them.
-std::vector<Item> ItemsOf(const LaidOutChapter& c, size_t begin, size_t stop) {
-  std::vector<Item> out;
+void ReadItems(const LaidOutChapter& c, size_t begin, size_t stop, std::vector<Item>& out) {
+  out.clear();
   const size_t end = c.layout.textEnd;
   for (size_t pos = begin; pos < stop;) {
     const ChapterItem item = ReadItem(c.Text(), pos, end);
@@ -50,7 +51,15 @@ std::vector<Item> ItemsOf(const LaidOutChapter& c, size_t begin, size_t stop) {
     out.push_back({pos, item});
     pos += item.length;
   }
-  return out;
+}
+
+// The same for one line at a time: the items stay valid until the next
+// call (one buffer, so that checking a long chapter does not allocate per
+// line).
+const std::vector<Item>& ItemsOf(const LaidOutChapter& c, size_t begin, size_t stop) {
+  static std::vector<Item> items;
+  ReadItems(c, begin, stop, items);
+  return items;
 }
 
 bool IsChar(ItemKind k) { return k == ItemKind::kChar; }
@@ -92,7 +101,7 @@ void CheckTable(const LaidOutChapter& c) {
     const CLineRec& line = lines[i];
     const size_t stop = size_t{line.start} + line.count;
     CHECK(stop <= end);
-    const std::vector<Item> items = ItemsOf(c, line.start, stop);
+    const std::vector<Item>& items = ItemsOf(c, line.start, stop);
     int64_t width = 0;
     uint8_t style = startStyle;
     for (size_t k = 0; k < items.size(); ++k) {
@@ -172,7 +181,7 @@ void CheckPaint(LaidOutChapter& c, FixedMetricsDC& dc, int line, int x, int y, i
   std::vector<Expected> want;
   int cx = std::max(0, AlignedStart(rec, x, band));
   const int indent = rec.indent;
-  const std::vector<Item> items = ItemsOf(c, rec.start, size_t{rec.start} + rec.count);
+  const std::vector<Item>& items = ItemsOf(c, rec.start, size_t{rec.start} + rec.count);
   size_t run = rec.start;
   auto flush = [&](size_t to) {
     while (run < to) {
@@ -267,6 +276,9 @@ void CheckAnchors(const LaidOutChapter& c, const std::vector<Item>& all) {
 }
 
 constexpr int kMaxLinesPainted = 400;
+constexpr int kMaxLinesPaintedOfRepeats = 40;
+constexpr int kMaxLinesHit = 64;
+constexpr size_t kRepeatedLength = 8192;
 
 }  // namespace
 
@@ -282,12 +294,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   LaidOutChapter c;
   const bool repeat = (options & 0xF8) == 0xF8 && size > used;
+  const bool toTheLimit = repeat && (options & 0x04) != 0;
+  const size_t length = repeat && !toTheLimit ? kRepeatedLength : CChapterContent::kMaxTextLength;
   do {
-    if (!c.AppendText(data + used, size - used)) {
-      c.AppendText(data + used, c.TextRoom());
+    const size_t room = length - c.TextLength();
+    if (size - used > room || !c.AppendText(data + used, size - used)) {
+      c.AppendText(data + used, std::min(room, c.TextRoom()));
       break;
     }
-  } while (repeat && c.TextRoom() > 0);
+  } while (repeat && c.TextLength() < length);
   uint32_t id = 1;
   for (size_t at : markerAt) c.InsertMarker(at % (c.TextLength() + 1), id++);
 
@@ -301,11 +316,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string textAfterFirst(c.TextView());
   const std::vector<CAnchorRec> anchors = c.layout.anchors;
   const std::vector<CLineRec> linesAt228 = c.layout.lines;
-  const std::vector<Item> all = ItemsOf(c, 0, c.layout.textEnd);
+  std::vector<Item> all;
+  ReadItems(c, 0, c.layout.textEnd, all);
   CheckAnchors(c, all);
 
   const uint32_t seed = size > used ? data[size - 1] : 0;
-  for (int width : {0, 1, extraWidth, 228}) {
+  // Widths 0 and 1 give a line per item; a repeated text, there for the
+  // limits of a long chapter, is laid out at the others only.
+  const std::vector<int> widths = toTheLimit ? std::vector<int>{228}
+                                  : repeat   ? std::vector<int>{extraWidth, 228}
+                                             : std::vector<int>{0, 1, extraWidth, 228};
+  const int maxLinesPainted = repeat ? kMaxLinesPaintedOfRepeats : kMaxLinesPainted;
+  for (int width : widths) {
     // Layout, painting and hit testing leave the context's font as they
     // found it.
     dc->SelectFont(dc->GetStockFont());
@@ -318,13 +340,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckTable(c);
     // Every line of a chapter of ordinary length is looked up, painted and
     // hit; of a longer one, lines spread over it.
-    const int step = std::max(1, GetLineCount(c) / kMaxLinesPainted);
+    const int step = std::max(1, GetLineCount(c) / maxLinesPainted);
     const int first = static_cast<int>(seed % static_cast<uint32_t>(step));
     CheckLookups(c, first, step);
     const int band = std::max(width, 0) + 5;
-    for (int line = first; line < GetLineCount(c); line += step) {
+    // Tapped: a few of the painted lines (each takes several taps).
+    const int hitEvery = std::max(1, GetLineCount(c) / step / kMaxLinesHit);
+    for (int line = first, n = 0; line < GetLineCount(c); line += step, ++n) {
       CheckPaint(c, *dc, line, 3, line * h, h, band);
-      CheckHits(c, *dc, line, 3, band, seed + line);
+      if (n % hitEvery == 0) CheckHits(c, *dc, line, 3, band, seed + line);
       CHECK(dc->GetSelectedFont() == selected);
     }
     // The visible lines from a top line on.
