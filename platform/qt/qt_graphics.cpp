@@ -13,6 +13,7 @@ namespace quorvel::platform {
 namespace {
 
 constexpr const char* kBundledFontDir = "/usr/share/wine/fonts";
+constexpr const char* kBundledRegularFile = "tahoma.ttf";
 
 struct Substitute {
   const char* face;
@@ -54,10 +55,12 @@ void EnsureGuiApplication() {
 void RegisterBundledFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Only the regular face: the bold file of fonts-wine (tahomabd.ttf)
+    // holds the regular outlines at bold advances, so its text looks
+    // letter-spaced rather than bold. Without it Qt emboldens the regular
+    // outlines for a bold font, which looks bold.
     const QDir dir(kBundledFontDir);
-    for (const QString& file : dir.entryList({"tahoma*.ttf"}, QDir::Files, QDir::Name)) {
-      QFontDatabase::addApplicationFont(dir.filePath(file));
-    }
+    if (dir.exists(kBundledRegularFile)) QFontDatabase::addApplicationFont(dir.filePath(kBundledRegularFile));
   });
 }
 

@@ -19,8 +19,9 @@ namespace quorvel::platform {
 // Call from the main thread.
 void EnsureGuiApplication();
 
-// Adds the Tahoma faces of fonts-wine (/usr/share/wine/fonts/tahoma*.ttf)
-// to the application's fonts, once per process; nothing when absent.
+// Adds the regular Tahoma face of fonts-wine (/usr/share/wine/fonts/
+// tahoma.ttf) to the application's fonts, once per process; nothing when
+// absent. Bold Tahoma is the regular face emboldened by Qt.
 void RegisterBundledFonts();
 
 // The installed family that stands for a face name (matched without regard

@@ -23,19 +23,54 @@ std::vector<FontStyleInfo> Styles(IDeviceContext& dc, std::u16string_view face) 
   return styles;
 }
 
-TEST(QtFonts, BundledTahomaIsOfferedInItsTrueTypeStyles) {
+TEST(QtFonts, BundledTahomaIsOfferedAsTrueType) {
   if (!TahomaInstalled()) GTEST_SKIP() << "fonts-wine not installed";
   QtGraphics graphics;
   auto dc = graphics.GetScreenDC();
   const auto styles = Styles(*dc, u"tahoma");
   ASSERT_FALSE(styles.empty());
-  bool bold = false;
   for (const FontStyleInfo& s : styles) {
     EXPECT_TRUE(s.trueType);
     EXPECT_EQ(s.logFont.faceName, u"Tahoma");
-    if (s.styleName == u"Bold") bold = s.logFont.weight == kFontWeightBold;
   }
-  EXPECT_TRUE(bold);
+}
+
+// How dark a text comes out: the sum over its pixels of how far each is
+// from white.
+int InkOf(const FontHandle& font, std::u16string_view text) {
+  QImage image = MakeCanvas(300, 20);
+  {
+    QtDeviceContext dc(&image);
+    dc.SelectFont(font);
+    dc.SetTextColor(kBlack);
+    dc.ExtTextOut(2, 2, 0, text);
+  }
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += 255 - qGray(image.pixel(x, y));
+  return ink;
+}
+
+// Bold style fonts are drawn in heavier strokes than plain ones, not only
+// spaced wider (a bold face whose outlines are the regular ones would be).
+TEST(QtFonts, BoldStyleFontsDrawHeavierStrokesThanPlainOnes) {
+  QtGraphics graphics;
+  auto dc = graphics.GetScreenDC();
+  CStyleFonts fonts;
+  CreateStyleFonts(*dc, fonts);
+  const std::u16string text = u"Bold riddles and Commands";
+  const int plain = InkOf(fonts.fonts[0], text);
+  ASSERT_GT(plain, 0);
+  // Index order: plain, bold, bold underline, bold italic underline, bold
+  // italic; then underline, italic underline, italic.
+  for (int bold : {1, 4}) {
+    const int regular = bold == 1 ? plain : InkOf(fonts.fonts[7], text);
+    EXPECT_GT(InkOf(fonts.fonts[bold], text), regular * 6 / 5) << "style font " << bold;
+    dc->SelectFont(fonts.fonts[bold]);
+    const int boldWidth = dc->GetTextExtent(text).cx;
+    dc->SelectFont(fonts.fonts[bold == 1 ? 0 : 7]);
+    EXPECT_GT(boldWidth, dc->GetTextExtent(text).cx);
+  }
 }
 
 TEST(QtFonts, ArialStandsInThroughItsMetricCompatibleSubstitute) {
