@@ -87,7 +87,8 @@ int AlignedStart(const CLineRec& line, int x, int band) {
 
 // The line table against the text: lines in order, each ending on an item
 // boundary, separated only by the codes that end lines; widths, styles and
-// paragraphs as the items give them.
+// paragraphs as the items give them; each line starts in the colour the
+// items before it leave.
 void CheckTable(const LaidOutChapter& c) {
   const CChapterLayout& l = c.layout;
   const size_t end = l.textEnd;
@@ -97,10 +98,12 @@ void CheckTable(const LaidOutChapter& c) {
   CHECK(!l.paragraphFirstLines.empty() && l.paragraphFirstLines[0] == 0);
   size_t paragraph = 1;  // the next entry of paragraphFirstLines
   uint8_t startStyle = kPlainLeft;
+  platform::Colour colour = l.defaultColour;
   for (size_t i = 0; i < lines.size(); ++i) {
     const CLineRec& line = lines[i];
     const size_t stop = size_t{line.start} + line.count;
     CHECK(stop <= end);
+    CHECK(line.colour == colour);
     const std::vector<Item>& items = ItemsOf(c, line.start, stop);
     int64_t width = 0;
     uint8_t style = startStyle;
@@ -110,6 +113,8 @@ void CheckTable(const LaidOutChapter& c) {
       CHECK(it.kind != ItemKind::kRule || k + 1 == items.size());
       CHECK(it.kind != ItemKind::kIndent || it.value == kIndentEnd);
       if (it.kind == ItemKind::kStyle || it.kind == ItemKind::kAlign) style = AddStyle(style, it.value);
+      if (it.kind == ItemKind::kColour) colour = it.colour;
+      if (it.kind == ItemKind::kDefaultColour) colour = l.defaultColour;
       width += Advance(it, false);
     }
     CHECK(line.width == std::min<int64_t>(width, std::numeric_limits<uint16_t>::max()));

@@ -142,6 +142,29 @@ TEST(PaintLine, ReverseVideoContinuesOnTheNextLineInTheLineColour) {
   EXPECT_EQ(texts[0].bkColour, 0x00FF00u);
 }
 
+// The line is cut at the space of the bold run, before the colour code:
+// the next line starts bold and black, takes the colour again, and is
+// painted and hit where layout put its bytes.
+TEST(PaintLine, ALineCutAtAnEarlierRunsBreakGoesOnInTheStyleAndColourThere) {
+  auto chapter = LaidOut("\x1A" "aa \x1F\x02" "FF0000" "bbbb", 37);
+  ASSERT_EQ(GetLineCount(*chapter), 2);
+  const CLineRec& second = chapter->layout.lines[1];
+  EXPECT_EQ(second.start, 4);
+  EXPECT_EQ(second.flags & kStyleMask, StyleBold);
+  EXPECT_EQ(second.colour, 0u);
+  FixedMetricsDC dc;
+  PaintLine(*chapter, dc, 1, 10, 0, 14, 37);
+  const auto texts = CallsOf(dc, DrawCall::Kind::kText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, u"bbbb");
+  EXPECT_EQ(texts[0].rect.left, 10);
+  EXPECT_EQ(texts[0].font.weight, 700);
+  EXPECT_EQ(texts[0].colour, 0x0000FFu);  // red
+  EXPECT_EQ(HitTestLine(*chapter, dc, 1, 10, 37, 10), 12);
+  EXPECT_EQ(HitTestLine(*chapter, dc, 1, 10, 37, 10 + 23), 15);
+  EXPECT_EQ(HitTestLine(*chapter, dc, 1, 10, 37, 10 + 24), -1);
+}
+
 TEST(PaintLine, LongRunsAreDrawnInPieces) {
   auto chapter = LaidOut(std::string(1000, 'x'), 100000);
   FixedMetricsDC dc;

@@ -5,6 +5,7 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_graphics.h"
 #include "tests/render/chapter_fixture.h"
+#include "view/render/chapter_items.h"
 #include "view/render/layout.h"
 #include "view/render/paint.h"
 #include "view/render/style.h"
@@ -64,6 +65,36 @@ TEST(RealFonts, TapsFindThePaintedCharacters) {
   }
   EXPECT_EQ(x, chapter->layout.lines[0].width);
   EXPECT_EQ(HitTestLine(*chapter, *dc, 0, 0, 1000, x), -1);
+}
+
+// Words in bold, italic, underlined and coloured runs, laid out at many
+// widths with the real fonts: every cut line ends after a break character
+// (no word is split, whatever run its end lies in), and the last byte of
+// each line is hit at its recorded right edge and nothing after it.
+TEST(RealFonts, StyledWordsAreNeverSplitAndLineEndsAreHitWhereLaidOut) {
+  const std::string text =
+      "The \x1A" "riddles\x19 of the \x1B" "Commands\x19 menu, \x1A\x1E" "Goto Navigator\x19 and \x1F\x02"
+      "C00000" "Resource Navigation\x1F\x04 open the \x1A" "chapters\x19; a \x1B" "tap/click\x19 on "
+      "\x1E" "underlined\x19 words follows them: \x1A" "Bold\x1B" "Italic\x19 words end here.";
+  platform::QtGraphics graphics;
+  auto dc = graphics.GetScreenDC();
+  for (int width = 90; width <= 240; width += 3) {
+    SCOPED_TRACE(width);
+    auto chapter = testing::MakeChapter(text);
+    LayoutChapter(*chapter, *dc, width);
+    const auto& lines = chapter->layout.lines;
+    ASSERT_GT(lines.size(), 1u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const CLineRec& line = lines[i];
+      // The last character the line shows.
+      int last = line.start + line.count - 1;
+      while (last >= line.start && chapter->Text()[last] < 0x20) --last;
+      ASSERT_GE(last, line.start);
+      if (i + 1 < lines.size()) EXPECT_TRUE(IsBreakChar(chapter->Text()[last])) << "line " << i << " ends in a word";
+      EXPECT_EQ(HitTestLine(*chapter, *dc, static_cast<int>(i), 0, width, line.width - 1), last) << "line " << i;
+      EXPECT_EQ(HitTestLine(*chapter, *dc, static_cast<int>(i), 0, width, line.width), -1) << "line " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ class Layouter {
         if (IsBreakChar(text_[pos])) {
           breakPos_ = pos;
           breakWidth_ = total_;
+          breakStyle_ = style_;
+          breakColour_ = layout_.currentColour;
         }
         return next;
       }
@@ -77,15 +79,15 @@ class Layouter {
         return next;
       case ItemKind::kStyle:
         SelectStyle(AddStyle(style_, item.value));
-        NewRun(next);
+        NewRun(next, kKeepBreak);
         return next;
       case ItemKind::kAlign:
         style_ = AddStyle(style_, item.value);
-        NewRun(next);
+        NewRun(next, kKeepBreak);
         return next;
       case ItemKind::kColour:
         layout_.currentColour = item.colour;
-        NewRun(next);
+        NewRun(next, kKeepBreak);
         return next;
       case ItemKind::kDefaultColour:
         layout_.currentColour = layout_.defaultColour;
@@ -120,10 +122,15 @@ class Layouter {
     if (font) dc_.SelectFont(font);
   }
 
-  void NewRun(size_t at) {
+  // A code that changes only the style, alignment or colour keeps the
+  // line's break position (kKeepBreak): a line breaks at its last break
+  // character whatever run it lies in. An anchor or an indent end forgets
+  // it, so that neither is walked twice.
+  static constexpr bool kKeepBreak = true;
+  void NewRun(size_t at, bool keepBreak = false) {
     runStart_ = at;
     runWidth_ = total_;
-    breakPos_.reset();
+    if (!keepBreak) breakPos_.reset();
   }
 
   void StartLine(size_t at, uint8_t flags, int64_t indent) {
@@ -177,6 +184,10 @@ class Layouter {
     if (!atRunStart && breakPos_) {
       cut = *breakPos_ + 1;
       kept = breakWidth_;
+      // The codes after the break belong to the next line, which starts in
+      // the style and colour in force at the break.
+      SelectStyle(breakStyle_);
+      layout_.currentColour = breakColour_;
     }
     if (cut == line_.start) {
       // Every line holds at least one item.
@@ -278,8 +289,10 @@ class Layouter {
   int64_t total_ = 0;      // T: the width of the line so far
   size_t runStart_ = 0;
   int64_t runWidth_ = 0;   // T where the current run started
-  std::optional<size_t> breakPos_;  // last break character of the current run
+  std::optional<size_t> breakPos_;  // last break character of the line since its last anchor or indent end
   int64_t breakWidth_ = 0;
+  uint8_t breakStyle_ = kPlainLeft;         // the style byte at the break
+  platform::Colour breakColour_ = 0;        // the current colour at the break
 };
 
 }  // namespace

@@ -5,8 +5,11 @@
 // the first line of each paragraph, and on the first layout the anchor
 // table. Characters are measured one at a time in the style fonts, which
 // are made on the context the first time (then kept with the chapter); a
-// line breaks after the last break character of the current run that fits,
-// else before the character that does not fit.
+// line breaks after its last break character that fits, whatever style or
+// colour run it lies in (but not back across an anchor or an indent end),
+// else before the character that does not fit. The next line starts in the
+// style byte and colour in force at the break, and the codes after the
+// break are read again there.
 //
 // Hostile text is laid out safely: the walk never reads past the text's
 // end, every line holds at least one item so the walk always ends, and all
