@@ -19,6 +19,7 @@
 #include "view/qt/help_window.h"
 #include "view/qt/program_icon.h"
 #include "view/reader/frame_commands.h"
+#include "view/reader/web_link.h"
 
 namespace quorvel {
 using namespace quorvel::reader;
@@ -183,12 +184,14 @@ void ReaderMainWindow::RequestQuit(int exitCode) {
   if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(exitCode);
 }
 
-void ReaderMainWindow::StartProgram(const std::string& program, const std::string& verb,
+bool ReaderMainWindow::StartProgram(const std::string& program, const std::string& verb,
                                     const std::string& parameters) {
-  // The handheld's web browser stands for the desktop's.
-  if (program == kWebBrowserProgram && verb == "open") {
-    QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(parameters)));
-  }
+  // The handheld's web browser stands for the desktop's; only the
+  // addresses the view lets through (web and mail) are handed on, never
+  // read as a path or guessed at.
+  if (program != kWebBrowserProgram || verb != "open" || !OpenableWebAddress(parameters)) return false;
+  const QUrl url(QString::fromStdString(parameters), QUrl::TolerantMode);
+  return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 int ReaderMainWindow::RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) {

@@ -43,7 +43,7 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void SetCaption(const std::u16string& caption) override;
   void RequestQuit(int exitCode) override;
   IClipboard& Clipboard() override { return services_.clipboard; }
-  void StartProgram(const std::string& program, const std::string& verb, const std::string& parameters) override;
+  bool StartProgram(const std::string& program, const std::string& verb, const std::string& parameters) override;
   int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) override;
   void ActivateView() override;
   void ShowHelp(const std::string& helpFile) override;

@@ -32,8 +32,9 @@ class ScriptedShell : public IFrameShell {
   void SetCaption(const std::u16string& caption) override { captions.push_back(caption); }
   void RequestQuit(int exitCode) override { quits.push_back(exitCode); }
   IClipboard& Clipboard() override { return clipboard; }
-  void StartProgram(const std::string& program, const std::string&, const std::string& parameters) override {
+  bool StartProgram(const std::string& program, const std::string&, const std::string& parameters) override {
     programs.push_back(program + " " + parameters);
+    return true;
   }
   int RunLinkListPopup(const std::vector<std::u16string>&, const platform::Rect&) override { return -1; }
   void ActivateView() override {}

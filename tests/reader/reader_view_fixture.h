@@ -163,8 +163,9 @@ class FakeFrame : public IReaderFrame {
   void ShowImage(const std::string& path, const std::vector<CAnchorRec>& anchors, int index) override {
     images.push_back({path, anchors, index});
   }
-  void StartProgram(const std::string& program, const std::string& verb, const std::string& params) override {
+  bool StartProgram(const std::string& program, const std::string& verb, const std::string& params) override {
     programs.push_back({program, verb, params});
+    return programStarts;
   }
   IClipboard& Clipboard() override { return clipboard; }
   int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) override {
@@ -222,6 +223,7 @@ class FakeFrame : public IReaderFrame {
     bool operator==(const Program&) const = default;
   };
   std::vector<Program> programs;
+  bool programStarts = true;  // what StartProgram answers
 };
 
 // A 240 x 320 view: the text rectangle is 228 wide (38 characters) and 300

@@ -159,8 +159,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   void ShowImage(const std::string& imagePath, const std::vector<CAnchorRec>& anchors, int index) override {
     services_.dialogs.ShowImage(imagePath, anchors, index);
   }
-  void StartProgram(const std::string& program, const std::string& verb, const std::string& parameters) override {
-    services_.shell.StartProgram(program, verb, parameters);
+  bool StartProgram(const std::string& program, const std::string& verb, const std::string& parameters) override {
+    return services_.shell.StartProgram(program, verb, parameters);
   }
   IClipboard& Clipboard() override { return services_.shell.Clipboard(); }
   int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) override {

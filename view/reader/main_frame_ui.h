@@ -36,8 +36,9 @@ class IFrameShell {
   // Asks the application to leave its message loop with exitCode.
   virtual void RequestQuit(int exitCode) = 0;
   virtual IClipboard& Clipboard() = 0;
-  // Starts a program with a verb and parameters in a normal window.
-  virtual void StartProgram(const std::string& program, const std::string& verb,
+  // Starts a program with a verb and parameters (UTF-8) in a normal
+  // window; false when it could not be started.
+  virtual bool StartProgram(const std::string& program, const std::string& verb,
                             const std::string& parameters) = 0;
   // Shows the link list popup and waits until it hides; the label chosen,
   // or -1.

@@ -122,8 +122,9 @@ class IReaderFrame {
   virtual bool OpenAnnotation(uint32_t annotationId, int textWidth) = 0;
   // The image viewer on the image file for an anchor of the table.
   virtual void ShowImage(const std::string& imagePath, const std::vector<CAnchorRec>& anchors, int index) = 0;
-  // Starts a program with a verb and parameters in a normal window.
-  virtual void StartProgram(const std::string& program, const std::string& verb,
+  // Starts a program with a verb and parameters (UTF-8) in a normal
+  // window; false when it could not be started.
+  virtual bool StartProgram(const std::string& program, const std::string& verb,
                             const std::string& parameters) = 0;
   virtual IClipboard& Clipboard() = 0;
   // Shows the link list popup with the labels at the placement (screen

@@ -12,6 +12,7 @@
 #include "view/render/paint.h"
 #include "view/reader/reader_view.h"
 #include "view/reader/reader_view_text.h"
+#include "view/reader/web_link.h"
 #include "view/render/style.h"
 
 namespace quorvel::reader {
@@ -110,7 +111,15 @@ bool CReaderView::Reload() {
 
 void CReaderView::FollowLink(const CLinkRec& link) {
   if (link.kind == 3) {
-    if (!link.targetTitle.empty()) frame_.StartProgram(kWebBrowserProgram, "open", link.targetTitle);
+    if (link.targetTitle.empty()) return;
+    const std::optional<std::string> address = OpenableWebAddress(link.targetTitle);
+    const char* failure = nullptr;
+    if (!address) {
+      failure = kWebLinkRefusedText;
+    } else if (!frame_.StartProgram(kWebBrowserProgram, "open", *address)) {
+      failure = kBrowserNotStartedText;
+    }
+    if (failure) typography_.Ui().MessageBox(failure, kReaderCaption, platform::kMbOk | platform::kMbIconWarning);
     return;
   }
   FollowToPlace(link);
