@@ -102,19 +102,19 @@ void CloseBoth(NotesContext& notes) {
 }
 
 // Writes bytes to path through a temporary file that then replaces it.
-void WriteReplacing(const FileSide& desktop, const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteReplacing(platform::IFileSystem& desktop, const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string temp = path + ".tmp";
   bool made = false;
   try {
-    auto out = desktop.fs.Create(temp);
+    auto out = desktop.Create(temp);
     made = true;
     out->Write(bytes.data(), bytes.size());
     out->Close();
-    desktop.replace.ReplaceFile(temp, path);
+    desktop.Replace(temp, path);
   } catch (const FileError&) {
     if (made) {
       try {
-        desktop.fs.Delete(temp);
+        desktop.Delete(temp);
       } catch (const FileError&) {
       }
     }
@@ -123,7 +123,7 @@ void WriteReplacing(const FileSide& desktop, const std::string& path, const std:
 }
 
 template <typename Rec, typename Backup>
-void BackupOne(NotesContext& notes, const FileSide& desktop, const std::string& folder, const Kind& kind,
+void BackupOne(NotesContext& notes, platform::IFileSystem& desktop, const std::string& folder, const Kind& kind,
                IUserInterface& ui, IProgress& progress, NotesTransferResult& result) {
   CheckedRec<Rec> rec(notes);
   std::vector<Backup> records;
@@ -221,7 +221,7 @@ void RestoreOne(NotesContext& notes, platform::IFileSystem& desktop, const std::
 
 }  // namespace
 
-NotesTransferResult BackupNotes(NotesContext& notes, const FileSide& desktop, const std::string& folder,
+NotesTransferResult BackupNotes(NotesContext& notes, platform::IFileSystem& desktop, const std::string& folder,
                                 IUserInterface& ui, IProgress& progress) {
   NotesTransferResult result;
   if (!OpenBoth(notes, ui)) {

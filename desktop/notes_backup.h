@@ -22,7 +22,7 @@
 #include <string>
 
 #include "desktop/progress.h"
-#include "desktop/title_copy.h"
+#include "platform/files.h"
 #include "notes/notes_context.h"
 #include "platform/user_interface.h"
 
@@ -33,7 +33,7 @@ struct NotesTransferResult {
   int files = 0;        // backup files written, or restored from
 };
 
-NotesTransferResult BackupNotes(NotesContext& notes, const FileSide& desktop, const std::string& folder,
+NotesTransferResult BackupNotes(NotesContext& notes, platform::IFileSystem& desktop, const std::string& folder,
                                 platform::IUserInterface& ui, IProgress& progress);
 
 NotesTransferResult RestoreNotes(NotesContext& notes, platform::IFileSystem& desktop, const std::string& folder,

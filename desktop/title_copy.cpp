@@ -10,7 +10,7 @@ namespace quorvel {
 using platform::FileError;
 using platform::FileErrorCause;
 
-void CopyFileWhole(platform::IFileSystem& source, const std::string& from, const FileSide& target,
+void CopyFileWhole(platform::IFileSystem& source, const std::string& from, platform::IFileSystem& target,
                    const std::string& to, IProgress& progress) {
   const std::string temp = to + ".tmp";
   bool tempMade = false;
@@ -18,7 +18,7 @@ void CopyFileWhole(platform::IFileSystem& source, const std::string& from, const
     auto in = source.OpenRead(from);
     const uint64_t size = in->GetLength();
     progress.SetRange(size);
-    auto out = target.fs.Create(temp);
+    auto out = target.Create(temp);
     tempMade = true;
     std::vector<uint8_t> buffer(kCopyBufferSize);
     for (uint64_t total = 0; total < size;) {
@@ -31,13 +31,13 @@ void CopyFileWhole(platform::IFileSystem& source, const std::string& from, const
     }
     out->Close();
     in->Close();
-    target.replace.ReplaceFile(temp, to);
+    target.Replace(temp, to);
     tempMade = false;
   } catch (...) {
     progress.SetRange(0);
     if (tempMade) {
       try {
-        target.fs.Delete(temp);
+        target.Delete(temp);
       } catch (const FileError&) {
       }
     }
@@ -47,7 +47,7 @@ void CopyFileWhole(platform::IFileSystem& source, const std::string& from, const
 }
 
 void CopyTitleWithCompanions(platform::IFileSystem& source, const std::string& sourceFolder, char sourceSep,
-                             const std::string& fileName, const FileSide& target,
+                             const std::string& fileName, platform::IFileSystem& target,
                              const std::string& targetFolder, IProgress& progress) {
   const std::string from = WithSeparator(sourceFolder, sourceSep);
   const std::string to = WithSeparator(targetFolder, '\\');

@@ -3,7 +3,7 @@
 //
 // A copy is written under a temporary name (the target's name with ".tmp"
 // added, which no "*.pdb" listing shows) and put in place of the target in
-// one step only when the whole file has been written, so a failed or
+// one step (IFileSystem::Replace) only when the whole file has been written, so a failed or
 // interrupted copy leaves the device's title as it was; the temporary file
 // is removed on failure. The whole source file is copied as it is when it
 // is opened; a file that ends early while it is read fails the copy.
@@ -12,7 +12,6 @@
 #include <string>
 
 #include "desktop/progress.h"
-#include "platform/file_replace.h"
 #include "platform/files.h"
 
 namespace quorvel {
@@ -20,23 +19,17 @@ namespace quorvel {
 // The buffer the copy moves bytes in.
 inline constexpr size_t kCopyBufferSize = 10240;
 
-// A file system together with its one-step replace.
-struct FileSide {
-  platform::IFileSystem& fs;
-  platform::IFileReplace& replace;
-};
-
 // Copies the file at from (on source) to `to` (on target), showing the
 // bytes copied on progress (range: the file's length; reset to 0 ... 0 at
 // the end). Throws platform::FileError naming the file at fault.
-void CopyFileWhole(platform::IFileSystem& source, const std::string& from, const FileSide& target,
+void CopyFileWhole(platform::IFileSystem& source, const std::string& from, platform::IFileSystem& target,
                    const std::string& to, IProgress& progress);
 
 // Copies the title sourceFolder/fileName (joined with sourceSep) and those
 // of its companion files that exist there into targetFolder on the device
 // (joined with '\'), each replacing a file of its name. Throws FileError.
 void CopyTitleWithCompanions(platform::IFileSystem& source, const std::string& sourceFolder, char sourceSep,
-                             const std::string& fileName, const FileSide& target,
+                             const std::string& fileName, platform::IFileSystem& target,
                              const std::string& targetFolder, IProgress& progress);
 
 // Deletes the device title at path (throws FileError when that fails), then

@@ -26,7 +26,7 @@ std::string FormatText(const char* format, const std::string& text) {
   return s;
 }
 
-TitleManager::TitleManager(platform::IRemoteDevice& device, const FileSide& desktop, platform::IUserInterface& ui,
+TitleManager::TitleManager(platform::IRemoteDevice& device, platform::IFileSystem& desktop, platform::IUserInterface& ui,
                            IProgress& progress, std::string desktopFolder)
     : device_(device),
       desktop_(desktop),
@@ -70,7 +70,7 @@ void TitleManager::LoadTitleLists(const std::function<void(const std::string&)>&
   deviceTitles_.clear();
   const std::string folder = SelectedDeviceFolder();
   if (!folder.empty()) deviceTitles_ = ListDeviceTitles(device_.Files(), folder, onDeviceFile);
-  desktopTitles_ = ListDesktopTitles(desktop_.fs, desktopFolder_, deviceTitles_);
+  desktopTitles_ = ListDesktopTitles(desktop_, desktopFolder_, deviceTitles_);
   progress_.SetStatus("");
 }
 
@@ -98,12 +98,11 @@ bool TitleManager::CopyToDevice(const std::vector<size_t>& selected) {
     if (i < desktopTitles_.size()) titles.push_back(desktopTitles_[i]);
   }
   const std::string source = desktopFolder_.empty() ? std::string(".") : desktopFolder_;
-  const FileSide device{device_.Files(), device_};
   bool ok = true;
   for (const ListedTitle& t : titles) {
     progress_.SetStatus(FormatText(kCopyingFormat, t.fileName));
     try {
-      CopyTitleWithCompanions(desktop_.fs, source, '/', t.fileName, device, target, progress_);
+      CopyTitleWithCompanions(desktop_, source, '/', t.fileName, device_.Files(), target, progress_);
     } catch (const platform::FileError& e) {
       lastError_ = e.what();
       Message(FormatText(kCannotCopy, t.fileName), platform::kMbOk | platform::kMbIconError);
@@ -206,7 +205,7 @@ NotesTransferResult TitleManager::Backup() {
 }
 
 NotesTransferResult TitleManager::Restore() {
-  return RestoreNotes(*notes_, desktop_.fs, desktopFolder_, ui_, progress_);
+  return RestoreNotes(*notes_, desktop_, desktopFolder_, ui_, progress_);
 }
 
 }  // namespace quorvel

@@ -28,9 +28,9 @@ namespace quorvel {
 
 class TitleManager {
  public:
-  // desktop: the desktop side's host file system and its replace.
+  // desktop: the desktop side's host file system.
   // desktopFolder: the folder of the desktop list (empty: the current one).
-  TitleManager(platform::IRemoteDevice& device, const FileSide& desktop, platform::IUserInterface& ui,
+  TitleManager(platform::IRemoteDevice& device, platform::IFileSystem& desktop, platform::IUserInterface& ui,
                IProgress& progress, std::string desktopFolder);
   ~TitleManager();
 
@@ -86,7 +86,7 @@ class TitleManager {
   void Message(const std::string& text, unsigned flags);
 
   platform::IRemoteDevice& device_;
-  FileSide desktop_;
+  platform::IFileSystem& desktop_;
   platform::IUserInterface& ui_;
   IProgress& progress_;
   std::unique_ptr<NotesContext> notes_;

@@ -2,13 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/device_folder.h"
-#include "platform/device_path.h"
-#include "platform/host_file_system.h"
 
 namespace quorvel::platform {
 
@@ -51,18 +47,5 @@ FolderRemoteDevice::Connection& FolderRemoteDevice::Connected() const {
 IRegistry& FolderRemoteDevice::Registry() { return Connected().registry; }
 IFileSystem& FolderRemoteDevice::Files() { return Connected().fs; }
 IObjectStore& FolderRemoteDevice::ObjectStore() { return Connected().store; }
-
-void FolderRemoteDevice::ReplaceFile(const std::string& from, const std::string& to) {
-  DeviceFileSystem& fs = Connected().fs;
-  if (SplitDevicePath(from).empty()) throw FileError(FileErrorCause::kAccessDenied, from);
-  if (SplitDevicePath(to).empty()) throw FileError(FileErrorCause::kAccessDenied, to);
-  const std::string hostFrom = fs.HostPath(from);
-  const std::string hostTo = fs.HostPath(to);
-  struct stat st {};
-  if (::lstat(hostFrom.c_str(), &st) != 0) throw FileError(CauseFromErrno(errno), from);
-  if (!S_ISREG(st.st_mode)) throw FileError(FileErrorCause::kAccessDenied, from);
-  if (::lstat(hostTo.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw FileError(FileErrorCause::kAccessDenied, to);
-  if (std::rename(hostFrom.c_str(), hostTo.c_str()) != 0) throw FileError(CauseFromErrno(errno), to);
-}
 
 }  // namespace quorvel::platform

@@ -29,9 +29,6 @@ class FolderRemoteDevice : public IRemoteDevice {
   IRegistry& Registry() override;
   IFileSystem& Files() override;
   IObjectStore& ObjectStore() override;
-  // Both paths map onto files/ as the file system maps them; the rename
-  // replaces an existing file of to's name (found without regard to case).
-  void ReplaceFile(const std::string& from, const std::string& to) override;
   DeviceScreen Screen() override { return DeviceScreen{}; }
 
   const std::string& root() const { return root_; }

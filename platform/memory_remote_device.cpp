@@ -32,11 +32,4 @@ IObjectStore& MemoryRemoteDevice::ObjectStore() {
   return store;
 }
 
-void MemoryRemoteDevice::ReplaceFile(const std::string& from, const std::string& to) {
-  Check();
-  if (!files.Exists(from)) throw FileError(FileErrorCause::kFileNotFound, from);
-  if (files.Exists(to)) files.Delete(to);
-  files.Rename(from, to);
-}
-
 }  // namespace quorvel::platform

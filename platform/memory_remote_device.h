@@ -21,9 +21,6 @@ class MemoryRemoteDevice : public IRemoteDevice {
   IRegistry& Registry() override;
   IFileSystem& Files() override;
   IObjectStore& ObjectStore() override;
-  // Deletes an existing file at to, then renames (one step for any caller:
-  // nothing else runs in between).
-  void ReplaceFile(const std::string& from, const std::string& to) override;
   DeviceScreen Screen() override { return screen; }
 
   void SetPresent(bool present) { present_ = present; }

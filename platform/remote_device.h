@@ -3,8 +3,7 @@
 // disconnects, and while connected gives the device's registry, its files
 // and its object store (each with the rules of its own interface: files
 // throw FileError, registry calls return error codes, object-store calls
-// return 0 and set GetLastError), a one-step file replace on the device,
-// and the size of the device's screen.
+// return 0 and set GetLastError), and the size of the device's screen.
 //
 // Real implementation: FolderRemoteDevice (the device folder); fake:
 // MemoryRemoteDevice. Used from one thread; every call blocks.
@@ -13,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/object_store.h"
 #include "platform/registry.h"
@@ -26,8 +24,9 @@ struct DeviceScreen {
   int height = 320;
 };
 
-class IRemoteDevice : public IFileReplace {
+class IRemoteDevice {
  public:
+  virtual ~IRemoteDevice() = default;
   // Connects. False, with why set to a one-line reason, when no device is
   // connected. Connecting again while connected is fine.
   virtual bool Connect(std::string* why) = 0;
@@ -40,7 +39,6 @@ class IRemoteDevice : public IFileReplace {
   virtual IRegistry& Registry() = 0;
   virtual IFileSystem& Files() = 0;
   virtual IObjectStore& ObjectStore() = 0;
-  // ReplaceFile (IFileReplace) works on device paths of Files().
 
   virtual DeviceScreen Screen() = 0;
 };

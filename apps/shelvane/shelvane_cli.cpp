@@ -11,7 +11,6 @@
 #include "library/title_folders.h"
 #include "platform/device_path.h"
 #include "platform/device_path_match.h"
-#include "platform/file_replace.h"
 #include "platform/folder_remote_device.h"
 #include "platform/host_file_system.h"
 #include "tools/qtitle/json.h"
@@ -149,13 +148,12 @@ struct Session {
       : device(root), ui(err, "Shelvane " + command + ": "), progress(err, showProgress) {
     std::string why;
     if (!device.Connect(&why)) throw Failure{std::string(kCannotConnect) + " (" + why + ")"};
-    manager = std::make_unique<TitleManager>(device, FileSide{hostFs, hostReplace}, ui, progress,
+    manager = std::make_unique<TitleManager>(device, hostFs, ui, progress,
                                              std::move(desktopFolder));
     manager->FillFolders();
   }
   platform::FolderRemoteDevice device;
   platform::HostFileSystem hostFs;
-  platform::HostFileReplace hostReplace;
   CommandLineUi ui;
   TerminalProgress progress;
   std::unique_ptr<TitleManager> manager;
@@ -245,14 +243,13 @@ int Install(const Args& args, Session& s) {
       throw Failure{WithSeparator(target, '\\') + name + " is already on the device (--replace replaces it)"};
     }
   }
-  const FileSide device{fs, s.device};
   for (const std::string& file : p.positional) {
     const std::filesystem::path path(file);
     const std::string name = path.filename().string();
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
     s.progress.SetStatus(FormatText(kCopyingFormat, name));
     try {
-      CopyTitleWithCompanions(s.hostFs, folder, '/', name, device, target, s.progress);
+      CopyTitleWithCompanions(s.hostFs, folder, '/', name, fs, target, s.progress);
     } catch (const platform::FileError& e) {
       throw Failure{FormatText(kCannotCopy, name) + " (" + e.what() + ")"};
     }

@@ -6,7 +6,6 @@
 #include "desktop/desktop_texts.h"
 #include "desktop/qt/title_manager_dlg.h"
 #include "desktop/qt/wait_dlg.h"
-#include "platform/file_replace.h"
 #include "platform/host_file_system.h"
 
 namespace quorvel::shelvane {
@@ -23,12 +22,11 @@ int RunShelvaneWindow(platform::IRemoteDevice& device, platform::IUserInterface&
     return 1;
   }
   platform::HostFileSystem hostFs;
-  platform::HostFileReplace hostReplace;
   const std::string folder = QDir::currentPath().toStdString();
   {
     CTitleManagerDlg window(
         [&](IProgress& progress) {
-          return std::make_unique<TitleManager>(device, FileSide{hostFs, hostReplace}, ui,
+          return std::make_unique<TitleManager>(device, hostFs, ui,
                                                          progress, folder);
         },
         ui, wait);

@@ -15,7 +15,6 @@
 #include "library/settings_store.h"
 #include "maker/title_writer.h"
 #include "platform/failing_file_system.h"
-#include "platform/file_replace.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_remote_device.h"
 #include "tests/message_box_script.h"
@@ -84,7 +83,7 @@ class DesktopTest : public ::testing::Test {
   void DesktopFile(const std::string& name, const std::string& bytes) { desk.Write(name, bytes); }
   // A manager on the device and the desktop folder, lists loaded.
   TitleManager& Manager() {
-    manager = std::make_unique<TitleManager>(device, FileSide{hostFs, hostReplace}, ui, progress, desk.path());
+    manager = std::make_unique<TitleManager>(device, hostFs, ui, progress, desk.path());
     manager->FillFolders();
     manager->LoadTitleLists();
     return *manager;
@@ -98,7 +97,6 @@ class DesktopTest : public ::testing::Test {
   FaultyDevice device;
   platform::testing::TempDir desk;
   platform::HostFileSystem hostFs;
-  platform::HostFileReplace hostReplace;
   ScriptedUi ui;
   NoProgress progress;
   std::unique_ptr<TitleManager> manager;

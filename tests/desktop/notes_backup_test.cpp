@@ -112,7 +112,7 @@ TEST_F(NotesBackupTest, AFailedWriteAtAnyCallKeepsThePreviousBackup) {
       [&] {
         desk.Write(kAnnotationsBackupFile, AsString(older));
         ui.shown.clear();
-        BackupNotes(ctx, FileSide{failing, hostReplace}, desk.path(), ui, progress);
+        BackupNotes(ctx, failing, desk.path(), ui, progress);
       },
       [&](uint64_t n, bool failed) {
         const std::vector<uint8_t> now = HostBytes(desk / kAnnotationsBackupFile);
@@ -140,7 +140,7 @@ TEST_F(NotesBackupTest, ARecordThatCannotBeReadKeepsThePreviousBackup) {
   desk.Write(kAnnotationsBackupFile, "older");
   FailingReads store(device.store);
   NotesContext ctx(store, NotesProgram::kDesktop);
-  const NotesTransferResult r = BackupNotes(ctx, FileSide{hostFs, hostReplace}, desk.path(), ui, progress);
+  const NotesTransferResult r = BackupNotes(ctx, hostFs, desk.path(), ui, progress);
   EXPECT_TRUE(r.failed);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(AsString(HostBytes(desk / kAnnotationsBackupFile)), "older");

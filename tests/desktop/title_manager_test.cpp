@@ -128,7 +128,7 @@ TEST_F(DesktopTest, ASourceThatEndsEarlyFailsTheCopy) {
   device.files.AddFile("\\My Documents\\a.pdb", std::string("old"));
   ShortSource source;
   try {
-    CopyFileWhole(source, "/books/a.pdb", FileSide{device.Files(), device}, "\\My Documents\\a.pdb", progress);
+    CopyFileWhole(source, "/books/a.pdb", device.Files(), "\\My Documents\\a.pdb", progress);
     ADD_FAILURE() << "the copy succeeded";
   } catch (const platform::FileError& e) {
     EXPECT_EQ(e.cause(), platform::FileErrorCause::kEndOfFile);

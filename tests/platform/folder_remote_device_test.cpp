@@ -53,7 +53,7 @@ TEST(FolderRemoteDevice, WorksOnTheFilesAndRegistryTheReaderSees) {
   EXPECT_EQ(readerRegistry.OpenKey(HKEY_CURRENT_USER, u"software\\x", &key), kErrorSuccess);
 }
 
-TEST(FolderRemoteDevice, ReplaceFilePutsTheNewFileInPlaceOfTheOldOneOfAnyCase) {
+TEST(FolderRemoteDevice, AReplaceOnTheDeviceTakesTheOldFileOfAnyCase) {
   TempDir dir;
   std::filesystem::create_directory(dir / "device");
   FolderRemoteDevice device(dir / "device");
@@ -61,15 +61,15 @@ TEST(FolderRemoteDevice, ReplaceFilePutsTheNewFileInPlaceOfTheOldOneOfAnyCase) {
   IFileSystem& fs = device.Files();
   Write(fs, "\\My Documents\\Atlas.pdb", "old");
   Write(fs, "\\My Documents\\atlas.pdb.tmp", "new");
-  device.ReplaceFile("\\My Documents\\atlas.pdb.tmp", "\\My Documents\\ATLAS.PDB");
+  device.Files().Replace("\\My Documents\\atlas.pdb.tmp", "\\My Documents\\ATLAS.PDB");
   EXPECT_EQ(Read(fs, "\\My Documents\\Atlas.pdb"), "new");
   EXPECT_EQ(fs.FindFiles("\\My Documents\\*").size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(dir / "device/files/My Documents/Atlas.pdb"));
 
   Write(fs, "\\x.tmp", "x");
-  EXPECT_THROW(device.ReplaceFile("\\x.tmp", "\\..\\outside.pdb"), FileError);
-  EXPECT_THROW(device.ReplaceFile("\\x.tmp", "\\My Documents"), FileError);
-  EXPECT_THROW(device.ReplaceFile("\\missing.tmp", "\\y.pdb"), FileError);
+  EXPECT_THROW(device.Files().Replace("\\x.tmp", "\\..\\outside.pdb"), FileError);
+  EXPECT_THROW(device.Files().Replace("\\x.tmp", "\\My Documents"), FileError);
+  EXPECT_THROW(device.Files().Replace("\\missing.tmp", "\\y.pdb"), FileError);
   EXPECT_FALSE(std::filesystem::exists(dir / "outside.pdb"));
 }
 
@@ -78,7 +78,7 @@ TEST(MemoryRemoteDevice, KeepsItsStateAcrossConnectionsAndCanBeAbsent) {
   ASSERT_TRUE(device.Connect(nullptr));
   Write(device.Files(), "\\a.tmp", "a");
   Write(device.Files(), "\\a.pdb", "old");
-  device.ReplaceFile("\\a.tmp", "\\A.pdb");
+  device.Files().Replace("\\a.tmp", "\\A.pdb");
   device.Disconnect();
   device.SetPresent(false);
   EXPECT_FALSE(device.Connect(nullptr));

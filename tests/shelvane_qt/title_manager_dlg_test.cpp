@@ -27,7 +27,7 @@ class WindowTest : public DesktopTest {
   std::unique_ptr<CTitleManagerDlg> Window(CWaitDlg* wait = nullptr) {
     auto w = std::make_unique<CTitleManagerDlg>(
         [this](IProgress& p) {
-          return std::make_unique<TitleManager>(device, FileSide{hostFs, hostReplace}, ui, p, desk.path());
+          return std::make_unique<TitleManager>(device, hostFs, ui, p, desk.path());
         },
         ui, wait);
     w->show();
