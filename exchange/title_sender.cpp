@@ -1,0 +1,126 @@
+#include "exchange/title_sender.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "exchange/ack_channel.h"
+#include "exchange/received_name.h"
+#include "exchange/transfer_wire.h"
+#include "platform/archive_string.h"
+#include "platform/code_page.h"
+
+namespace quorvel::exchange {
+namespace {
+
+class Sender {
+ public:
+  Sender(platform::IIrConnection& connection, platform::IFileSystem& fs, const std::string& path,
+         ITransferEvents& events, const TransferLimits& limits)
+      : fs_(fs), path_(path), events_(events),
+        stream_(connection, limits, [&events] { return events.IsCancelled(); }), ack_(stream_) {}
+
+  TransferResult Run() {
+    result_.file = path_;
+    result_.name = platform::Utf16ToUtf8(FileNameOf(platform::Utf8ToUtf16(path_)));
+    try {
+      result_.outcome = Send();
+      if (result_.ok()) stream_.Finish();
+    } catch (const LinkFailure& e) {
+      result_.outcome = e.kind() == LinkFailure::kTimedOut    ? TransferOutcome::kTimeout
+                        : e.kind() == LinkFailure::kCancelled ? TransferOutcome::kCancelled
+                                                              : TransferOutcome::kBroken;
+    } catch (const platform::FileError& e) {
+      events_.Message(e.what());
+      result_.outcome = TransferOutcome::kFailed;
+    }
+    return result_;
+  }
+
+ private:
+  // Reads the next block's data from the file (never past the size
+  // announced) and sends the block; the count sent. A later block with
+  // nothing to send is not sent.
+  size_t SendBlock(platform::IFile& file, int64_t size, bool first) {
+    uint8_t block[kBlockBytes] = {};
+    const size_t want = static_cast<size_t>(std::min<int64_t>(kBlockDataBytes, size - result_.bytes));
+    const size_t count = want == 0 ? 0 : file.Read(block + 2, want);
+    if (count == 0 && !first) return 0;
+    block[0] = static_cast<uint8_t>(count >> 8);
+    block[1] = static_cast<uint8_t>(count);
+    stream_.Write(block, kBlockBytes);
+    result_.bytes += static_cast<int64_t>(count);
+    ++result_.blocks;
+    return count;
+  }
+
+  TransferOutcome Send() {
+    events_.Status(kSendingNameStatusText);
+    const std::vector<uint8_t> name = platform::WideArchiveString(platform::Utf8ToUtf16(path_));
+    stream_.Write(name.data(), name.size());
+    stream_.Flush();
+    if (!ack_.WaitAck()) {
+      events_.Message(kTitleRejectedText);
+      return TransferOutcome::kRejected;
+    }
+    events_.Status(kSendingStatusText);
+    stream_.CheckCancelled();
+
+    std::unique_ptr<platform::IFile> file;
+    uint64_t length = 0;
+    try {
+      file = fs_.OpenRead(path_);
+      length = file->GetLength();
+    } catch (const platform::FileError&) {
+      file.reset();
+    }
+    if (!file || length > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+      events_.Message(kCannotOpenTitleText);
+      return TransferOutcome::kFailed;
+    }
+    const int64_t size = static_cast<int64_t>(length);
+    result_.size = size;
+    const uint8_t sizeBytes[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                  static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+    stream_.Write(sizeBytes, 4);
+    stream_.Flush();
+    if (!ack_.WaitAck()) {
+      events_.Message(kTitleRejectedText);
+      return TransferOutcome::kRejected;
+    }
+    events_.Progress(0, size);
+    stream_.CheckCancelled();
+
+    // Block 1 goes out without waiting; from block 2 on, each block is
+    // followed by the acknowledgement of the one before.
+    SendBlock(*file, size, true);
+    events_.Progress(result_.bytes, size);
+    while (result_.bytes < size) {
+      if (SendBlock(*file, size, false) == 0) {
+        events_.Message(kCannotOpenTitleText);  // the file became shorter while it was sent
+        return TransferOutcome::kFailed;
+      }
+      stream_.Flush();
+      events_.Progress(result_.bytes, size);
+      if (!ack_.WaitAck()) return TransferOutcome::kCancelled;
+      stream_.CheckCancelled();
+    }
+    return TransferOutcome::kOk;
+  }
+
+  platform::IFileSystem& fs_;
+  const std::string& path_;
+  ITransferEvents& events_;
+  LinkStream stream_;
+  CAckChannel ack_;
+  TransferResult result_;
+};
+
+}  // namespace
+
+TransferResult SendTitle(platform::IIrConnection& connection, platform::IFileSystem& fs, const std::string& path,
+                         ITransferEvents& events, const TransferLimits& limits) {
+  return Sender(connection, fs, path, events, limits).Run();
+}
+
+}  // namespace quorvel::exchange

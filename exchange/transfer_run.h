@@ -1,0 +1,35 @@
+// A whole transfer on a link: finding the receiver and connecting to it,
+// or offering the service and waiting for a sender; then the protocol.
+// What the reader's transfer worker and `qtitle send` / `receive` run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "exchange/link_stream.h"
+#include "exchange/transfer_events.h"
+#include "exchange/transfer_result.h"
+#include "platform/files.h"
+#include "platform/ir_link.h"
+
+namespace quorvel::exchange {
+
+// Connects to the service kReaderServiceName on the first device in range
+// (or the one whose identifier is device) and sends the title at path.
+// No device: kNoDevicesText, kFailed; the device not listed: kFailed; a
+// failed connection: the socket error's text, kRefused for a refused one
+// and kFailed otherwise. Never throws.
+TransferResult RunSendTitle(platform::IIrLink& link, platform::IFileSystem& fs, const std::string& path,
+                            ITransferEvents& events, const TransferLimits& limits,
+                            std::optional<uint32_t> device = std::nullopt);
+
+// Offers kReaderServiceName, waits for one sender (kWaitingStatusText; at
+// most limits.accept, or until cancelled when it is 0) and receives its
+// title into folder. The offer is withdrawn before it returns. A service
+// that cannot be offered: kCannotCreateSocketText and the socket error's
+// text, kFailed. Never throws.
+TransferResult RunReceiveTitle(platform::IIrLink& link, platform::IFileSystem& fs, const std::string& folder,
+                               ITransferEvents& events, const TransferLimits& limits);
+
+}  // namespace quorvel::exchange

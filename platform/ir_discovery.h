@@ -1,0 +1,63 @@
+// The discovery folder of the short-range link: what a receiving device
+// announces, and how a sending device finds it.
+//
+// A listening device writes DEVICEID.json into the folder (DEVICEID in
+// decimal), for example
+//   {"deviceId": 3735928559, "deviceName": "Reader 1", "address": "127.0.0.1",
+//    "services": {"VLReaderServer": 40123}}
+// to a temporary name first and renames it, and removes it when it stops
+// listening. Files are read defensively: anything damaged, oversized or
+// out of range makes the file not a device.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device_folder.h"
+
+namespace quorvel::platform {
+
+// A discovery file is never longer than this.
+inline constexpr size_t kMaxDiscoveryFileBytes = 4096;
+
+struct DiscoveryEntry {
+  uint32_t deviceId = 0;
+  std::string deviceName;                    // UTF-8, at most 64 bytes
+  std::string address;                       // a dotted IPv4 address
+  std::map<std::string, uint16_t> services;  // service name -> TCP port (1-65535)
+};
+
+// $QUORVEL_IR_DIR when set and not empty, else $XDG_RUNTIME_DIR/quorvel-ir
+// (an absolute one), else /tmp/quorvel-ir-UID.
+std::string ChooseDiscoveryFolder(const EnvironmentLookup& environment = ProcessEnvironment());
+
+// Makes the folder (mode 0700) when it is missing. Throws SocketError
+// (kSockNetworkDown) when it cannot be made, or when it is not a folder
+// owned by this user that others cannot write into: a folder another user
+// controls could announce devices or take our announcements away.
+void PrepareDiscoveryFolder(const std::string& folder);
+
+// The entry a discovery file holds; nullopt for anything else.
+std::optional<DiscoveryEntry> ParseDiscoveryFile(std::string_view text);
+std::string FormatDiscoveryFile(const DiscoveryEntry& entry);
+
+// Whether text is a dotted IPv4 address (four numbers 0-255).
+bool IsIpv4Address(std::string_view text);
+
+// The entries of the folder's *.json files, oldest first (by modification
+// time, then name), skipping those that cannot be read or parsed.
+std::vector<DiscoveryEntry> ReadDiscoveryFolder(const std::string& folder);
+
+// Writes DEVICEID.json for the entry (temporary name, then rename); returns
+// its path. Throws SocketError (kSockNetworkDown) when it cannot be written.
+std::string AnnounceDevice(const std::string& folder, const DiscoveryEntry& entry);
+
+// A device identifier for a device folder: a hash of its absolute path,
+// never 0.
+uint32_t DeviceIdForFolder(const std::string& deviceFolder);
+
+}  // namespace quorvel::platform

@@ -1,0 +1,200 @@
+#include "platform/tcp_ir_link.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "platform/ir_discovery.h"
+
+namespace quorvel::platform {
+namespace {
+
+[[noreturn]] void ThrowErrno() { throw SocketError(SocketCodeFromErrno(errno)); }
+
+// Owns a socket descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+int NewSocket() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) ThrowErrno();
+  return fd;
+}
+
+sockaddr_in Address(const std::string& ip, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (::inet_pton(AF_INET, ip.c_str(), &a.sin_addr) != 1) throw SocketError(kSockInvalidArgument);
+  return a;
+}
+
+// Waits for events on fd; false when the wait ran out.
+bool PollFor(int fd, short events, Wait wait) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int r = ::poll(&p, 1, static_cast<int>(std::max<Wait::rep>(0, wait.count())));
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) ThrowErrno();
+  }
+}
+
+void NoDelay(int fd) {
+  // The protocol answers every block with one byte; without this the small
+  // writes wait for the peer's delayed acknowledgements.
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+class TcpConnection : public IIrConnection {
+ public:
+  explicit TcpConnection(int fd) : fd_(fd) { NoDelay(fd); }
+
+  size_t Send(const void* buf, size_t n, Wait wait) override {
+    if (n == 0) return 0;
+    if (!PollFor(fd_.get(), POLLOUT, wait)) return 0;
+    const ssize_t sent = ::send(fd_.get(), buf, n, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EAGAIN || errno == EINTR) return 0;
+      ThrowErrno();
+    }
+    return static_cast<size_t>(sent);
+  }
+
+  std::optional<size_t> Receive(void* buf, size_t n, Wait wait) override {
+    if (!PollFor(fd_.get(), POLLIN, wait)) return std::nullopt;
+    const ssize_t got = ::recv(fd_.get(), buf, n, 0);
+    if (got < 0) {
+      if (errno == EAGAIN || errno == EINTR) return std::nullopt;
+      ThrowErrno();
+    }
+    return static_cast<size_t>(got);
+  }
+
+  void ShutdownSend() override { ::shutdown(fd_.get(), SHUT_WR); }
+
+ private:
+  Fd fd_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TcpListener : public IIrListener {
+ public:
+  TcpListener(int fd, std::string announced, std::string text)
+      : fd_(fd), announced_(std::move(announced)), text_(std::move(text)) {}
+  ~TcpListener() override {
+    // Withdraw the announcement unless another listener of this device
+    // has replaced it since.
+    if (ReadFile(announced_) == text_) ::unlink(announced_.c_str());
+  }
+
+  std::unique_ptr<IIrConnection> Accept(Wait wait) override {
+    if (!PollFor(fd_.get(), POLLIN, wait)) return nullptr;
+    const int fd = ::accept4(fd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) return nullptr;
+      ThrowErrno();
+    }
+    return std::make_unique<TcpConnection>(fd);
+  }
+
+ private:
+  Fd fd_;
+  std::string announced_;
+  std::string text_;
+};
+
+}  // namespace
+
+TcpIrLinkOptions TcpIrLinkOptionsFor(const std::string& deviceFolder, const EnvironmentLookup& environment) {
+  TcpIrLinkOptions o;
+  o.discoveryFolder = ChooseDiscoveryFolder(environment);
+  o.deviceId = DeviceIdForFolder(deviceFolder);
+  std::string name = deviceFolder;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  name = name.substr(name.find_last_of('/') + 1);
+  o.deviceName = name.substr(0, 64);
+  if (auto address = environment("QUORVEL_IR_ADDRESS"); address && IsIpv4Address(*address)) o.address = *address;
+  return o;
+}
+
+std::vector<IrDevice> TcpIrLink::EnumerateDevices() {
+  std::vector<IrDevice> devices;
+  for (const DiscoveryEntry& e : ReadDiscoveryFolder(options_.discoveryFolder)) {
+    if (devices.size() == kMaxDevicesListed) break;
+    if (e.deviceId == options_.deviceId) continue;
+    bool seen = false;
+    for (const IrDevice& d : devices) seen = seen || d.id == e.deviceId;
+    if (!seen) devices.push_back({e.deviceId, e.deviceName});
+  }
+  return devices;
+}
+
+std::unique_ptr<IIrListener> TcpIrLink::Listen(const std::string& service) {
+  PrepareDiscoveryFolder(options_.discoveryFolder);
+  Fd fd(NewSocket());
+  const sockaddr_in a = Address(options_.address, 0);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ThrowErrno();
+  if (::listen(fd.get(), 5) != 0) ThrowErrno();
+  sockaddr_in bound{};
+  socklen_t len = sizeof bound;
+  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&bound), &len) != 0) ThrowErrno();
+  DiscoveryEntry entry;
+  entry.deviceId = options_.deviceId;
+  entry.deviceName = options_.deviceName;
+  entry.address = options_.address;
+  entry.services[service] = ntohs(bound.sin_port);
+  const std::string path = AnnounceDevice(options_.discoveryFolder, entry);
+  return std::make_unique<TcpListener>(fd.release(), path, FormatDiscoveryFile(entry));
+}
+
+std::unique_ptr<IIrConnection> TcpIrLink::Connect(uint32_t deviceId, const std::string& service) {
+  for (const DiscoveryEntry& e : ReadDiscoveryFolder(options_.discoveryFolder)) {
+    if (e.deviceId != deviceId) continue;
+    const auto port = e.services.find(service);
+    if (port == e.services.end()) continue;
+    Fd fd(NewSocket());
+    const sockaddr_in a = Address(e.address, port->second);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+      if (errno != EINPROGRESS) ThrowErrno();
+      if (!PollFor(fd.get(), POLLOUT, options_.connectWait)) throw SocketError(kSockTimedOut);
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) ThrowErrno();
+      if (err != 0) throw SocketError(SocketCodeFromErrno(err));
+    }
+    return std::make_unique<TcpConnection>(fd.release());
+  }
+  throw SocketError(kSockConnectionRefused);
+}
+
+}  // namespace quorvel::platform
