@@ -23,8 +23,8 @@ class ReceivedFile {
   void Write(const void* buf, size_t n) { file_->Write(buf, n); }
   // Closes the temporary file and puts it in the title's place. A title
   // already there is moved aside first and comes back when the temporary
-  // file cannot take its place (moved aside as path + ".old~"). Throws
-  // FileError.
+  // file cannot take its place (moved aside as path + ".old~", which stays
+  // only when it cannot be removed afterwards). Throws FileError.
   void Commit();
 
  private:

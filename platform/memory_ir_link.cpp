@@ -127,7 +127,10 @@ class MemoryLink : public IIrLink {
     std::lock_guard<std::mutex> lock(s_->mu);
     std::vector<IrDevice> out;
     for (const State::Device& d : s_->devices) {
-      if (d.id != id_ && out.size() < kMaxDevicesListed) out.push_back({d.id, d.name});
+      // As on TCP, a device is in range while it offers a service.
+      const auto offer = s_->offers.lower_bound({d.id, std::string()});
+      const bool offering = offer != s_->offers.end() && offer->first.first == d.id;
+      if (d.id != id_ && offering && out.size() < kMaxDevicesListed) out.push_back({d.id, d.name});
     }
     return out;
   }

@@ -1,5 +1,6 @@
 // The infrared service in one process, for tests: devices joined to one
-// MemoryIrSpace see each other; a connection is a pair of bounded pipes.
+// MemoryIrSpace see each other while they offer a service; a connection is
+// a pair of bounded pipes.
 //
 // Destroying one end of a connection ends the stream for the other end's
 // reads (after what was sent) and makes its sends fail with

@@ -298,7 +298,8 @@ TEST(TransferRun, SendingFindsTheFirstDeviceOrReportsWhyNot) {
   EXPECT_EQ(RunSendTitle(*me, fs, "\\Atlas.pdb", alone, Quick()).outcome, TransferOutcome::kFailed);
   EXPECT_EQ(alone.messages, std::vector<std::string>{kNoDevicesText});
 
-  auto other = space.Join(2, "Other");  // in range, but not listening
+  auto other = space.Join(2, "Other");
+  auto otherService = other->Listen("OtherService");  // in range, but without the reader's service
   RecordingEvents refused;
   EXPECT_EQ(RunSendTitle(*me, fs, "\\Atlas.pdb", refused, Quick()).outcome, TransferOutcome::kRefused);
   EXPECT_EQ(refused.messages, std::vector<std::string>{"The attempt to connect was rejected."});

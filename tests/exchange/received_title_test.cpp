@@ -1,0 +1,97 @@
+// Where a received title goes: the name it is stored under, and a folder
+// left as it was by every file fault on the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+#include "exchange/received_name.h"
+#include "exchange/title_receiver.h"
+#include "platform/failing_file_system.h"
+#include "platform/code_page.h"
+#include "platform/memory_file_system.h"
+#include "tests/exchange/transfer_fixture.h"
+
+namespace quorvel::exchange {
+namespace {
+
+using namespace testing;
+
+TEST(ReceivedName, ASenderPathBecomesAPlainFileNameOrIsRefused) {
+  struct Case {
+    std::u16string wire;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {u"\\My Documents\\Atlas.pdb", "Atlas.pdb"},
+      {u"Atlas.pdb", "Atlas.pdb"},
+      {u"..\\..\\Windows\\x.pdb", "x.pdb"},
+      {u"\\Caf\u00e9 \U0001F600.pdb", "Caf\xC3\xA9 \xF0\x9F\x98\x80.pdb"},
+      {u"\\a\\", std::nullopt},
+      {u"", std::nullopt},
+      {u"\\.", std::nullopt},
+      {u"x\\..", std::nullopt},
+      {u"../x.pdb", std::nullopt},
+      {u"C:x.pdb", std::nullopt},
+      {u"a\u0001.pdb", std::nullopt},
+      {u"a\u0085.pdb", std::nullopt},
+      {u"a*.pdb", std::nullopt},
+      {std::u16string(u"a") + char16_t(0xD800) + u".pdb", std::nullopt},
+      {std::u16string(u"a") + char16_t(0xDC00) + u".pdb", std::nullopt},
+      {std::u16string(240, u'a'), std::string(240, 'a')},
+      {std::u16string(241, u'a'), std::nullopt},
+      {std::u16string(121, u'\u00e9'), std::nullopt},  // 242 bytes of UTF-8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReceivedFileName(c.wire), c.name) << platform::Utf16ToUtf8(c.wire);
+  }
+  EXPECT_EQ(PathInFolder("\\Storage Card\\\\", "A.pdb"), "\\Storage Card\\A.pdb");
+  EXPECT_EQ(PathInFolder("\\", "A.pdb"), "\\A.pdb");
+}
+
+TEST(ReceivedTitle, EveryFileFaultLeavesTheFolderAsItWas) {
+  const Bytes data = Pattern(9000);
+  const Bytes old = Pattern(40, 9);
+  const Bytes wire = Concat({WireName(u"\\Atlas.pdb"), WireSize(9000), WireBlock(4094, data, 0),
+                             WireBlock(4094, data, 4094), WireBlock(812, data, 8188)});
+  platform::MemoryFileSystem memory;
+  memory.AddFile("\\Titles\\Atlas.pdb", old);
+  memory.AddFile("\\Titles\\Other.pdb", Bytes{1});
+  platform::FailingFileSystem fs(memory);
+  TransferResult result;
+  platform::RunWithEachFault(
+      fs,
+      [&] {
+        LinkedPair pair;
+        RecordingEvents events;
+        events.answers = {true};
+        SendAll(pair.sender(), wire);
+        pair.senderEnd->ShutdownSend();
+        TransferLimits limits;
+        limits.slice = platform::Wait(10);
+        result = ReceiveTitle(pair.receiver(), fs, "\\Titles", events, limits);
+      },
+      [&](uint64_t n, bool failed) {
+        SCOPED_TRACE(n);
+        // No temporary file; the old title moved aside stays only when it
+        // could not be removed after a transfer that succeeded.
+        std::vector<std::string> names;
+        for (const platform::FindData& f : memory.FindFiles("\\Titles\\*")) names.push_back(f.name);
+        std::sort(names.begin(), names.end());
+        if (names.size() == 3 && result.ok() && names[1] == "Atlas.pdb.old~") {
+          EXPECT_EQ(platform::ReadWholeFile(memory, "\\Titles\\Atlas.pdb.old~"), old);
+          names.erase(names.begin() + 1);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Atlas.pdb", "Other.pdb"}));
+        const Bytes now = platform::ReadWholeFile(memory, "\\Titles\\Atlas.pdb");
+        if (result.ok()) {
+          EXPECT_EQ(now, data);
+          memory.AddFile("\\Titles\\Atlas.pdb", old);  // the next run replaces it again
+        } else {
+          EXPECT_EQ(now, old);
+        }
+      });
+}
+
+}  // namespace
+}  // namespace quorvel::exchange
