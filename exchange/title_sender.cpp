@@ -16,13 +16,13 @@ namespace {
 class Sender {
  public:
   Sender(platform::IIrConnection& connection, platform::IFileSystem& fs, const std::string& path,
-         ITransferEvents& events, const TransferLimits& limits)
-      : fs_(fs), path_(path), events_(events),
+         const std::string& wireName, ITransferEvents& events, const TransferLimits& limits)
+      : fs_(fs), path_(path), wireName_(wireName), events_(events),
         stream_(connection, limits, [&events] { return events.IsCancelled(); }), ack_(stream_) {}
 
   TransferResult Run() {
     result_.file = path_;
-    result_.name = platform::Utf16ToUtf8(FileNameOf(platform::Utf8ToUtf16(path_)));
+    result_.name = platform::Utf16ToUtf8(FileNameOf(platform::Utf8ToUtf16(wireName_)));
     try {
       result_.outcome = Send();
       if (result_.ok()) stream_.Finish();
@@ -56,7 +56,7 @@ class Sender {
 
   TransferOutcome Send() {
     events_.Status(kSendingNameStatusText);
-    const std::vector<uint8_t> name = platform::WideArchiveString(platform::Utf8ToUtf16(path_));
+    const std::vector<uint8_t> name = platform::WideArchiveString(platform::Utf8ToUtf16(wireName_));
     stream_.Write(name.data(), name.size());
     stream_.Flush();
     if (!ack_.WaitAck()) {
@@ -110,6 +110,7 @@ class Sender {
 
   platform::IFileSystem& fs_;
   const std::string& path_;
+  const std::string& wireName_;
   ITransferEvents& events_;
   LinkStream stream_;
   CAckChannel ack_;
@@ -119,8 +120,8 @@ class Sender {
 }  // namespace
 
 TransferResult SendTitle(platform::IIrConnection& connection, platform::IFileSystem& fs, const std::string& path,
-                         ITransferEvents& events, const TransferLimits& limits) {
-  return Sender(connection, fs, path, events, limits).Run();
+                         ITransferEvents& events, const TransferLimits& limits, const std::string& wireName) {
+  return Sender(connection, fs, path, wireName.empty() ? path : wireName, events, limits).Run();
 }
 
 }  // namespace quorvel::exchange

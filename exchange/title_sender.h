@@ -11,13 +11,13 @@
 
 namespace quorvel::exchange {
 
-// Sends the title file at path (a device path on fs; its full path goes on
-// the wire as the title's name). The file is read while it is sent, shared
+// Sends the title file at path on fs; its full path goes on the wire as
+// the title's name, or wireName when it is not empty. The file is read while it is sent, shared
 // with other readers and writers. kRejected when the receiver answers 'N'
 // to the name or the size, kCancelled when it answers 'N' between blocks or
 // the cancel request is seen. Never throws: every failure is in the
 // result; messages go to events.
 TransferResult SendTitle(platform::IIrConnection& connection, platform::IFileSystem& fs, const std::string& path,
-                         ITransferEvents& events, const TransferLimits& limits);
+                         ITransferEvents& events, const TransferLimits& limits, const std::string& wireName = {});
 
 }  // namespace quorvel::exchange

@@ -9,7 +9,8 @@
 namespace quorvel::exchange {
 
 TransferResult RunSendTitle(platform::IIrLink& link, platform::IFileSystem& fs, const std::string& path,
-                            ITransferEvents& events, const TransferLimits& limits, std::optional<uint32_t> device) {
+                            ITransferEvents& events, const TransferLimits& limits, std::optional<uint32_t> device,
+                            const std::string& wireName) {
   TransferResult failed;
   failed.file = path;
   const std::vector<platform::IrDevice> devices = link.EnumerateDevices();
@@ -35,7 +36,7 @@ TransferResult RunSendTitle(platform::IIrLink& link, platform::IFileSystem& fs, 
     if (e.code() == platform::kSockConnectionRefused) failed.outcome = TransferOutcome::kRefused;
     return failed;
   }
-  return SendTitle(*connection, fs, path, events, limits);
+  return SendTitle(*connection, fs, path, events, limits, wireName);
 }
 
 TransferResult RunReceiveTitle(platform::IIrLink& link, platform::IFileSystem& fs, const std::string& folder,

@@ -16,13 +16,14 @@
 namespace quorvel::exchange {
 
 // Connects to the service kReaderServiceName on the first device in range
-// (or the one whose identifier is device) and sends the title at path.
+// (or the one whose identifier is device) and sends the title at path
+// (see SendTitle for wireName).
 // No device: kNoDevicesText, kFailed; the device not listed: kFailed; a
 // failed connection: the socket error's text, kRefused for a refused one
 // and kFailed otherwise. Never throws.
 TransferResult RunSendTitle(platform::IIrLink& link, platform::IFileSystem& fs, const std::string& path,
                             ITransferEvents& events, const TransferLimits& limits,
-                            std::optional<uint32_t> device = std::nullopt);
+                            std::optional<uint32_t> device = std::nullopt, const std::string& wireName = {});
 
 // Offers kReaderServiceName, waits for one sender (kWaitingStatusText; at
 // most limits.accept, or until cancelled when it is 0) and receives its

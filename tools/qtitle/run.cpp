@@ -36,6 +36,8 @@ const Command kCommands[] = {
     {"notes", CmdNotes, "notes export --device DIR [--title NAME] --format markdown|json [-o FILE]"},
     {"favorite", CmdFavorite, "favorite add FILE NAME NUMBER | favorite remove FILE INDEX"},
     {"favorites", CmdFavorites, "favorites FILE --json"},
+    {"send", CmdSend, "send --device DIR FILE [--to DEVICEID] [--timeout SECONDS]"},
+    {"receive", CmdReceive, "receive --device DIR [--overwrite yes|no] [--folder DEVICEPATH] [--timeout SECONDS]"},
 };
 
 void PrintHelp(std::ostream& out) {
