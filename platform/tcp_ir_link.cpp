@@ -75,25 +75,25 @@ class TcpConnection : public IIrConnection {
  public:
   explicit TcpConnection(int fd) : fd_(fd) { NoDelay(fd); }
 
+  // Both try the call first and wait only when it would block: most calls
+  // of a running transfer find their bytes or their room at once.
   size_t Send(const void* buf, size_t n, Wait wait) override {
     if (n == 0) return 0;
-    if (!PollFor(fd_.get(), POLLOUT, wait)) return 0;
-    const ssize_t sent = ::send(fd_.get(), buf, n, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EAGAIN || errno == EINTR) return 0;
-      ThrowErrno();
+    for (bool waited = false;; waited = true) {
+      const ssize_t sent = ::send(fd_.get(), buf, n, MSG_NOSIGNAL);
+      if (sent >= 0) return static_cast<size_t>(sent);
+      if (errno != EAGAIN && errno != EINTR) ThrowErrno();
+      if (waited || !PollFor(fd_.get(), POLLOUT, wait)) return 0;
     }
-    return static_cast<size_t>(sent);
   }
 
   std::optional<size_t> Receive(void* buf, size_t n, Wait wait) override {
-    if (!PollFor(fd_.get(), POLLIN, wait)) return std::nullopt;
-    const ssize_t got = ::recv(fd_.get(), buf, n, 0);
-    if (got < 0) {
-      if (errno == EAGAIN || errno == EINTR) return std::nullopt;
-      ThrowErrno();
+    for (bool waited = false;; waited = true) {
+      const ssize_t got = ::recv(fd_.get(), buf, n, 0);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EAGAIN && errno != EINTR) ThrowErrno();
+      if (waited || !PollFor(fd_.get(), POLLIN, wait)) return std::nullopt;
     }
-    return static_cast<size_t>(got);
   }
 
   void ShutdownSend() override { ::shutdown(fd_.get(), SHUT_WR); }
