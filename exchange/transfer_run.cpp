@@ -33,7 +33,7 @@ TransferResult RunSendTitle(platform::IIrLink& link, platform::IFileSystem& fs, 
     connection = link.Connect(id, platform::kReaderServiceName);
   } catch (const platform::SocketError& e) {
     events.Message(e.what());
-    if (e.code() == platform::kSockConnectionRefused) failed.outcome = TransferOutcome::kRefused;
+    if (e.code() == platform::kErrorConnectionRefused) failed.outcome = TransferOutcome::kRefused;
     return failed;
   }
   return SendTitle(*connection, fs, path, events, limits, wireName);

@@ -181,7 +181,7 @@ void Escape(std::string& out, const std::string& text) {
   out += '"';
 }
 
-[[noreturn]] void Down() { throw SocketError(kSockNetworkDown); }
+[[noreturn]] void Down() { throw SocketError(kErrorNetworkDown); }
 
 // The file's bytes, or nothing when it is not a small regular file.
 std::optional<std::string> ReadSmallFile(const std::string& path, struct stat& st) {

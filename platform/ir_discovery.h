@@ -36,7 +36,7 @@ struct DiscoveryEntry {
 std::string ChooseDiscoveryFolder(const EnvironmentLookup& environment = ProcessEnvironment());
 
 // Makes the folder (mode 0700) when it is missing. Throws SocketError
-// (kSockNetworkDown) when it cannot be made, or when it is not a folder
+// (kErrorNetworkDown) when it cannot be made, or when it is not a folder
 // owned by this user that others cannot write into: a folder another user
 // controls could announce devices or take our announcements away.
 void PrepareDiscoveryFolder(const std::string& folder);
@@ -53,7 +53,7 @@ bool IsIpv4Address(std::string_view text);
 std::vector<DiscoveryEntry> ReadDiscoveryFolder(const std::string& folder);
 
 // Writes DEVICEID.json for the entry (temporary name, then rename); returns
-// its path. Throws SocketError (kSockNetworkDown) when it cannot be written.
+// its path. Throws SocketError (kErrorNetworkDown) when it cannot be written.
 std::string AnnounceDevice(const std::string& folder, const DiscoveryEntry& entry);
 
 // A device identifier for a device folder: a hash of its absolute path,

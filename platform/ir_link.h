@@ -69,10 +69,10 @@ class IIrLink {
   // in range.
   virtual std::vector<IrDevice> EnumerateDevices() = 0;
   // Offers a service on this device. Throws SocketError (for example
-  // kSockAddressInUse when this device already offers it).
+  // kErrorAddressInUse when this device already offers it).
   virtual std::unique_ptr<IIrListener> Listen(const std::string& service) = 0;
   // Connects to a service of a device in range. Throws SocketError:
-  // kSockConnectionRefused when the device is gone, does not offer the
+  // kErrorConnectionRefused when the device is gone, does not offer the
   // service or no one listens on it.
   virtual std::unique_ptr<IIrConnection> Connect(uint32_t deviceId, const std::string& service) = 0;
 };

@@ -57,10 +57,10 @@ class MemoryConnection : public IIrConnection {
 
   size_t Send(const void* buf, size_t n, Wait wait) override {
     std::unique_lock<std::mutex> lock(s_->mu);
-    if (out_->writerGone) throw SocketError(kSockShutDown);
+    if (out_->writerGone) throw SocketError(kErrorShutDown);
     const bool ready =
         s_->WaitFor(lock, wait, [&] { return out_->readerGone || out_->bytes.size() < kPipeCapacity; });
-    if (out_->readerGone) throw SocketError(kSockConnectionReset);
+    if (out_->readerGone) throw SocketError(kErrorConnectionReset);
     if (!ready) return 0;
     const size_t take = std::min(n, kPipeCapacity - out_->bytes.size());
     const auto* p = static_cast<const uint8_t*>(buf);
@@ -138,7 +138,7 @@ class MemoryLink : public IIrLink {
   std::unique_ptr<IIrListener> Listen(const std::string& service) override {
     std::lock_guard<std::mutex> lock(s_->mu);
     auto key = std::make_pair(id_, service);
-    if (s_->offers.count(key) != 0) throw SocketError(kSockAddressInUse);
+    if (s_->offers.count(key) != 0) throw SocketError(kErrorAddressInUse);
     auto offer = std::make_shared<State::Offer>();
     s_->offers[key] = offer;
     return std::make_unique<MemoryListener>(s_, key, offer);
@@ -147,7 +147,7 @@ class MemoryLink : public IIrLink {
   std::unique_ptr<IIrConnection> Connect(uint32_t deviceId, const std::string& service) override {
     std::lock_guard<std::mutex> lock(s_->mu);
     const auto it = s_->offers.find({deviceId, service});
-    if (it == s_->offers.end()) throw SocketError(kSockConnectionRefused);
+    if (it == s_->offers.end()) throw SocketError(kErrorConnectionRefused);
     auto toListener = std::make_shared<Pipe>();
     auto fromListener = std::make_shared<Pipe>();
     it->second->pending.emplace_back(toListener, fromListener);

@@ -4,7 +4,7 @@
 //
 // Destroying one end of a connection ends the stream for the other end's
 // reads (after what was sent) and makes its sends fail with
-// kSockConnectionReset. The space must outlive its links, and the links
+// kErrorConnectionReset. The space must outlive its links, and the links
 // their listeners and connections. Thread-safe.
 #pragma once
 

@@ -4,7 +4,7 @@
 
 namespace quorvel::platform {
 
-std::string SocketErrorText(int code) {
+std::string SocketErrorText(uint32_t code) {
   switch (code) {
     case 10014: return "The nSockAddrLen argument is incorrect.";
     case 10022: return "Invalid host address.";
@@ -31,29 +31,29 @@ std::string SocketErrorText(int code) {
   }
 }
 
-int SocketCodeFromErrno(int err) {
+uint32_t SocketCodeFromErrno(int err) {
   switch (err) {
-    case EFAULT: return kSockBadAddress;
-    case EINVAL: return kSockInvalidArgument;
+    case EFAULT: return kErrorSocketBadAddress;
+    case EINVAL: return kErrorSocketInvalidArgument;
     case EMFILE:
-    case ENFILE: return kSockTooManySockets;
-    case EAGAIN: return kSockWouldBlock;
+    case ENFILE: return kErrorTooManySockets;
+    case EAGAIN: return kErrorWouldBlock;
     case ENOTSOCK:
-    case EBADF: return kSockNotSocket;
-    case EAFNOSUPPORT: return kSockAddressFamily;
-    case EADDRINUSE: return kSockAddressInUse;
-    case EADDRNOTAVAIL: return kSockAddressNotAvailable;
-    case ENETDOWN: return kSockNetworkDown;
+    case EBADF: return kErrorNotSocket;
+    case EAFNOSUPPORT: return kErrorAddressFamily;
+    case EADDRINUSE: return kErrorAddressInUse;
+    case EADDRNOTAVAIL: return kErrorAddressNotAvailable;
+    case ENETDOWN: return kErrorNetworkDown;
     case ENETUNREACH:
-    case EHOSTUNREACH: return kSockNetworkUnreachable;
-    case ECONNRESET: return kSockConnectionReset;
+    case EHOSTUNREACH: return kErrorNetworkUnreachable;
+    case ECONNRESET: return kErrorConnectionReset;
     case ENOBUFS:
-    case ENOMEM: return kSockNoBuffers;
-    case ENOTCONN: return kSockNotConnected;
-    case EPIPE: return kSockShutDown;
-    case ETIMEDOUT: return kSockTimedOut;
-    case ECONNREFUSED: return kSockConnectionRefused;
-    default: return kSockConnectionAborted;
+    case ENOMEM: return kErrorNoBufferSpace;
+    case ENOTCONN: return kErrorNotConnected;
+    case EPIPE: return kErrorShutDown;
+    case ETIMEDOUT: return kErrorTimedOut;
+    case ECONNREFUSED: return kErrorConnectionRefused;
+    default: return kErrorConnectionAborted;
   }
 }
 

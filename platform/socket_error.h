@@ -1,51 +1,33 @@
 // Socket errors of the short-range link, carried as exceptions.
 //
-// The link reports failures with the platform's socket error numbers
-// (10061 for a connection refused, ...), whatever the host's own numbers
-// are; SocketErrorText gives the user's wording for one.
+// The link reports failures with the device's socket error numbers of
+// platform/device_error.h (kErrorConnectionRefused, 10061, for a device
+// without the service, ...), whatever the host's own numbers are;
+// SocketErrorText gives the user's wording for one.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace quorvel::platform {
+#include "platform/device_error.h"
 
-// The platform's socket error numbers that the link produces.
-enum SocketErrorCode : int {
-  kSockBadAddress = 10014,
-  kSockInvalidArgument = 10022,
-  kSockTooManySockets = 10024,
-  kSockWouldBlock = 10035,
-  kSockNotSocket = 10038,
-  kSockAddressFamily = 10047,
-  kSockAddressInUse = 10048,
-  kSockAddressNotAvailable = 10049,
-  kSockNetworkDown = 10050,
-  kSockNetworkUnreachable = 10051,
-  kSockConnectionAborted = 10053,
-  kSockConnectionReset = 10054,
-  kSockNoBuffers = 10055,
-  kSockNotConnected = 10057,
-  kSockShutDown = 10058,
-  kSockTimedOut = 10060,
-  kSockConnectionRefused = 10061,
-};
+namespace quorvel::platform {
 
 // The user's message for a socket error number: the fixed text of a known
 // number, otherwise "Socket Error: N".
-std::string SocketErrorText(int code);
+std::string SocketErrorText(uint32_t code);
 
-// The socket error number for a POSIX errno value (kSockConnectionAborted
+// The socket error number for a POSIX errno value (kErrorConnectionAborted
 // for one without a closer match).
-int SocketCodeFromErrno(int err);
+uint32_t SocketCodeFromErrno(int err);
 
 class SocketError : public std::runtime_error {
  public:
-  explicit SocketError(int code) : std::runtime_error(SocketErrorText(code)), code_(code) {}
-  int code() const { return code_; }
+  explicit SocketError(uint32_t code) : std::runtime_error(SocketErrorText(code)), code_(code) {}
+  uint32_t code() const { return code_; }
 
  private:
-  int code_;
+  uint32_t code_;
 };
 
 }  // namespace quorvel::platform

@@ -49,7 +49,7 @@ sockaddr_in Address(const std::string& ip, uint16_t port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
-  if (::inet_pton(AF_INET, ip.c_str(), &a.sin_addr) != 1) throw SocketError(kSockInvalidArgument);
+  if (::inet_pton(AF_INET, ip.c_str(), &a.sin_addr) != 1) throw SocketError(kErrorSocketInvalidArgument);
   return a;
 }
 
@@ -186,7 +186,7 @@ std::unique_ptr<IIrConnection> TcpIrLink::Connect(uint32_t deviceId, const std::
     const sockaddr_in a = Address(e.address, port->second);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
       if (errno != EINPROGRESS) ThrowErrno();
-      if (!PollFor(fd.get(), POLLOUT, options_.connectWait)) throw SocketError(kSockTimedOut);
+      if (!PollFor(fd.get(), POLLOUT, options_.connectWait)) throw SocketError(kErrorTimedOut);
       int err = 0;
       socklen_t len = sizeof err;
       if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) ThrowErrno();
@@ -194,7 +194,7 @@ std::unique_ptr<IIrConnection> TcpIrLink::Connect(uint32_t deviceId, const std::
     }
     return std::make_unique<TcpConnection>(fd.release());
   }
-  throw SocketError(kSockConnectionRefused);
+  throw SocketError(kErrorConnectionRefused);
 }
 
 }  // namespace quorvel::platform

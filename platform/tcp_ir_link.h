@@ -18,7 +18,7 @@ struct TcpIrLinkOptions {
   // Where a listening device binds and what it announces: 127.0.0.1 unless
   // the user chose another address.
   std::string address = "127.0.0.1";
-  // How long a connection attempt may take before kSockTimedOut.
+  // How long a connection attempt may take before kErrorTimedOut.
   Wait connectWait = Wait(10000);
 };
 
@@ -34,7 +34,7 @@ class TcpIrLink : public IIrLink {
   explicit TcpIrLink(TcpIrLinkOptions options) : options_(std::move(options)) {}
 
   std::vector<IrDevice> EnumerateDevices() override;
-  // Also throws SocketError(kSockNetworkDown) when the discovery folder
+  // Also throws SocketError(kErrorNetworkDown) when the discovery folder
   // cannot be prepared or written.
   std::unique_ptr<IIrListener> Listen(const std::string& service) override;
   std::unique_ptr<IIrConnection> Connect(uint32_t deviceId, const std::string& service) override;

@@ -98,7 +98,7 @@ TEST_P(IrLinkContract, ConnectingWhereNoOneListensIsRefused) {
     try {
       sender->Connect(id, service);
     } catch (const SocketError& e) {
-      return e.code() == kSockConnectionRefused;
+      return e.code() == kErrorConnectionRefused;
     }
     return false;
   };
@@ -155,7 +155,7 @@ TEST(TcpIrLink, AStaleAnnouncementIsRefusedAndForeignFilesAreLeftAlone) {
     link.Connect(5, kReaderServiceName);
     ADD_FAILURE() << "connected";
   } catch (const SocketError& e) {
-    EXPECT_EQ(e.code(), kSockConnectionRefused);
+    EXPECT_EQ(e.code(), kErrorConnectionRefused);
     EXPECT_EQ(std::string(e.what()), "The attempt to connect was rejected.");
   }
 }

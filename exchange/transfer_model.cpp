@@ -1,0 +1,44 @@
+#include "exchange/transfer_model.h"
+
+namespace quorvel::exchange {
+
+int ProgressPercent(int64_t done, int64_t size) {
+  if (size <= 0) return 100;
+  return static_cast<int>(static_cast<double>(done) / static_cast<double>(size) * 100.0);
+}
+
+TransferModel::TransferModel(platform::IIrLink& link, platform::IFileSystem& fs, ITransferWindow& window,
+                             platform::IUserInterface& ui, std::function<void(int)> quit)
+    : ui_(ui), quit_(std::move(quit)), worker_(std::make_unique<CSocketThread>(link, fs, window)) {}
+
+bool TransferModel::StartTransfer(TransferRole role, const std::string& path, const TransferLimits& limits) {
+  if (busy_ || started_) return false;
+  busy_ = started_ = true;
+  caption_ = role == TransferRole::kSend ? kSendTitleCaption : kReceiveTitleCaption;
+  worker_->Start(role, path, limits);
+  return true;
+}
+
+void TransferModel::OnProgress(int64_t done, int64_t size) {
+  position_ = done == 0 ? 0 : ProgressPercent(done, size);
+}
+
+void TransferModel::OnDone(bool failed) {
+  if (!busy_) return;  // closed already: the shut-down was announced
+  if (failed) ui_.MessageBox(kTransferErrorText, kTransferCaption, platform::kMbOk);
+  busy_ = false;
+  ShutDown();
+}
+
+void TransferModel::Close() {
+  busy_ = false;
+  worker_->Cancel();
+  ShutDown();
+}
+
+void TransferModel::ShutDown() {
+  ui_.MessageBox(kShutDownText, kTransferCaption, platform::kMbOk);
+  if (quit_) quit_(0);
+}
+
+}  // namespace quorvel::exchange

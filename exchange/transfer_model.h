@@ -1,0 +1,70 @@
+// What the transfer dialog (CTransferDlg) does, without the widgets: it
+// owns the worker, keeps the busy flag, the status line and the progress
+// position, and ends every transfer with the shut-down notice and a quit
+// request. Used on the user-interface thread; the widget forwards the
+// worker's notifications to it there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "exchange/socket_thread.h"
+#include "platform/user_interface.h"
+
+namespace quorvel::exchange {
+
+inline constexpr char kTransferCaption[] = "Quorvel Reader";
+inline constexpr char kSendTitleCaption[] = "Send Title";
+inline constexpr char kReceiveTitleCaption[] = "Receive Title";
+inline constexpr char kIdleStatusText[] = "Idle";
+inline constexpr char kTransferErrorText[] = "Title transfer error.";
+inline constexpr char kShutDownText[] = "Quorvel Reader will now shut down.";
+
+// The progress bar's position for bytes done of size: the percentage,
+// truncated toward zero (100 for an empty title).
+int ProgressPercent(int64_t done, int64_t size);
+
+class TransferModel {
+ public:
+  // link, fs, window and ui must outlive the model; quit asks the
+  // application to leave its message loop with an exit code.
+  TransferModel(platform::IIrLink& link, platform::IFileSystem& fs, ITransferWindow& window,
+                platform::IUserInterface& ui, std::function<void(int)> quit);
+
+  // Starts the dialog's one transfer unless it is running or has run (then
+  // returns false): sets the busy flag and the caption and starts the
+  // worker.
+  bool StartTransfer(TransferRole role, const std::string& path, const TransferLimits& limits = {});
+
+  // The worker's notifications, on the user-interface thread.
+  void OnStatus(const std::string& text) { status_ = text; }
+  void OnProgress(int64_t done, int64_t size);
+  // The end: "Title transfer error." when it failed, then the shut-down
+  // notice and the quit request; nothing after Close.
+  void OnDone(bool failed);
+  // The Close button: cancels the worker, then the shut-down notice and the
+  // quit request.
+  void Close();
+
+  bool IsBusy() const { return busy_; }
+  const std::string& Caption() const { return caption_; }
+  const std::string& Status() const { return status_; }
+  // The progress bar: its position within 0 ... 100.
+  int Position() const { return position_; }
+  CSocketThread& Worker() { return *worker_; }
+
+ private:
+  void ShutDown();
+
+  platform::IUserInterface& ui_;
+  std::function<void(int)> quit_;
+  std::unique_ptr<CSocketThread> worker_;
+  bool busy_ = false;
+  bool started_ = false;
+  std::string caption_;
+  std::string status_ = kIdleStatusText;
+  int position_ = 0;
+};
+
+}  // namespace quorvel::exchange
