@@ -10,6 +10,7 @@
 #include "library/preferences_model.h"
 #include "library/qt/image_viewer_dialog.h"
 #include "library/qt/open_title_dialog.h"
+#include "library/qt/path_picker_dialog.h"
 #include "library/qt/preferences_dialog.h"
 #include "library/qt/title_cover_dialog.h"
 #include "library/qt/title_properties_dialog.h"
@@ -29,9 +30,29 @@ void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {
   RunTitlePropertiesDialog(model, parent_.data());
 }
 
-void ReaderDialogs::RunPathPicker(PathPickerModel& model) {
-  NotAvailableYet();
-  if (model.End() == DialogEnd::kOpen) model.Cancel();
+void ReaderDialogs::RunPathPicker(PathPickerModel& model) { RunPathPickerDialog(model, parent_.data()); }
+
+void ReaderDialogs::SetTransferServices(platform::IIrLink& link, platform::IFileSystem& fs,
+                                        platform::IUserInterface& ui, std::function<void(int)> quit) {
+  link_ = &link;
+  transferFiles_ = &fs;
+  transferUi_ = &ui;
+  quit_ = std::move(quit);
+}
+
+void ReaderDialogs::StartTransfer(TransferMode mode, const std::string& path) {
+  if (transfer_ && transfer_->IsBusy()) return;
+  transfer_.reset();
+  if (link_ == nullptr) {
+    NotAvailableYet();
+    return;
+  }
+  transfer_ = std::make_unique<exchange::CTransferDlg>(*link_, *transferFiles_, *transferUi_, quit_, parent_.data());
+  transfer_->setWindowFlag(Qt::Dialog);
+  transfer_->show();
+  transfer_->StartTransfer(mode == TransferMode::kSend ? exchange::TransferRole::kSend
+                                                       : exchange::TransferRole::kReceive,
+                           path);
 }
 
 void ReaderDialogs::NotAvailableYet() {

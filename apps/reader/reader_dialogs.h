@@ -5,7 +5,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
+#include "exchange/qt/transfer_dlg.h"
+#include "platform/ir_link.h"
 #include "platform/png_library_dl.h"
 #include "view/reader/main_frame.h"
 #include "view/reader/main_frame_startup.h"
@@ -23,6 +27,13 @@ class ReaderDialogs : public IFrameDialogs {
   void SetParent(QWidget* parent) { parent_ = parent; }
   // The frame the dialogs work for (its notes, title, view and places).
   void SetFrame(CMainFrame* frame) { frame_ = frame; }
+  // What the transfer dialog works on: the short-range link, the device's
+  // files and message boxes, and the frame's quit request. All must
+  // outlive the dialogs.
+  void SetTransferServices(platform::IIrLink& link, platform::IFileSystem& fs, platform::IUserInterface& ui,
+                           std::function<void(int)> quit);
+  // The transfer dialog of the last Send or Receive; null before one.
+  exchange::CTransferDlg* TransferDialog() const { return transfer_.get(); }
 
   void RunOpenTitle(OpenTitleModel& model) override;
   void RunTitleProperties(TitlePropertiesModel& model) override;
@@ -41,7 +52,9 @@ class ReaderDialogs : public IFrameDialogs {
   void ShowImage(const std::string& imagePath, const std::vector<CAnchorRec>& anchors, int index) override;
   void AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,
                    const std::u16string& targetName) override;
-  void StartTransfer(TransferMode, const std::string&) override { NotAvailableYet(); }
+  // A new modeless transfer dialog over the frame, unless one is busy
+  // (then nothing happens); the one before is closed first.
+  void StartTransfer(TransferMode mode, const std::string& path) override;
 
  private:
   // Tells the user that the command's dialog is not in this program yet.
@@ -50,6 +63,11 @@ class ReaderDialogs : public IFrameDialogs {
   QPointer<QWidget> parent_;
   CMainFrame* frame_ = nullptr;
   platform::DlPngLibrary pngLibrary_;  // liblpngce, loaded for each picture
+  platform::IIrLink* link_ = nullptr;
+  platform::IFileSystem* transferFiles_ = nullptr;
+  platform::IUserInterface* transferUi_ = nullptr;
+  std::function<void(int)> quit_;
+  std::unique_ptr<exchange::CTransferDlg> transfer_;
 };
 
 }  // namespace quorvel

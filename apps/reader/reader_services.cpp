@@ -28,7 +28,8 @@ ReaderServices::ReaderServices(const std::string& deviceRoot)
       store(*db),
       typography(graphics, ui),
       notes(store, NotesProgram::kReader),
-      library(fs, registry, &ui) {}
+      library(fs, registry, &ui),
+      link(platform::TcpIrLinkOptionsFor(folder.root())) {}
 
 void ReaderServices::TellWhenReadOnly() {
   if (folder.readOnly()) {

@@ -17,6 +17,7 @@
 #include "view/qt/qt_user_interface.h"
 #include "platform/registry_sqlite.h"
 #include "platform/system_db.h"
+#include "platform/tcp_ir_link.h"
 #include "view/render/typography.h"
 
 namespace quorvel {
@@ -47,6 +48,8 @@ struct ReaderServices {
   Typography typography;
   NotesContext notes;
   LibraryContext library;
+  // The short-range link of this device (platform/tcp_ir_link.h).
+  platform::TcpIrLink link;
 };
 
 }  // namespace quorvel

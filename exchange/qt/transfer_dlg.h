@@ -1,0 +1,57 @@
+// CTransferDlg: the small modeless progress dialog of one title transfer,
+// on Qt Widgets. It owns the transfer's worker (through TransferModel):
+// the worker's notifications arrive here queued on the dialog's thread,
+// and the message boxes the worker asks for are shown by that thread
+// while the worker waits. Close (the button, or closing the window)
+// cancels the transfer, announces the shut-down and asks to quit, as the
+// end of every transfer does.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <functional>
+
+#include "exchange/transfer_model.h"
+
+namespace quorvel::exchange {
+
+class CTransferDlg : public QDialog, public ITransferWindow {
+ public:
+  // link, fs and ui must outlive the dialog; quit asks the application to
+  // leave its message loop with an exit code.
+  CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, platform::IUserInterface& ui,
+               std::function<void(int)> quit, QWidget* parent = nullptr);
+  // Stops the worker and waits for it (at most a wait slice of the link).
+  ~CTransferDlg() override;
+
+  // Shows the caption and starts the worker; false when busy.
+  bool StartTransfer(TransferRole role, const std::string& path, const TransferLimits& limits = {});
+  bool IsBusy() const { return model_.IsBusy(); }
+  TransferModel& Model() { return model_; }
+
+  QLabel* StatusLine() const { return status_; }
+  QProgressBar* ProgressBar() const { return progress_; }
+  QPushButton* CloseButton() const { return close_; }
+
+  // ITransferWindow, called by the worker.
+  void PostStatus(const std::string& text) override;
+  void PostProgress(int64_t done, int64_t size) override;
+  void PostDone(bool failed) override;
+  int AskUser(const std::string& text, unsigned flags, const std::atomic<bool>& cancelled) override;
+
+  void reject() override { Close(); }
+
+ private:
+  void Close();
+  void Show();
+
+  platform::IUserInterface& ui_;
+  TransferModel model_;
+  QLabel* status_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* close_ = nullptr;
+};
+
+}  // namespace quorvel::exchange

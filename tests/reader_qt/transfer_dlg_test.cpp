@@ -1,0 +1,147 @@
+// The transfer dialog on the offscreen platform: two dialogs on one
+// in-process link send a title from one device to another; a refused
+// title, a broken link and the Close button end with the shut-down notice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <memory>
+
+#include "exchange/qt/transfer_dlg.h"
+#include "exchange/transfer_events.h"
+#include "platform/archive_string.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_ir_link.h"
+#include "tests/message_box_script.h"
+
+namespace quorvel::exchange {
+namespace {
+
+// Answers message boxes from its list (OK, or No for a question, when it
+// runs out) and records them.
+class ScriptedUi : public quorvel::testing::MessageBoxScript {
+ public:
+  int MessageBox(const std::string& text, const std::string&, unsigned flags) override {
+    Record(text, flags);
+    return NextAnswer().value_or((flags & 0xF) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk);
+  }
+};
+
+// One reader: its device's files, its link, its message boxes and its
+// transfer dialog; quitCode is set when it asks to quit.
+struct Reader {
+  Reader(platform::MemoryIrSpace& space, uint32_t id) : link(space.Join(id, "Reader " + std::to_string(id))) {
+    files.CreateDirectory("\\My Documents");
+    dialog = std::make_unique<CTransferDlg>(*link, files, ui, [this](int code) { quitCode = code; });
+    dialog->show();
+  }
+  platform::MemoryFileSystem files;
+  std::unique_ptr<platform::IIrLink> link;
+  ScriptedUi ui;
+  std::unique_ptr<CTransferDlg> dialog;
+  int quitCode = -1;
+};
+
+TransferLimits Quick() {
+  TransferLimits limits;
+  limits.idle = platform::Wait(2000);
+  limits.slice = platform::Wait(20);
+  return limits;
+}
+
+// Lets the event loop run until done() or ten seconds passed.
+template <typename Done>
+bool RunUntil(const Done& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// Starts the receiver, then the sender once the receiver is in range.
+void StartBoth(Reader& receiver, Reader& sender, const std::string& path) {
+  ASSERT_TRUE(receiver.dialog->StartTransfer(TransferRole::kReceive, "\\My Documents", Quick()));
+  ASSERT_TRUE(RunUntil([&] { return !sender.link->EnumerateDevices().empty(); }));
+  ASSERT_TRUE(sender.dialog->StartTransfer(TransferRole::kSend, path, Quick()));
+}
+
+std::vector<uint8_t> Bytes(size_t n) {
+  std::vector<uint8_t> b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + i / 4094);
+  return b;
+}
+
+TEST(TransferDialog, SendsATitleToAnotherReaderWithProgressAndThenShutsBothDown) {
+  platform::MemoryIrSpace space;
+  Reader receiver(space, 1), sender(space, 2);
+  const std::vector<uint8_t> title = Bytes(20000);
+  sender.files.AddFile("\\My Documents\\Guided Tour.pdb", title);
+  EXPECT_EQ(receiver.dialog->StatusLine()->text(), "Idle");
+  StartBoth(receiver, sender, "\\My Documents\\Guided Tour.pdb");
+  EXPECT_EQ(sender.dialog->windowTitle(), "Send Title");
+  EXPECT_EQ(receiver.dialog->windowTitle(), "Receive Title");
+  EXPECT_FALSE(sender.dialog->StartTransfer(TransferRole::kSend, "\\x.pdb"));  // busy
+  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0 && sender.quitCode == 0; }));
+  EXPECT_EQ(platform::ReadWholeFile(receiver.files, "\\My Documents\\Guided Tour.pdb"), title);
+  EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{kShutDownText});
+  EXPECT_EQ(sender.ui.Texts(), std::vector<std::string>{kShutDownText});
+  EXPECT_EQ(receiver.dialog->ProgressBar()->value(), 100);
+  EXPECT_EQ(sender.dialog->ProgressBar()->value(), 100);
+  EXPECT_EQ(receiver.dialog->StatusLine()->text(), kReceivingStatusText);
+  EXPECT_EQ(sender.dialog->StatusLine()->text(), kSendingStatusText);
+  EXPECT_FALSE(receiver.dialog->IsBusy());
+}
+
+TEST(TransferDialog, ATitleRefusedByTheReceiverIsAnErrorOnBothSides) {
+  platform::MemoryIrSpace space;
+  Reader receiver(space, 1), sender(space, 2);
+  const std::vector<uint8_t> kept = Bytes(10);
+  receiver.files.AddFile("\\My Documents\\Atlas.pdb", kept);
+  sender.files.AddFile("\\Storage Card\\Atlas.pdb", Bytes(9000));
+  receiver.ui.answers = {platform::kIdNo};
+  StartBoth(receiver, sender, "\\Storage Card\\Atlas.pdb");
+  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0 && sender.quitCode == 0; }));
+  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kOverwriteQuestionText, kTransferErrorText, kShutDownText}));
+  EXPECT_EQ(receiver.ui.shown[0].flags & 0xF, platform::kMbYesNo);
+  EXPECT_EQ(sender.ui.Texts(), (std::vector<std::string>{kTitleRejectedText, kTransferErrorText, kShutDownText}));
+  EXPECT_EQ(platform::ReadWholeFile(receiver.files, "\\My Documents\\Atlas.pdb"), kept);
+}
+
+TEST(TransferDialog, ABrokenLinkIsAnErrorAndLeavesNoPartOfTheTitle) {
+  platform::MemoryIrSpace space;
+  Reader receiver(space, 1);
+  auto peer = space.Join(2, "Peer");
+  ASSERT_TRUE(receiver.dialog->StartTransfer(TransferRole::kReceive, "\\My Documents", Quick()));
+  ASSERT_TRUE(RunUntil([&] { return !peer->EnumerateDevices().empty(); }));
+  {
+    auto connection = peer->Connect(1, platform::kReaderServiceName);
+    std::vector<uint8_t> wire = platform::WideArchiveString(u"\\Atlas.pdb");
+    wire.insert(wire.end(), {0x10, 0x27, 0x00, 0x00});  // 10000 bytes
+    wire.push_back(0x0F);
+    wire.push_back(0xFE);  // a full block's count, then half its data
+    wire.resize(wire.size() + 2000, 'x');
+    for (size_t at = 0; at < wire.size();) at += connection->Send(wire.data() + at, wire.size() - at, platform::Wait(1000));
+    ASSERT_TRUE(RunUntil([&] { return receiver.dialog->StatusLine()->text() == kReceivingStatusText; }));
+  }  // the peer goes away in the middle of the block
+  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0; }));
+  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kTransferErrorText, kShutDownText}));
+  EXPECT_TRUE(receiver.files.FindFiles("\\My Documents\\*").empty());
+}
+
+TEST(TransferDialog, CloseWhileWaitingCancelsTheWorkerAndShutsDown) {
+  platform::MemoryIrSpace space;
+  Reader receiver(space, 1);
+  ASSERT_TRUE(receiver.dialog->StartTransfer(TransferRole::kReceive, "\\My Documents", Quick()));
+  ASSERT_TRUE(RunUntil([&] { return receiver.dialog->StatusLine()->text() == kWaitingStatusText; }));
+  receiver.dialog->CloseButton()->click();
+  EXPECT_EQ(receiver.quitCode, 0);
+  EXPECT_FALSE(receiver.dialog->IsBusy());
+  ASSERT_TRUE(RunUntil([&] { return receiver.dialog->Model().Worker().GetState() == CSocketThread::kStateFinished; }));
+  QApplication::processEvents();
+  // The worker's own end after Close announces nothing more.
+  EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{kShutDownText});
+}
+
+}  // namespace
+}  // namespace quorvel::exchange
