@@ -1,0 +1,97 @@
+// reader_screenshots --device DIR --out DIR: opens the demo device's tour
+// title in the reader's main window and saves PNG pictures of what a user
+// sees: the title's cover, its first chapter, the text styles chapter and
+// the Open Title dialog. Meant for the offscreen platform; the pictures are
+// the widgets' own rendering, so no screen is needed. Exits 1 with a
+// message when the device has no tour title or a picture cannot be saved.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "apps/reader/reader_main_window.h"
+#include "apps/reader/reader_services.h"
+#include "platform/device_folder.h"
+#include "view/reader/frame_commands.h"
+
+namespace {
+
+using namespace quorvel;
+
+constexpr const char* kTourFile = "tour.pdb";
+constexpr const char16_t* kTourName = u"Guided Tour";
+constexpr const char16_t* kStylesChapter = u"Text styles";
+
+QString outFolder;
+bool failed = false;
+
+void Save(QWidget& widget, const char* name) {
+  const QString path = outFolder + "/" + name;
+  if (!widget.grab().save(path, "PNG")) {
+    std::fprintf(stderr, "reader_screenshots: cannot write %s\n", qPrintable(path));
+    failed = true;
+  }
+}
+
+// When the next modal dialog is up: saves it as name, then closes it
+// (rejected); nothing when no dialog comes within a few seconds.
+void SaveNextDialog(const char* name) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [=] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      Save(*dialog, name);
+      dialog->reject();
+    } else if (++*tries < 100) {
+      QTimer::singleShot(50, *poll);
+    }
+  };
+  QTimer::singleShot(50, *poll);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::string device;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--device") device = argv[i + 1];
+    else if (option == "--out") outFolder = argv[i + 1];
+  }
+  if (device.empty() || outFolder.isEmpty()) {
+    std::fprintf(stderr, "usage: reader_screenshots --device DIR --out DIR\n");
+    return 2;
+  }
+  QDir().mkpath(outFolder);
+  platform::DeviceFolder::Open(device);
+  ReaderServices services(device);
+  ReaderMainWindow window(services);
+  window.show();
+  QApplication::processEvents();
+
+  SaveNextDialog("reader-cover.png");  // the tour shows its cover when it opens
+  if (!window.Frame().ChooseAndOpenTitle(kTourFile)) {
+    std::fprintf(stderr, "reader_screenshots: %s does not open on %s\n", kTourFile, device.c_str());
+    return 1;
+  }
+  QApplication::processEvents();
+  Save(window, "reader-chapter.png");
+
+  for (int k = 0; k < window.Frame().ChapterCount(); ++k) {
+    std::u16string titleName, chapterName;
+    window.Frame().Title()->GetChapterNames(k, titleName, chapterName);
+    if (chapterName == kStylesChapter) window.Frame().GoToPlace(kTourName, chapterName, k, 0);
+  }
+  QApplication::processEvents();
+  Save(window, "reader-styles.png");
+
+  SaveNextDialog("reader-open-title.png");
+  window.UpdateCommands();
+  window.Action(reader::kCmdOpen)->trigger();
+  QApplication::processEvents();
+  return failed ? 1 : 0;
+}
