@@ -7,9 +7,8 @@
 // - WriteEpub: an EPUB 3 publication (export/epub_writer.h).
 //
 // Writing files: WriteOutputFile puts the bytes in PATH.part and moves it
-// to path only when all of it was written (an earlier file at path waits at
-// PATH.old meanwhile and is put back when the move fails), so a failure
-// leaves what was at path as it was. Throws ExportError.
+// over path (IFileSystem::Replace) only when all of it was written, so a
+// failure leaves what was at path as it was. Throws ExportError.
 #pragma once
 
 #include <string>

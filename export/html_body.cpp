@@ -176,7 +176,14 @@ void WriteCover(XmlWriter& xml, const BookTitle& title, const std::optional<std:
   xml.Start("section").Attribute("id", title.id + "cover").Attribute("class", "cover");
   if (pictureSrc) xml.Start("img").Attribute("src", *pictureSrc).Attribute("alt", title.name).End();
   if (!title.coverCaption.empty()) xml.Start("p").Attribute("class", "caption").Text(title.coverCaption).End();
-  for (const std::string& line : title.introLines) xml.Start("p").Attribute("class", "intro").Text(line).End();
+  if (!title.introLines.empty()) {
+    xml.Start("p").Attribute("class", "intro");
+    for (size_t i = 0; i < title.introLines.size(); ++i) {
+      if (i > 0) xml.Start("br").End();
+      xml.Text(title.introLines[i]);
+    }
+    xml.End();
+  }
   xml.End();
 }
 

@@ -103,9 +103,7 @@ TEST(OutputFile, AFailedWriteLeavesTheEarlierFile) {
         const std::string now(bytes.begin(), bytes.end());
         EXPECT_TRUE(now == "earlier" || now == "the new book") << "fault " << n << ": " << now;
         EXPECT_FALSE(memory.Exists(path + ".part")) << "fault " << n;
-        if (now == "earlier") EXPECT_FALSE(memory.Exists(path + ".old")) << "fault " << n;
         memory.AddFile(path, std::string("earlier"));
-        if (memory.Exists(path + ".old")) memory.Delete(path + ".old");
       });
   WriteOutputFile(memory, path, "the new book");
   const std::vector<uint8_t> bytes = memory.FileBytes(path);

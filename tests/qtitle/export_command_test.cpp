@@ -120,7 +120,6 @@ TEST_F(ExportCommand, AFailedExportKeepsTheEarlierBook) {
   EXPECT_EQ(RunQtitle({"export", dir_ / "T.pdb", "--format", "html", "-o", out}).code, 0);
   EXPECT_NE(Slurp(out), "earlier");
   EXPECT_FALSE(std::filesystem::exists(out + ".part"));
-  EXPECT_FALSE(std::filesystem::exists(out + ".old"));
 }
 
 }  // namespace
