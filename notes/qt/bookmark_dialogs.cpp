@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "notes/bookmark_texts.h"
@@ -31,6 +32,18 @@ void Show(Widget* widget, const BookmarkItemList& items) {
     if (items.Selection() < 0) widget->clearSelection();
   }
 }
+
+// A name box whose whole text is selected when it is entered.
+class SelectingLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    QTimer::singleShot(0, this, &QLineEdit::selectAll);
+  }
+};
 
 QPushButton* Button(const char* text, const char* name, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -164,7 +177,7 @@ void RunBookmarksDialog(BookmarksModel& model, QWidget* parent) {
 void RunBookmarkCategoriesDialog(BookmarkCategoriesModel& model, QWidget* parent) {
   QDialog dialog(parent);
   dialog.setWindowTitle("Bookmark Categories");
-  auto* name = new QLineEdit(&dialog);
+  auto* name = new SelectingLineEdit(&dialog);
   name->setObjectName("name");
   auto* list = new QListWidget(&dialog);
   list->setObjectName("list");
