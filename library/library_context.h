@@ -22,6 +22,11 @@ class LibraryContext {
   platform::IFileSystem& fs() const { return fs_; }
   platform::IRegistry& registry() const { return registry_; }
   platform::IUserInterface* ui() const { return ui_; }
+  // The host's own file system, for title files opened from elsewhere on
+  // the computer; null when the program offers none. It must outlive the
+  // context.
+  platform::IFileSystem* hostFs() const { return hostFs_; }
+  void SetHostFs(platform::IFileSystem* hostFs) { hostFs_ = hostFs; }
   TitleCatalogue& catalogue() { return catalogue_; }
   const TitleCatalogue& catalogue() const { return catalogue_; }
 
@@ -29,6 +34,7 @@ class LibraryContext {
   platform::IFileSystem& fs_;
   platform::IRegistry& registry_;
   platform::IUserInterface* ui_;
+  platform::IFileSystem* hostFs_ = nullptr;
   TitleCatalogue catalogue_;
 };
 

@@ -8,9 +8,29 @@ namespace quorvel {
 
 TitleCatalogue::TitleCatalogue(platform::IFileSystem& fs, platform::IUserInterface* ui) : fs_(fs), ui_(ui) {}
 
+void TitleCatalogue::Clear() {
+  titles_.erase(titles_.begin(), titles_.begin() + static_cast<std::ptrdiff_t>(scanned_));
+  scanned_ = 0;
+  scannedOnce_ = true;
+}
+
 bool TitleCatalogue::AppendTitle(const std::string& path) {
-  titles_.push_back(std::make_shared<CTitle>(fs_, ui_, path));
-  return titles_.back()->HasDatabaseHeader();
+  auto title = std::make_shared<CTitle>(fs_, ui_, path);
+  const bool read = title->HasDatabaseHeader();
+  titles_.insert(titles_.begin() + static_cast<std::ptrdiff_t>(scanned_), std::move(title));
+  ++scanned_;
+  return read;
+}
+
+size_t TitleCatalogue::AddOutsideTitle(std::shared_ptr<CTitle> title) {
+  for (size_t i = scanned_; i < titles_.size(); ++i) {
+    if (titles_[i]->GetPath() == title->GetPath() && &titles_[i]->FileSystem() == &title->FileSystem()) {
+      titles_[i] = std::move(title);
+      return i;
+    }
+  }
+  titles_.push_back(std::move(title));
+  return titles_.size() - 1;
 }
 
 std::shared_ptr<CTitle> TitleCatalogue::At(size_t index) const {
@@ -26,13 +46,14 @@ bool TitleCatalogue::Replace(size_t index, std::shared_ptr<CTitle> title) {
 bool TitleCatalogue::Remove(size_t index) {
   if (index >= titles_.size()) return false;
   titles_.erase(titles_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < scanned_) --scanned_;
   return true;
 }
 
 bool TitleCatalogue::DeleteTitleFile(size_t index) {
   if (index >= titles_.size()) return false;
   try {
-    fs_.Delete(titles_[index]->GetPath());
+    titles_[index]->FileSystem().Delete(titles_[index]->GetPath());
   } catch (const platform::FileError& e) {
     if (ui_) ui_->ReportError(e.what());
     return false;

@@ -8,6 +8,11 @@
 // header could not be read stays in the list (with an empty name) so that
 // indexes keep matching the scan's path list; no lookup finds it.
 //
+// Besides the scanned titles the list holds the titles the user opened from
+// elsewhere on the computer (a host path, read in place through the host's
+// file system): they follow the scanned ones and stay across scans, so
+// their index is the scan's count plus their place among them.
+//
 // Each entry keeps what the scan read of its file (name, format, title ID),
 // so lookups by name and ID, and the chapter decoder's question whether a
 // linked title is installed (ITitleLookup), read no file. Used on the
@@ -39,13 +44,23 @@ class TitleCatalogue : public ITitleLookup {
   TitleCatalogue(const TitleCatalogue&) = delete;
   TitleCatalogue& operator=(const TitleCatalogue&) = delete;
 
-  // Empties the list.
-  void Clear() { titles_.clear(); }
+  // Empties the list of scanned titles, as a scan of the title folders
+  // starts; titles opened from elsewhere stay and move up to index 0.
+  void Clear();
+  // Whether a scan has started since the catalogue was made (Clear ran).
+  bool HasBeenScanned() const { return scannedOnce_; }
 
   // Creates a title for path, which reads the start of its file once, and
-  // appends it whether or not that read succeeded. Returns whether it did;
-  // a failure is reported once through the user interface.
+  // appends it to the scanned titles whether or not that read succeeded.
+  // Returns whether it did; a failure is reported once through the user
+  // interface.
   bool AppendTitle(const std::string& path);
+  // Adds title (a title read through a file system of its own, normally
+  // the host's) after the scanned titles, in place of an entry from
+  // elsewhere with the same path and file system. Returns its index.
+  size_t AddOutsideTitle(std::shared_ptr<CTitle> title);
+  // Whether the entry at index is a title opened from elsewhere.
+  bool IsOutsideTitle(size_t index) const { return index >= scanned_ && index < titles_.size(); }
 
   size_t Count() const { return titles_.size(); }
   // The entry at index, or null when index is not one.
@@ -58,7 +73,8 @@ class TitleCatalogue : public ITitleLookup {
   bool Remove(size_t index);
 
   // Removes the file of the title at index (only that file: its favourites
-  // and image files stay) and, when that succeeds, takes the entry out.
+  // and image files stay), through the file system the title reads, and,
+  // when that succeeds, takes the entry out.
   // A file error is shown with the platform's standard error report and
   // leaves file and catalogue unchanged. Returns whether the file was
   // removed; false too when index is not one.
@@ -84,7 +100,10 @@ class TitleCatalogue : public ITitleLookup {
  private:
   platform::IFileSystem& fs_;
   platform::IUserInterface* ui_;
+  // The scanned titles first ([0, scanned_)), then those from elsewhere.
   std::vector<std::shared_ptr<CTitle>> titles_;
+  size_t scanned_ = 0;
+  bool scannedOnce_ = false;
 };
 
 }  // namespace quorvel

@@ -13,6 +13,7 @@
 #include "library/qt/path_picker_dialog.h"
 #include "library/qt/preferences_dialog.h"
 #include "library/qt/title_cover_dialog.h"
+#include "library/qt/title_file_chooser.h"
 #include "library/qt/title_properties_dialog.h"
 #include "view/qt/about_dialog.h"
 #include "notes/annotation_model.h"
@@ -25,6 +26,10 @@
 namespace quorvel {
 
 void ReaderDialogs::RunOpenTitle(OpenTitleModel& model) { RunOpenTitleDialog(model, parent_.data()); }
+
+std::optional<std::string> ReaderDialogs::ChooseTitleFile() {
+  return quorvel::ChooseTitleFile(parent_.data(), titleFileFolder_);
+}
 
 void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {
   RunTitlePropertiesDialog(model, parent_.data());

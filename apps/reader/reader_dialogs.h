@@ -39,6 +39,7 @@ class ReaderDialogs : public IFrameDialogs {
   void RunTitleProperties(TitlePropertiesModel& model) override;
   void RunPathPicker(PathPickerModel& model) override;
   void ShowTitleCover(const std::string& path, CTitle& title) override;
+  std::optional<std::string> ChooseTitleFile() override;
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override;
   void RunFind() override {}
   void ShowFindText(std::unique_ptr<CFindTextDlg> find) override;
@@ -68,6 +69,7 @@ class ReaderDialogs : public IFrameDialogs {
   platform::IUserInterface* transferUi_ = nullptr;
   std::function<void(int)> quit_;
   std::unique_ptr<exchange::CTransferDlg> transfer_;
+  QString titleFileFolder_;  // where the file chooser opens next
 };
 
 }  // namespace quorvel

@@ -29,7 +29,9 @@ ReaderServices::ReaderServices(const std::string& deviceRoot)
       typography(graphics, ui),
       notes(store, NotesProgram::kReader),
       library(fs, registry, &ui),
-      link(platform::TcpIrLinkOptionsFor(folder.root())) {}
+      link(platform::TcpIrLinkOptionsFor(folder.root())) {
+  library.SetHostFs(&hostFs);
+}
 
 void ReaderServices::TellWhenReadOnly() {
   if (folder.readOnly()) {

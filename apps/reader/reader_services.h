@@ -1,5 +1,5 @@
 // The services the reader runs on, made once per program for one device
-// folder: its file system, its system.db (registry and object store), the
+// folder: its file system and the host's, its system.db (registry and object store), the
 // notes and library contexts, the Qt graphics, message boxes and clipboard.
 // A test makes one on a temporary device folder. A QApplication must exist.
 #pragma once
@@ -11,6 +11,7 @@
 #include "notes/notes_context.h"
 #include "platform/device_file_system.h"
 #include "platform/device_folder.h"
+#include "platform/host_file_system.h"
 #include "platform/object_store_sqlite.h"
 #include "platform/qt/qt_graphics.h"
 #include "view/qt/qt_clipboard.h"
@@ -38,6 +39,8 @@ struct ReaderServices {
 
   platform::DeviceFolder folder;
   platform::DeviceFileSystem fs;
+  // Title files opened from elsewhere on the computer, read in place.
+  platform::HostFileSystem hostFs;
   // The file itself, or an in-memory copy of it on a read-only device.
   std::unique_ptr<platform::SystemDb> db;
   platform::SqliteRegistry registry;

@@ -1,7 +1,9 @@
 #include "apps/reader/reader_start.h"
 
 #include <QApplication>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
@@ -28,11 +30,18 @@ bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::str
     } else if (arg.starts_with("-") && arg.size() > 1) {
       error = "unknown option " + std::string(arg);
       return false;
-    } else if (!args.titleFile.empty()) {
+    } else if (!args.titleFile.empty() || !args.titlePath.empty()) {
       error = "only one title file can be named";
       return false;
     } else {
-      args.titleFile = RequestedFileName(std::string(arg));
+      const std::string file(arg);
+      std::error_code ec;
+      if (file.find('/') != std::string::npos || std::filesystem::exists(file, ec)) {
+        const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+        args.titlePath = ec ? file : absolute.lexically_normal().string();
+      } else {
+        args.titleFile = RequestedFileName(file);
+      }
     }
   }
   return true;
@@ -52,7 +61,7 @@ int RunReader(const ReaderArguments& args) {
   guard.Listen(&window);
   services.TellWhenReadOnly();
 
-  window.Frame().ChooseAndOpenTitle(args.titleFile);
+  window.Frame().OpenStartTitle(args.titlePath, args.titleFile);
   if (window.Frame().QuitRequested()) return 0;
   return QApplication::exec();
 }

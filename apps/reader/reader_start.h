@@ -9,16 +9,21 @@ namespace quorvel {
 inline constexpr const char* kReaderUsage =
     "usage: QuorvelReader [--device DIR] [TITLE-FILE]\n"
     "  --device DIR  the device folder (default: $QUORVEL_DEVICE, else ~/.local/share/quorvel/device)\n"
-    "  TITLE-FILE    a title file in one of the title folders, opened without the title list\n";
+    "  TITLE-FILE    a title file to open: a path (with a '/', or an existing file) is read where it is;\n"
+    "                a bare name is looked for in the title folders\n";
 
 struct ReaderArguments {
   std::string device;     // empty: the default device folder
-  std::string titleFile;  // the requested title's bare file name; may be empty
+  std::string titleFile;  // a bare file name to look for in the title folders; may be empty
+  std::string titlePath;  // a title file named by its host path, made absolute; may be empty
 };
 
-// Reads "--device DIR", "--device=DIR" and at most one
-// title file (only its file name is kept: "dir/Atlas.pdb" asks for
-// "Atlas.pdb"). False, with error set, for anything else.
+// Reads "--device DIR", "--device=DIR" and at most one title file. An
+// argument that holds a '/' or names an existing entry of the current
+// folder is a host path: titlePath is it made absolute. Any other
+// argument ("Atlas.pdb", "\My Documents\Atlas.pdb") gives only titleFile,
+// what follows its last backslash. False, with error set, for anything
+// else.
 bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::string& error);
 
 // Runs the reader on its device folder: the single-copy check, the frame

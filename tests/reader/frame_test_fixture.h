@@ -77,6 +77,14 @@ class ScriptedDialogs : public IFrameDialogs {
     model.Ok(0);
   }
   void ShowTitleCover(const std::string& path, CTitle&) override { log.push_back("cover " + path); }
+  // Each run takes the next answer; none left cancels.
+  std::optional<std::string> ChooseTitleFile() override {
+    log.push_back("choose file");
+    if (fileChoices.empty()) return std::nullopt;
+    std::optional<std::string> choice = fileChoices.front();
+    fileChoices.pop_front();
+    return choice;
+  }
   // Each run takes the next answer; with none left it ends with OK on
   // chapter 0.
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override {
@@ -120,6 +128,7 @@ class ScriptedDialogs : public IFrameDialogs {
     bool operator==(const Favorite&) const = default;
   };
   std::deque<std::u16string> titleChoices;
+  std::deque<std::optional<std::string>> fileChoices;
   std::deque<NavigatorChoice> navigatorAnswers;
   std::vector<std::pair<int, std::u16string>> navigatorCalls;
   bool deleteInProperties = false;

@@ -24,9 +24,12 @@ bool ResourceLinks(const CMainFrame& f) { return f.View().HasChapter() && f.View
 bool CanGrow(const CMainFrame& f) { return StepTextPoints(f.TextPoints(), 1) != f.TextPoints(); }
 bool CanShrink(const CMainFrame& f) { return StepTextPoints(f.TextPoints(), -1) != f.TextPoints(); }
 bool NotBaseSize(const CMainFrame& f) { return f.TextPoints() != kBaseTextPoints; }
+bool CanOpenFiles(const CMainFrame& f) { return f.CanOpenFiles(); }
 
-const std::array<FrameCommand, 24> kCommands{{
+const std::array<FrameCommand, 25> kCommands{{
     {kCmdOpen, "File", "&Open...", true, "", nullptr, nullptr, [](CMainFrame& f) { f.OpenCommand(); }},
+    {kCmdOpenFile, "File", "Open &File...", false, "Open a title file from anywhere on this computer\nOpen File",
+     CanOpenFiles, nullptr, [](CMainFrame& f) { f.OpenFileCommand(); }},
     {kCmdProperties, "File", "P&roperties...", false, "", TitleOpen, nullptr,
      [](CMainFrame& f) { f.PropertiesCommand(); }},
     {kCmdSend, "File", "&Send", false, "Send a title to another device or computer.", nullptr, nullptr,
@@ -82,6 +85,7 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
 
 constexpr std::array<FrameAccelerator, 7> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
+    {"Ctrl+Shift+O", kCmdOpenFile},
     {"Ctrl+C", kCmdCopy},
     {"F1", kCmdHelpTopics},
     {"Ctrl++", kCmdTextLarger},

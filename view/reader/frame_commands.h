@@ -41,6 +41,7 @@ enum FrameCommandId : int {
   kCmdTextLarger = 33001,
   kCmdTextSmaller = 33002,
   kCmdTextNormal = 33003,
+  kCmdOpenFile = 33004,
 };
 
 struct FrameCommand {

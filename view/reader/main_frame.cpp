@@ -1,5 +1,6 @@
 #include "view/reader/main_frame.h"
 
+#include "library/outside_title_file.h"
 #include "library/settings_store.h"
 #include "view/reader/text_size.h"
 
@@ -16,20 +17,68 @@ CMainFrame::~CMainFrame() = default;
 
 // ---- choosing and opening titles ----
 
-void CMainFrame::OpenTitle(const std::string& path) {
-  std::shared_ptr<CTitle> title;
+void CMainFrame::OpenTitle(const std::string& path) { OpenTitleOn(services_.library.fs(), path); }
+
+std::shared_ptr<CTitle> CMainFrame::LoadTitle(platform::IFileSystem& fs, const std::string& path) {
   try {
-    title = std::make_shared<CTitle>(services_.library.fs(), services_.library.ui(), path);
-    if (!title->Open()) throw TitleOpenFailure();
+    auto title = std::make_shared<CTitle>(fs, services_.library.ui(), path);
+    // A header that cannot be read was reported already.
+    if (!title->HasDatabaseHeader() || !title->Open()) throw TitleOpenFailure();
+    return title;
   } catch (const std::bad_alloc&) {
     if (platform::IUserInterface* ui = services_.library.ui()) ui->ReportError(kOutOfMemoryText);
     throw TitleOpenFailure();
   }
+}
+
+void CMainFrame::OpenTitleOn(platform::IFileSystem& fs, const std::string& path) {
+  std::shared_ptr<CTitle> title = LoadTitle(fs, path);
   // The view reads the title through the catalogue entry at the index.
   if (!services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), title)) throw TitleOpenFailure();
+  ShowTitle(std::move(title));
+}
+
+void CMainFrame::ShowTitle(std::shared_ptr<CTitle> title) {
   title_ = std::move(title);
   ShowChapter(0);
   services_.shell.SetCaption(title_->GetName());
+}
+
+bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
+  platform::IFileSystem* host = services_.library.hostFs();
+  if (host == nullptr) return false;
+  platform::IUserInterface* ui = services_.library.ui();
+  if (const std::string problem = OutsideTitleFileProblem(*host, hostPath); !problem.empty()) {
+    if (ui != nullptr) ui->ReportError(problem);
+    return false;
+  }
+  // The titles it links to are those of the title folders: they are
+  // listed once before a title from elsewhere is the first one opened.
+  if (!services_.library.catalogue().HasBeenScanned()) OpenTitleModel(services_.library, std::string()).Initialise();
+  std::shared_ptr<CTitle> title;
+  try {
+    title = LoadTitle(*host, hostPath);
+  } catch (const TitleOpenFailure&) {
+    return false;  // reported; what the frame showed stays
+  }
+  view_.ClearPositions();
+  titleIndex_ = static_cast<int>(services_.library.catalogue().AddOutsideTitle(title));
+  ShowTitle(std::move(title));
+  services_.dialogs.ShowTitleCover(hostPath, *title_);
+  NavigatorCommand();
+  return true;
+}
+
+bool CMainFrame::OpenStartTitle(const std::string& hostPath, const std::string& requestedFileName) {
+  if (hostPath.empty()) return ChooseAndOpenTitle(requestedFileName);
+  // The file named was not opened (the user was told): the list comes up
+  // for a choice, and no title of the same name is chosen unasked.
+  return OpenTitleFile(hostPath) || ChooseAndOpenTitle();
+}
+
+void CMainFrame::OpenFileCommand() {
+  if (!CanOpenFiles()) return;
+  if (const std::optional<std::string> path = services_.dialogs.ChooseTitleFile()) OpenTitleFile(*path);
 }
 
 bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex) {
@@ -158,7 +207,7 @@ bool CMainFrame::GoToPlace(const std::u16string& titleName, const std::u16string
       const int previous = titleIndex_;
       titleIndex_ = static_cast<int>(i);
       try {
-        OpenTitle(entry->GetPath());
+        OpenTitleOn(entry->FileSystem(), entry->GetPath());
       } catch (const TitleOpenFailure&) {
         titleIndex_ = previous;  // the open title stays what the view shows
         throw;

@@ -75,6 +75,21 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // chosen by itself when a title folder holds it. Cancelling asks the
   // application to quit; returns whether a title was opened.
   bool ChooseAndOpenTitle(const std::string& requestedFileName = std::string());
+  // Opens the title file at hostPath on the host's file system (the
+  // library's hostFs), reading it in place: it joins the catalogue after
+  // the scanned titles, where it stays across scans, and is shown like a
+  // title chosen from the list (chapter 0, its cover, the navigator). Its
+  // favourites and picture files are those beside it; its notes are those
+  // of its title name. A path that reaches nothing or a folder, a file
+  // that cannot be read or is no title, is reported once and changes
+  // nothing: the title shown stays. Returns whether the title was opened.
+  bool OpenTitleFile(const std::string& hostPath);
+  // The start's open flow: the title file at hostPath when it is not empty
+  // (OpenTitleFile), and when that cannot be opened the Open Title dialog
+  // with nothing chosen by itself; without hostPath the Open Title dialog
+  // with requestedFileName (ChooseAndOpenTitle). Returns whether a title
+  // was opened.
+  bool OpenStartTitle(const std::string& hostPath, const std::string& requestedFileName);
   // Whether a quit has been asked for (the program is ending).
   bool QuitRequested() const { return quitRequested_; }
 
@@ -99,6 +114,10 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   void NavigatorCommand();
   void JumpBackCommand();
   void OpenCommand() { ChooseAndOpenTitle(); }
+  // File > Open File...: the dialogs' file chooser, then OpenTitleFile.
+  void OpenFileCommand();
+  // Whether the program can open title files from elsewhere.
+  bool CanOpenFiles() const { return services_.library.hostFs() != nullptr; }
   void PropertiesCommand();
   void SendCommand();
   void ReceiveCommand();
@@ -168,6 +187,15 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   }
 
  private:
+  // Makes the title of path on fs and opens it fully. A failure is
+  // reported and throws TitleOpenFailure.
+  std::shared_ptr<CTitle> LoadTitle(platform::IFileSystem& fs, const std::string& path);
+  // Opens the title of path on fs as the frame's title, in place of the
+  // catalogue entry at the title index; see OpenTitle.
+  void OpenTitleOn(platform::IFileSystem& fs, const std::string& path);
+  // Makes title, fully open and in the catalogue at the title index, the
+  // frame's title and shows its chapter 0.
+  void ShowTitle(std::shared_ptr<CTitle> title);
   // The Open Title dialog run once; true when it ended with OK.
   bool RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex);
   // Looks up the names of chapter of the open title and loads it into the

@@ -80,6 +80,9 @@ class IFrameDialogs {
   virtual void RunPathPicker(PathPickerModel& model) = 0;
   // The title's cover, when it has one (the dialog decides).
   virtual void ShowTitleCover(const std::string& path, CTitle& title) = 0;
+  // The file chooser for a title file anywhere on the computer: the host
+  // path chosen, or none when the user cancels (or there is no chooser).
+  virtual std::optional<std::string> ChooseTitleFile() { return std::nullopt; }
 
   // --- dialogs of the other subsystems ---
   // The Index navigator for the open title at titleIndex, showing

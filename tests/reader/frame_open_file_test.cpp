@@ -1,0 +1,238 @@
+// Titles opened from elsewhere on the computer: read in place through the
+// host's file system, kept in the catalogue across scans, reached by links
+// and jump back, their favourites beside them; paths that are no title
+// leave the frame as it was; the start's choice between a host path and a
+// bare name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "library/library_texts.h"
+#include "library/outside_title_file.h"
+#include "notes/favorites.h"
+#include "platform/failing_file_system.h"
+#include "platform/host_file_system.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/reader/frame_test_fixture.h"
+
+namespace quorvel {
+using namespace quorvel::reader;
+namespace {
+
+using maker::ContentBuilder;
+using maker::ContentsNode;
+using testing::FrameTest;
+
+class FrameOpenFileTest : public FrameTest {
+ protected:
+  FrameOpenFileTest() {
+    library.SetHostFs(&host);
+    maker::TitleDescription atlas = Chapters("Atlas", 3);
+    atlas.chapters[0] = ContentBuilder(4)
+                            .Paragraph()
+                            .Text("Atlas chapter 0 ")
+                            .Link({.text = "comets", .title = "Comets", .chapter = "2"})
+                            .Finish();
+    AddTitle(atlas, "Atlas.pdb");
+    maker::TitleDescription comets = Chapters("Comets", 2);
+    comets.chapters[1] = ContentBuilder(4)
+                             .Paragraph()
+                             .Text("Comets chapter 1 ")
+                             .Link({.text = "atlas", .title = "Atlas", .chapter = "3"})
+                             .Finish();
+    std::filesystem::create_directory(Books());
+    const maker::Bytes bytes = maker::WriteTitle(comets).file;
+    dir.Write("books/Comets.pdb", std::string(bytes.begin(), bytes.end()));
+  }
+
+  std::string Books() const { return dir / "books"; }
+  std::string Comets() const { return dir / "books/Comets.pdb"; }
+
+  void Tap(std::string_view word) {
+    const platform::Point p = testing::TapPointOf(frame.View(), window.dc, word);
+    frame.View().OnTap(p.x, p.y);
+  }
+  CTitle* IndexedTitle() { return library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(); }
+
+  platform::testing::TempDir dir;
+  platform::HostFileSystem host;
+};
+
+TEST_F(FrameOpenFileTest, AFileIsReadWhereItIsAndShownLikeAListedTitle) {
+  const std::vector<std::string> deviceFiles = fs.AllFiles();
+  ASSERT_TRUE(frame.OpenTitleFile(Comets()));
+
+  EXPECT_EQ(frame.Title()->GetName(), u"Comets");
+  EXPECT_EQ(IndexedTitle(), frame.Title());
+  EXPECT_EQ(ShownText(), "Comets chapter 0");
+  EXPECT_EQ(shell.captions, (std::vector<std::u16string>{u"Comets"}));
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{std::string("cover ") + Comets(), "navigator"}));
+  EXPECT_EQ(fs.AllFiles(), deviceFiles);  // nothing copied into the device
+
+  // Its favourites file is the one beside it.
+  ASSERT_TRUE(AddFavorite(*frame.Title(), u"C1", 2, ui));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "books/Comets_fav.pdb"));
+  EXPECT_EQ(fs.AllFiles(), deviceFiles);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(FrameOpenFileTest, TheTitleStaysInTheCatalogueAcrossScansAndOpeningItAgainAddsNoEntry) {
+  ASSERT_TRUE(frame.OpenTitleFile(Comets()));
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  // A scan that finds one more title moves the outside title's index.
+  AddTitle(Chapters("Birds", 1), "Birds.pdb");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdOpen));  // cancelled: back to the title
+  EXPECT_EQ(library.catalogue().Count(), 3u);
+  EXPECT_EQ(frame.TitleIndex(), 2);
+  EXPECT_EQ(IndexedTitle(), frame.Title());
+  EXPECT_EQ(frame.Title()->GetName(), u"Comets");
+  EXPECT_EQ(ShownText().substr(0, 16), "Comets chapter 1");
+
+  ASSERT_TRUE(frame.OpenTitleFile(Comets()));
+  EXPECT_EQ(library.catalogue().Count(), 3u);
+  EXPECT_EQ(IndexedTitle(), frame.Title());
+
+  // Choosing a listed title leaves it in the catalogue for links and lookups.
+  OpenByName(u"Birds");
+  EXPECT_NE(frame.FindCatalogueTitle(u"comets"), TitleCatalogue::kNoTitle);
+}
+
+TEST_F(FrameOpenFileTest, LinksLeadBothWaysAndJumpBackReopensTheOutsideTitle) {
+  ASSERT_TRUE(frame.OpenTitleFile(Comets()));
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  Tap("atlas");
+  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+  EXPECT_EQ(frame.Chapter(), 2);
+
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdGotoLastPosition));
+  EXPECT_EQ(frame.Title()->GetName(), u"Comets");
+  EXPECT_EQ(&frame.Title()->FileSystem(), &host);
+  EXPECT_EQ(IndexedTitle(), frame.Title());
+
+  // A listed title's link to it, after the scan of the Open Title dialog.
+  OpenByName(u"Atlas");
+  Tap("comets");
+  EXPECT_EQ(frame.Title()->GetName(), u"Comets");
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(FrameOpenFileTest, APathThatIsNoTitleIsReportedOnceAndTheTitleShownStays) {
+  std::filesystem::create_directory(dir / "books/Old.pdb");
+  dir.Write("books/notes.txt", std::string(200, 'x'));
+  dir.Write("books/empty.pdb", std::string());
+  std::filesystem::create_symlink(dir / "books/Gone.pdb", dir / "books/Dangling.pdb");
+  struct Case {
+    std::string path;
+    std::string message;  // "" for the title's own report
+  };
+  const Case cases[] = {
+      {dir / "books/Gone.pdb", dir / "books/Gone.pdb was not found."},
+      {dir / "books/Dangling.pdb", dir / "books/Dangling.pdb was not found."},
+      {dir / "books/Old.pdb", dir / "books/Old.pdb" + kFolderNotTitleText},
+      {dir / "books/Old.pdb/", dir / "books/Old.pdb/" + kFolderNotTitleText},
+      {Books() + "/", Books() + "/" + kFolderNotTitleText},
+      {dir / "books/notes.txt", ""},
+      {dir / "books/empty.pdb", ""},
+  };
+  OpenByName(u"Atlas");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ui.shown.clear();
+    dialogs.log.clear();
+    EXPECT_FALSE(frame.OpenTitleFile(c.path));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    if (!c.message.empty()) EXPECT_EQ(ui.shown[0].text, c.message);
+    EXPECT_TRUE(dialogs.log.empty());
+    EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+    EXPECT_EQ(IndexedTitle(), frame.Title());
+    EXPECT_EQ(ShownText(), "Atlas chapter 1");
+    EXPECT_EQ(library.catalogue().Count(), 1u);
+  }
+}
+
+TEST_F(FrameOpenFileTest, EachFailingFileCallIsReportedAndChangesNothing) {
+  platform::FailingFileSystem failing(host);
+  library.SetHostFs(&failing);
+  OpenByName(u"Atlas");
+  bool opened = false;
+  platform::RunWithEachFault(
+      failing,
+      [&] {
+        while (library.catalogue().Count() > 0) library.catalogue().Remove(0);
+        OpenByName(u"Atlas");
+        ui.shown.clear();
+        opened = frame.OpenTitleFile(Comets());
+      },
+      [&](uint64_t n, bool failed) {
+        if (!failed) return;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(IndexedTitle(), frame.Title());
+        if (opened) {
+          // A read after the title was opened (a chapter, an optional part)
+          // failed: said at most once, the title is read as far as it can be.
+          EXPECT_LE(ui.shown.size(), 1u);
+          EXPECT_EQ(frame.Title()->GetName(), u"Comets");
+          return;
+        }
+        EXPECT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+        EXPECT_EQ(library.catalogue().Count(), 1u);
+      });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(frame.Title()->GetName(), u"Comets");
+}
+
+TEST_F(FrameOpenFileTest, OpenFileRunsTheChooserAndIsOffWithoutTheHostsFiles) {
+  dialogs.fileChoices = {std::nullopt, std::string(Comets())};
+  OpenByName(u"Atlas");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdOpenFile));  // cancelled
+  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdOpenFile));
+  EXPECT_EQ(frame.Title()->GetName(), u"Comets");
+
+  library.SetHostFs(nullptr);
+  EXPECT_FALSE(Enabled(kCmdOpenFile));
+}
+
+TEST_F(FrameOpenFileTest, DeletingTheOutsideTitleRemovesItsFileOnTheHost) {
+  ASSERT_TRUE(frame.OpenTitleFile(Comets()));
+  dialogs.deleteInProperties = true;
+  ui.answers = {platform::kIdYes};
+  dialogs.titleChoices = {u"Atlas"};
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdProperties));
+  EXPECT_FALSE(std::filesystem::exists(Comets()));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kDeleteTitleQuestion}));
+  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+  EXPECT_EQ(frame.FindCatalogueTitle(u"Comets"), TitleCatalogue::kNoTitle);
+}
+
+TEST_F(FrameOpenFileTest, TheStartOpensAHostPathOrChoosesABareNameInTheTitleFolders) {
+  struct Case {
+    std::string hostPath, fileName;
+    std::u16string listChoice;  // what the user picks if the list comes up
+    std::u16string opened;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {Comets(), "", u"", u"Comets", {std::string("cover ") + Comets(), "navigator"}},
+      {"", "Atlas.pdb", u"", u"Atlas", {"cover \\My Documents\\Atlas.pdb", "navigator"}},
+      // A path that does not open brings the list, with nothing chosen
+      // unasked even when a title folder holds a file of that name.
+      {dir / "Atlas.pdb", "", u"Atlas", u"Atlas",
+       {"open title", "cover \\My Documents\\Atlas.pdb", "navigator"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostPath + c.fileName);
+    frame.ForgetTitle();
+    dialogs.log.clear();
+    dialogs.titleChoices = {c.listChoice};
+    ASSERT_TRUE(frame.OpenStartTitle(c.hostPath, c.fileName));
+    EXPECT_EQ(frame.Title()->GetName(), c.opened);
+    EXPECT_EQ(dialogs.log, c.log);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
