@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <memory>
 
 #include "library/qt/open_title_dialog.h"
+#include "library/qt/title_file_chooser.h"
 #include "view/qt/help_window.h"
 #include "apps/reader/reader_main_window.h"
 #include "maker/content_builder.h"
@@ -485,6 +487,53 @@ TEST_F(ReaderWindowTest, ARequestedTitleFileOpensWithoutTheList) {
   EXPECT_TRUE(window->Frame().ChooseAndOpenTitle("Birds.pdb"));
   EXPECT_FALSE(script.Ran());
   EXPECT_EQ(window->windowTitle(), "Birds");
+}
+
+TEST_F(ReaderWindowTest, OpenFileReadsATitleFromAnyFolderInPlaceAndReportsAFileThatIsNone) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  QTemporaryDir books;
+  maker::TitleDescription dunes;
+  dunes.name = "Dunes";
+  dunes.contents = {ContentsNode::Chapter(0, "Sand")};
+  dunes.chapters.push_back(ContentBuilder(4).Paragraph().Text("Dunes text").Finish());
+  const std::string dunesPath = books.path().toStdString() + "/Dunes.pdb";
+  WriteTitleFile(dunesPath, dunes);
+  WriteFile(books.path().toStdString() + "/Letter.pdb", maker::Bytes(300, 'x'));
+  const QStringList deviceFiles = QDir(device.path() + "/files/My Documents").entryList(QDir::Files);
+
+  // Chooses name in the file chooser; a message box that follows is read
+  // and closed.
+  QString reported;
+  std::unique_ptr<ModalScript<QMessageBox>> report;
+  auto choose = [&](const QString& name) {
+    reported.clear();
+    ModalScript<QFileDialog> chooser([&](QFileDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), kOpenFileCaption);
+      report = std::make_unique<ModalScript<QMessageBox>>([&](QMessageBox& box) {
+        reported = box.text();
+        box.button(QMessageBox::Ok)->click();
+      });
+      dialog.setDirectory(books.path());
+      dialog.selectFile(books.path() + "/" + name);
+      static_cast<QDialog&>(dialog).accept();  // QFileDialog takes the selection
+    });
+    Trigger(kCmdOpenFile);
+    EXPECT_TRUE(chooser.Ran());
+  };
+
+  choose("Letter.pdb");
+  EXPECT_TRUE(reported.contains("Letter.pdb")) << reported.toStdString();
+  EXPECT_EQ(window->windowTitle(), "Atlas");
+  EXPECT_EQ(View().HeaderText(), u"The Royal Navy");
+
+  choose("Dunes.pdb");
+  EXPECT_TRUE(reported.isEmpty()) << reported.toStdString();
+  EXPECT_EQ(window->windowTitle(), "Dunes");
+  EXPECT_EQ(window->Frame().Title()->GetPath(), dunesPath);
+  QCoreApplication::processEvents();
+  EXPECT_GT(DarkPixelsBelow(Grab(), 22), 20);
+  EXPECT_EQ(QDir(device.path() + "/files/My Documents").entryList(QDir::Files), deviceFiles);
+  EXPECT_EQ(window->Action(kCmdOpenFile)->shortcut(), QKeySequence("Ctrl+Shift+O"));
 }
 
 }  // namespace
