@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -28,6 +29,11 @@ namespace quorvel {
 void ReaderDialogs::RunOpenTitle(OpenTitleModel& model) { RunOpenTitleDialog(model, parent_.data()); }
 
 std::optional<std::string> ReaderDialogs::ChooseTitleFile() {
+  // The first time, a title read from elsewhere gives its folder.
+  if (titleFileFolder_.isEmpty() && frame_ != nullptr && frame_->HasTitle() &&
+      frame_->Library().catalogue().IsOutsideTitle(static_cast<size_t>(frame_->TitleIndex()))) {
+    titleFileFolder_ = QFileInfo(QString::fromStdString(frame_->Title()->GetPath())).absolutePath();
+  }
   return quorvel::ChooseTitleFile(parent_.data(), titleFileFolder_);
 }
 

@@ -31,6 +31,7 @@ TEST_F(FrameCommandTest, WithoutATitleOnlyTheTitleFreeCommandsAreEnabled) {
         c.id == kCmdAddAnnotation || c.id == kCmdAddBookmark || c.id == kCmdQuickNavigation ||
         c.id == kCmdResourceNavigation;
     if (c.id == kCmdTextNormal) continue;  // enabled off the base size, title or not
+    if (c.id == kCmdOpenFile) continue;    // enabled with the host's files, title or not
     EXPECT_EQ(Enabled(c.id), !needsTitle) << c.label;
   }
   EXPECT_FALSE(RunFrameCommand(frame, kCmdNextChapter));

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QListWidget>
 #include <QScreen>
@@ -513,9 +514,15 @@ TEST_F(ReaderWindowTest, OpenFileReadsATitleFromAnyFolderInPlaceAndReportsAFileT
         reported = box.text();
         box.button(QMessageBox::Ok)->click();
       });
-      dialog.setDirectory(books.path());
-      dialog.selectFile(books.path() + "/" + name);
-      static_cast<QDialog&>(dialog).accept();  // QFileDialog takes the selection
+      // Typed as a user would: the name box takes a whole path.
+      QLineEdit* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(nameBox, nullptr);
+      nameBox->setText(books.path() + "/" + name);
+      static_cast<QDialog&>(dialog).accept();  // QFileDialog checks and takes the name
+      if (dialog.isVisible()) {
+        ADD_FAILURE() << "the file chooser stayed open";
+        dialog.reject();
+      }
     });
     Trigger(kCmdOpenFile);
     EXPECT_TRUE(chooser.Ran());
