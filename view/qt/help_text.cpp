@@ -12,7 +12,9 @@ folders, decodes one chapter at a time and lays it out for the window.</p>
 <p><b>File &gt; Open...</b> (Ctrl+O) lists the titles of the title folders. Tap a title,
 or choose it and press OK. The icon button beside the hint searches the whole
 device for folders that hold titles and adds them to the list of title folders.
-Cancel goes back to the title you were reading. <b>File &gt; Properties...</b>
+Cancel goes back to the title you were reading. <b>File &gt; Open File...</b>
+(Ctrl+Shift+O) reads a title file from any folder of the computer where it lies,
+without copying it into the device. <b>File &gt; Properties...</b>
 shows the open title's name, chapters and size, and deletes it.</p>
 
 <h3>Reading</h3>
@@ -60,11 +62,13 @@ window's width, and the place you were reading stays at the top.</p>
 <tt>files</tt> folder is the device's file system, and the title folders are
 folders in it (the first is <tt>\My Documents</tt>). Titles are added with
 Shelvane, the desktop title manager, by receiving them from another reader
-(<b>File &gt; Receive</b>), or by copying them into a title folder. A title named
-on the command line opens at once when it lies in a title folder.</p>
+(<b>File &gt; Receive</b>), or by copying them into a title folder. A title file
+named on the command line by its path (with a <tt>/</tt>, or a file of the current
+folder) is read where it lies; a bare name opens at once when it lies in a title
+folder.</p>
 
 <h3>Keys at a glance</h3>
-<p>Ctrl+O open, Ctrl+C copy, Ctrl++ / Ctrl+- / Ctrl+0 text size, F1 this help.</p>
+<p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl++ / Ctrl+- / Ctrl+0 text size, F1 this help.</p>
 )";
 }
 
