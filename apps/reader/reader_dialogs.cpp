@@ -81,7 +81,8 @@ NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16st
 
 void ReaderDialogs::ShowTitleCover(const std::string& path, CTitle& title) {
   if (frame_ == nullptr) return;
-  ShowTitleCoverDialog(pngLibrary_, frame_->Library().fs(), path, title, parent_.data());
+  // The cover's picture lies beside the title, on the file system it is read from.
+  ShowTitleCoverDialog(pngLibrary_, title.FileSystem(), path, title, parent_.data());
 }
 
 void ReaderDialogs::RunPreferences() {
@@ -96,7 +97,9 @@ void ReaderDialogs::ShowImage(const std::string& imagePath, const std::vector<CA
   std::vector<PictureAnchor> pictures;
   pictures.reserve(anchors.size());
   for (const CAnchorRec& a : anchors) pictures.push_back({a.kind, a.number});
-  quorvel::ShowImage(pngLibrary_, frame_->Library().fs(), frame_->Ui(), imagePath, pictures, index,
+  // The picture file lies beside the title shown, wherever that is read from.
+  platform::IFileSystem& fs = frame_->Title() != nullptr ? frame_->Title()->FileSystem() : frame_->Library().fs();
+  quorvel::ShowImage(pngLibrary_, fs, frame_->Ui(), imagePath, pictures, index,
                      [this](CImageViewerDlg& viewer) { RunImageViewerDialog(viewer, parent_.data()); });
 }
 

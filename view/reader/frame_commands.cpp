@@ -83,7 +83,7 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
-constexpr std::array<FrameAccelerator, 7> kAccelerators{{
+constexpr std::array<FrameAccelerator, 8> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
     {"Ctrl+Shift+O", kCmdOpenFile},
     {"Ctrl+C", kCmdCopy},
