@@ -10,6 +10,7 @@
 #include "library/image_viewer.h"
 #include "library/preferences_model.h"
 #include "library/qt/image_viewer_dialog.h"
+#include "library/qt/contents_tree_dlg.h"
 #include "library/qt/open_title_dialog.h"
 #include "library/qt/path_picker_dialog.h"
 #include "library/qt/preferences_dialog.h"
@@ -23,6 +24,7 @@
 #include "notes/qt/bookmark_dialogs.h"
 #include "notes/qt/find_text_window.h"
 #include "view/reader/find_text.h"
+#include "notes/qt/index_dlg.h"
 
 namespace quorvel {
 
@@ -71,11 +73,27 @@ void ReaderDialogs::NotAvailableYet() {
 }
 
 NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16string& selection) {
-  // Until the Index navigator is built, it goes on with the chapter shown.
   NavigatorChoice choice;
+  CTitle* title = frame_ != nullptr ? frame_->Title() : nullptr;
+  if (title == nullptr) return choice;
+  auto makeTree = [title](QWidget* parent, std::function<void(uint16_t)> chosen) -> QWidget* {
+    return new CContentsTreeDlg(*title, 0, std::move(chosen), parent);
+  };
+  platform::IUserInterface& ui = frame_->Ui();
+  auto removeFavorite = [title, &ui](int64_t index) {
+    if (ui.MessageBox(kRemoveFavoriteQuestion, kReaderCaption, platform::kMbYesNo | platform::kMbIconQuestion) !=
+        platform::kIdYes) {
+      return false;
+    }
+    return RemoveFavorite(*title, index, ui);
+  };
+  CIndexDlg dialog(*title, selection, makeTree, removeFavorite, parent_.data());
+  if (dialog.exec() != QDialog::Accepted || !dialog.Result().ok) return choice;
+  const IndexChoice& result = dialog.Result();
   choice.ok = true;
-  choice.selection = selection;
-  choice.chapter = frame_ != nullptr ? frame_->Chapter() : 0;
+  choice.selection = result.selection;
+  choice.chapter = result.chapter;
+  choice.targetName = result.targetName;
   return choice;
 }
 

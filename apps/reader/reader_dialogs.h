@@ -1,6 +1,5 @@
 // The frame's dialogs in the Qt reader. A dialog that this program does not
-// have yet says so in a message box and ends as if cancelled (the
-// navigator, which the open flow runs, goes on with the chapter shown).
+// have yet says so in a message box and ends as if cancelled.
 #pragma once
 
 #include <QPointer>

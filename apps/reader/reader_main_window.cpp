@@ -1,3 +1,4 @@
+#include "library/qt/link_list_popup.h"
 #include "apps/reader/reader_main_window.h"
 
 #include <QApplication>
@@ -196,15 +197,11 @@ bool ReaderMainWindow::StartProgram(const std::string& program, const std::strin
 }
 
 int ReaderMainWindow::RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement) {
-  QMenu popup(this);
-  popup.setMinimumWidth(placement.Width());
-  for (size_t i = 0; i < labels.size(); ++i) {
-    popup.addAction(QString::fromStdU16String(labels[i]))->setData(static_cast<int>(i));
-  }
-  // The placement is in the view's client coordinates; the menu opens at
+  // The placement is in the view's client coordinates; the popup opens at
   // the screen's.
-  QAction* chosen = popup.exec(viewWidget_->ClientArea()->mapToGlobal(QPoint(placement.left, placement.top)));
-  return chosen != nullptr ? chosen->data().toInt() : -1;
+  const QPoint at = viewWidget_->ClientArea()->mapToGlobal(QPoint(placement.left, placement.top));
+  const platform::Rect onScreen{at.x(), at.y(), at.x() + placement.Width(), at.y() + placement.Height()};
+  return quorvel::RunLinkListPopup(labels, onScreen, this);
 }
 
 void ReaderMainWindow::ActivateView() { viewWidget_->setFocus(); }

@@ -56,7 +56,7 @@ TEST_F(FrameOpenTest, NavigatorGetsTheLastSelectionAndGoesToTheTargetItNames) {
   ASSERT_TRUE(RunFrameCommand(frame, kCmdGotoNavigator));
 
   EXPECT_EQ(dialogs.navigatorCalls.back(), (std::pair<int, std::u16string>{frame.TitleIndex(), u"Index"}));
-  EXPECT_EQ(frame.View().PositionCount(), 0u);  // the navigator clears the history
+  EXPECT_EQ(frame.View().PositionCount(), 1u);  // the navigator leaves the jump-back history alone
   const LaidOutChapter& c = *frame.View().Chapter();
   EXPECT_EQ(frame.View().TopLine(), LineOfOffset(c, static_cast<long>(c.TextView().find(" north"))));
 }

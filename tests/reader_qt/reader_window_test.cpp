@@ -28,8 +28,10 @@
 #include <fstream>
 #include <memory>
 
+#include "library/qt/link_list_popup.h"
 #include "library/qt/open_title_dialog.h"
 #include "library/qt/title_file_chooser.h"
+#include "notes/qt/index_dlg.h"
 #include "view/qt/help_window.h"
 #include "apps/reader/reader_main_window.h"
 #include "maker/content_builder.h"
@@ -106,6 +108,20 @@ class ReaderWindowTest : public ::testing::Test {
     comets.name = "Comets";
     WriteTitleFile(root + "/files/Storage Card/Books/Comets.pdb", comets);
 
+    // The navigator that follows opening a title opens its first chapter
+    // from the contents, unless a test drives it itself.
+    navigatorCloser.setInterval(10);
+    QObject::connect(&navigatorCloser, &QTimer::timeout, [this] {
+      if (!autoNavigator) return;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = dynamic_cast<CIndexDlg*>(w); dialog != nullptr && dialog->isVisible()) {
+          dialog->ShowEntry(0);
+          dialog->ContentsChosen(0);
+        }
+      }
+    });
+    navigatorCloser.start();
+
     services = std::make_unique<ReaderServices>(root);
     window = std::make_unique<ReaderMainWindow>(*services);
     window->show();
@@ -148,6 +164,8 @@ class ReaderWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir device;
+  QTimer navigatorCloser;
+  bool autoNavigator = true;
   std::unique_ptr<ReaderServices> services;
   std::unique_ptr<ReaderMainWindow> window;
 };
@@ -291,17 +309,17 @@ TEST_F(ReaderWindowTest, ChapterCommandsFollowTheirEnableRules) {
   EXPECT_EQ(window->Frame().Chapter(), 0);
 }
 
-// The link list popup: what a script picks from the menu shown.
-std::unique_ptr<ModalScript<QMenu>> ChooseFromPopup(const QString& label) {
-  return std::make_unique<ModalScript<QMenu>>([label](QMenu& menu) {
-    for (QAction* action : menu.actions()) {
-      if (action->text() == label) {
-        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
-        return;
-      }
+// The link list popup: what a script taps in the popup shown.
+std::unique_ptr<ModalScript<CLinkListPopup>> ChooseFromPopup(const QString& label) {
+  return std::make_unique<ModalScript<CLinkListPopup>>([label](CLinkListPopup& popup) {
+    const auto found = popup.List()->findItems(label, Qt::MatchExactly);
+    if (found.size() != 1) {
+      ADD_FAILURE() << "no " << label.toStdString() << " in the popup";
+      popup.Cancel()->click();
+      return;
     }
-    ADD_FAILURE() << "no " << label.toStdString() << " in the popup";
-    menu.close();
+    QTest::mouseClick(popup.List()->viewport(), Qt::LeftButton, {},
+                      popup.List()->visualItemRect(found.front()).center());
   });
 }
 

@@ -25,7 +25,6 @@ void CMainFrame::NavigatorCommand() {
     return;
   }
   navigatorSelection_ = choice.selection;
-  view_.ClearPositions();
   ShowChapter(choice.chapter);
   const LaidOutChapter* chapter = view_.Chapter();
   if (choice.targetName.empty() || chapter == nullptr) return;
