@@ -81,7 +81,7 @@ NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16st
   };
   platform::IUserInterface& ui = frame_->Ui();
   auto removeFavorite = [title, &ui](int64_t index) {
-    if (ui.MessageBox(kRemoveFavoriteQuestion, kReaderCaption, platform::kMbYesNo | platform::kMbIconQuestion) !=
+    if (ui.MessageBox(kNavigatorRemoveQuestion, kReaderCaption, platform::kMbYesNo | platform::kMbIconQuestion) !=
         platform::kIdYes) {
       return false;
     }
