@@ -142,7 +142,9 @@ TEST(IndexListModelTest, FavouritesShowTheRemoveIconAndAreFoundWhateverTheirCase
   int iconLines = 0;
   for (const platform::DrawCall& c : page->dc.Calls()) {
     if (c.kind == platform::DrawCall::Kind::kLine && c.rect.left >= 100 - kFavoriteIconArea) ++iconLines;
-    if (c.kind == platform::DrawCall::Kind::kText) EXPECT_LE(c.rect.right, 100 - kFavoriteIconArea);
+    if (c.kind == platform::DrawCall::Kind::kText) {
+      EXPECT_LE(c.rect.right, 100 - kFavoriteIconArea);
+    }
   }
   EXPECT_EQ(iconLines, 3 * 6);
   for (const auto& [text, top] : std::vector<std::pair<std::u16string, int64_t>>{{u"ap", 2}, {u"zo", 1}, {u"b", 0}}) {
