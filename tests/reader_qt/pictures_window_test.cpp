@@ -27,6 +27,7 @@
 #include "maker/png_writer.h"
 #include "maker/title_writer.h"
 #include "tests/reader_qt/modal_script.h"
+#include "tests/reader_qt/navigator_closer.h"
 #include "view/reader/frame_commands.h"
 
 namespace quorvel {
@@ -96,6 +97,7 @@ class PicturesWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir device;
+  testing::NavigatorCloser navigator;  // opening a title opens its first chapter
   std::unique_ptr<ReaderServices> services;
   std::unique_ptr<ReaderMainWindow> window;
 };

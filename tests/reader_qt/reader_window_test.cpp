@@ -31,12 +31,12 @@
 #include "library/qt/link_list_popup.h"
 #include "library/qt/open_title_dialog.h"
 #include "library/qt/title_file_chooser.h"
-#include "notes/qt/index_dlg.h"
 #include "view/qt/help_window.h"
 #include "apps/reader/reader_main_window.h"
 #include "maker/content_builder.h"
 #include "maker/title_writer.h"
 #include "tests/reader_qt/modal_script.h"
+#include "tests/reader_qt/navigator_closer.h"
 #include "view/reader/frame_commands.h"
 #include "view/render/layout.h"
 
@@ -108,20 +108,6 @@ class ReaderWindowTest : public ::testing::Test {
     comets.name = "Comets";
     WriteTitleFile(root + "/files/Storage Card/Books/Comets.pdb", comets);
 
-    // The navigator that follows opening a title opens its first chapter
-    // from the contents, unless a test drives it itself.
-    navigatorCloser.setInterval(10);
-    QObject::connect(&navigatorCloser, &QTimer::timeout, [this] {
-      if (!autoNavigator) return;
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* dialog = dynamic_cast<CIndexDlg*>(w); dialog != nullptr && dialog->isVisible()) {
-          dialog->ShowEntry(0);
-          dialog->ContentsChosen(0);
-        }
-      }
-    });
-    navigatorCloser.start();
-
     services = std::make_unique<ReaderServices>(root);
     window = std::make_unique<ReaderMainWindow>(*services);
     window->show();
@@ -164,8 +150,7 @@ class ReaderWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir device;
-  QTimer navigatorCloser;
-  bool autoNavigator = true;
+  testing::NavigatorCloser navigator;  // opening a title opens its first chapter
   std::unique_ptr<ReaderServices> services;
   std::unique_ptr<ReaderMainWindow> window;
 };
