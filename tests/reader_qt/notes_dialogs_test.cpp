@@ -28,6 +28,7 @@
 #include "notes/bookmark_rec.h"
 #include "notes/qt/find_text_window.h"
 #include "platform/device_folder.h"
+#include "tests/reader_qt/navigator_closer.h"
 #include "tests/reader_qt/modal_script.h"
 #include "view/reader/frame_commands.h"
 #include "view/render/layout.h"
@@ -125,6 +126,7 @@ class NotesDialogsTest : public ::testing::Test {
   }
 
   QTemporaryDir device;
+  testing::NavigatorCloser navigator;  // opening a title opens its first chapter
   std::unique_ptr<ReaderServices> services;
   std::unique_ptr<ReaderMainWindow> window;
 };

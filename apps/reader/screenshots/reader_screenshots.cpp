@@ -14,6 +14,7 @@
 
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
+#include "notes/qt/index_dlg.h"
 #include "platform/device_folder.h"
 #include "view/reader/frame_commands.h"
 
@@ -74,6 +75,19 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   SaveNextDialog("reader-cover.png");  // the tour shows its cover when it opens
+  // Then the navigator: it opens the first chapter from the contents.
+  QTimer navigator;
+  navigator.setInterval(20);
+  QObject::connect(&navigator, &QTimer::timeout, [&navigator] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* dialog = dynamic_cast<CIndexDlg*>(w); dialog != nullptr && dialog->isVisible()) {
+        navigator.stop();
+        dialog->ShowEntry(0);
+        dialog->ContentsChosen(0);
+      }
+    }
+  });
+  navigator.start();
   if (!window.Frame().ChooseAndOpenTitle(kTourFile)) {
     std::fprintf(stderr, "reader_screenshots: %s does not open on %s\n", kTourFile, device.c_str());
     return 1;
