@@ -19,28 +19,8 @@ ReceivedFile::~ReceivedFile() {
 void ReceivedFile::Commit() {
   file_->Close();
   file_.reset();
-  if (!fs_.Exists(path_)) {
-    fs_.Rename(temp_, path_);
-    committed_ = true;
-    return;
-  }
-  const std::string aside = path_ + ".old~";
-  if (fs_.Exists(aside)) fs_.Delete(aside);
-  fs_.Rename(path_, aside);
-  try {
-    fs_.Rename(temp_, path_);
-  } catch (const platform::FileError&) {
-    try {
-      fs_.Rename(aside, path_);
-    } catch (const platform::FileError&) {
-    }
-    throw;
-  }
+  fs_.Replace(temp_, path_);
   committed_ = true;
-  try {
-    fs_.Delete(aside);
-  } catch (const platform::FileError&) {
-  }
 }
 
 }  // namespace quorvel::exchange

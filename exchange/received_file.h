@@ -21,10 +21,9 @@ class ReceivedFile {
   ReceivedFile& operator=(const ReceivedFile&) = delete;
 
   void Write(const void* buf, size_t n) { file_->Write(buf, n); }
-  // Closes the temporary file and puts it in the title's place. A title
-  // already there is moved aside first and comes back when the temporary
-  // file cannot take its place (moved aside as path + ".old~", which stays
-  // only when it cannot be removed afterwards). Throws FileError.
+  // Closes the temporary file and puts it in the title's place in one
+  // step (IFileSystem::Replace): a title already there is never lost or
+  // mixed with the new one. Throws FileError.
   void Commit();
 
  private:

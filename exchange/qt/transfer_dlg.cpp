@@ -1,5 +1,7 @@
 #include "exchange/qt/transfer_dlg.h"
 
+#include "exchange/transfer_events.h"
+
 #include <QMetaObject>
 #include <QVBoxLayout>
 #include <chrono>
@@ -15,7 +17,8 @@ CTransferDlg::CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, p
   setModal(false);
   setWindowTitle(kTransferCaption);
   status_ = new QLabel(this);
-  status_->setWordWrap(true);
+  // Room for the longest status line, so that it is never cut.
+  setMinimumWidth(status_->fontMetrics().horizontalAdvance(kWaitingStatusText) + 40);
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
   close_ = new QPushButton("&Close", this);

@@ -73,15 +73,9 @@ TEST(ReceivedTitle, EveryFileFaultLeavesTheFolderAsItWas) {
       },
       [&](uint64_t n, bool failed) {
         SCOPED_TRACE(n);
-        // No temporary file; the old title moved aside stays only when it
-        // could not be removed after a transfer that succeeded.
-        std::vector<std::string> names;
+        std::vector<std::string> names;  // no temporary file left
         for (const platform::FindData& f : memory.FindFiles("\\Titles\\*")) names.push_back(f.name);
         std::sort(names.begin(), names.end());
-        if (names.size() == 3 && result.ok() && names[1] == "Atlas.pdb.old~") {
-          EXPECT_EQ(platform::ReadWholeFile(memory, "\\Titles\\Atlas.pdb.old~"), old);
-          names.erase(names.begin() + 1);
-        }
         EXPECT_EQ(names, (std::vector<std::string>{"Atlas.pdb", "Other.pdb"}));
         const Bytes now = platform::ReadWholeFile(memory, "\\Titles\\Atlas.pdb");
         if (result.ok()) {
