@@ -13,6 +13,7 @@
 
 #include "platform/file_error.h"
 #include "platform/system_db.h"
+#include "platform/unique_fd.h"
 
 namespace quorvel::platform {
 namespace {
@@ -85,20 +86,6 @@ int OpenInnerFolder(int at, const std::string& atPath, const char* name, bool ma
   Refuse(path + " cannot be opened: " + std::strerror(err) + ".");
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 EnvironmentLookup ProcessEnvironment() {
@@ -134,13 +121,13 @@ DeviceFolder DeviceFolder::Open(const std::string& root) {
   DeviceFolder folder(trimmed);
   MakeRoot(trimmed);
   // The root itself may be a link: the user names it.
-  const Descriptor rootFd(::open(trimmed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd rootFd(::open(trimmed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (rootFd.get() < 0) {
     const int err = errno;
     Refuse("The device folder " + trimmed + " cannot be opened: " + std::strerror(err) + ".");
   }
   const bool writable = ::faccessat(rootFd.get(), ".", W_OK, AT_EACCESS) == 0;
-  const Descriptor files(OpenInnerFolder(rootFd.get(), trimmed, "files", writable));
+  const UniqueFd files(OpenInnerFolder(rootFd.get(), trimmed, "files", writable));
   if (writable) {
     // Fails quietly on a disk that turns out to be read-only: the titles
     // there are read all the same.

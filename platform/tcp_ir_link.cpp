@@ -13,31 +13,12 @@
 #include <iterator>
 
 #include "platform/ir_discovery.h"
+#include "platform/unique_fd.h"
 
 namespace quorvel::platform {
 namespace {
 
 [[noreturn]] void ThrowErrno() { throw SocketError(SocketCodeFromErrno(errno)); }
-
-// Owns a socket descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 int NewSocket() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -99,7 +80,7 @@ class TcpConnection : public IIrConnection {
   void ShutdownSend() override { ::shutdown(fd_.get(), SHUT_WR); }
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -128,7 +109,7 @@ class TcpListener : public IIrListener {
   }
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
   std::string announced_;
   std::string text_;
 };
@@ -161,7 +142,7 @@ std::vector<IrDevice> TcpIrLink::EnumerateDevices() {
 
 std::unique_ptr<IIrListener> TcpIrLink::Listen(const std::string& service) {
   PrepareDiscoveryFolder(options_.discoveryFolder);
-  Fd fd(NewSocket());
+  UniqueFd fd(NewSocket());
   const sockaddr_in a = Address(options_.address, 0);
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ThrowErrno();
   if (::listen(fd.get(), 5) != 0) ThrowErrno();
@@ -182,7 +163,7 @@ std::unique_ptr<IIrConnection> TcpIrLink::Connect(uint32_t deviceId, const std::
     if (e.deviceId != deviceId) continue;
     const auto port = e.services.find(service);
     if (port == e.services.end()) continue;
-    Fd fd(NewSocket());
+    UniqueFd fd(NewSocket());
     const sockaddr_in a = Address(e.address, port->second);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
       if (errno != EINPROGRESS) ThrowErrno();
