@@ -14,7 +14,12 @@ TitlePropertiesModel::TitlePropertiesModel(LibraryContext& context, size_t title
   bytes_ = platform::Utf8ToUtf16(std::to_string(title->GetFileLength()));
 }
 
+bool TitlePropertiesModel::CanDelete() const {
+  return !context_.catalogue().IsOutsideTitle(index_);
+}
+
 bool TitlePropertiesModel::Delete() {
+  if (!CanDelete()) return false;
   platform::IUserInterface* ui = context_.ui();
   const unsigned flags = platform::kMbYesNo | platform::kMbIconQuestion | kMbDefButton2;
   if (!ui || ui->MessageBox(kDeleteTitleQuestion, kLibraryCaption, flags) != platform::kIdYes) return false;

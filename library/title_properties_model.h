@@ -30,6 +30,10 @@ class TitlePropertiesModel {
   // reported there) and ends the dialog with kDeleted, whether or not the
   // removal succeeded; returns true.
   bool Delete();
+  // Whether Delete can remove the title: a title read from elsewhere on the
+  // computer is the user's own file, not the device's, and is never deleted
+  // here (Delete then asks nothing and returns false).
+  bool CanDelete() const;
   void Ok() { end_ = DialogEnd::kOk; }
   void Cancel() { end_ = DialogEnd::kCancel; }
 

@@ -30,6 +30,7 @@ void RunTitlePropertiesDialog(TitlePropertiesModel& model, QWidget* parent) {
   form->addRow("Bytes:", value(model.TotalBytes()));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
   QPushButton* remove = buttons->addButton("&Delete", QDialogButtonBox::DestructiveRole);
+  remove->setEnabled(model.CanDelete());
   auto* layout = new QVBoxLayout(&dialog);
   layout->addLayout(form);
   layout->addWidget(buttons);

@@ -41,6 +41,21 @@ TEST_F(Properties, ShowNameChaptersAndLengthOfTheOpenedTitle) {
   EXPECT_EQ(p.TotalBytes(), std::u16string(length.begin(), length.end()));
 }
 
+TEST_F(Properties, ATitleFromElsewhereIsNeverDeleted) {
+  fs.AddFile("\\Elsewhere\\Own.pdb", "");
+  AddTitle("\\Elsewhere\\Own.pdb", "Own");
+  const size_t index = context.catalogue().AddOutsideTitle(std::make_shared<CTitle>(fs, &ui, "\\Elsewhere\\Own.pdb"));
+  ui.shown.clear();
+  ui.answers = {platform::kIdYes};
+  TitlePropertiesModel p(context, index);
+  EXPECT_FALSE(p.CanDelete());
+  EXPECT_FALSE(p.Delete());
+  EXPECT_TRUE(ui.shown.empty());  // not even asked
+  EXPECT_EQ(p.End(), DialogEnd::kOpen);
+  EXPECT_TRUE(fs.Exists("\\Elsewhere\\Own.pdb"));
+  EXPECT_TRUE(TitlePropertiesModel(context, 0).CanDelete());
+}
+
 TEST_F(Properties, NoKeepsEverything) {
   ui.answers = {platform::kIdNo};
   TitlePropertiesModel p(context, 0);
