@@ -196,16 +196,15 @@ TEST_F(FrameOpenFileTest, OpenFileRunsTheChooserAndIsOffWithoutTheHostsFiles) {
   EXPECT_FALSE(Enabled(kCmdOpenFile));
 }
 
-TEST_F(FrameOpenFileTest, DeletingTheOutsideTitleRemovesItsFileOnTheHost) {
+TEST_F(FrameOpenFileTest, TheOutsideTitleIsNeverDeletedFromItsPlace) {
+  // The user's own file: Title Properties' Delete neither asks nor removes it.
   ASSERT_TRUE(frame.OpenTitleFile(Comets()));
   dialogs.deleteInProperties = true;
   ui.answers = {platform::kIdYes};
-  dialogs.titleChoices = {u"Atlas"};
   ASSERT_TRUE(RunFrameCommand(frame, kCmdProperties));
-  EXPECT_FALSE(std::filesystem::exists(Comets()));
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kDeleteTitleQuestion}));
-  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
-  EXPECT_EQ(frame.FindCatalogueTitle(u"Comets"), TitleCatalogue::kNoTitle);
+  EXPECT_TRUE(std::filesystem::exists(Comets()));
+  EXPECT_TRUE(ui.Texts().empty());
+  EXPECT_EQ(frame.Title()->GetName(), u"Comets");
 }
 
 TEST_F(FrameOpenFileTest, TheStartOpensAHostPathOrChoosesABareNameInTheTitleFolders) {
