@@ -96,6 +96,8 @@ class IndexListModel {
 
   // Starts a prefix search for text (an empty text scrolls to the top).
   void StartFind(const std::u16string& text);
+  // The number of the newest search (what PostFound names).
+  uint64_t CurrentSearch() const { return search_; }
   // From the window: the result of search `search`.
   void ApplyFound(uint64_t search, int64_t index);
 
