@@ -179,7 +179,9 @@ TEST_F(TransferCommand, HostileSendersEndWithAClearResultAndNoFileOutside) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto receiving = std::async(std::launch::async, [&] {
-      return RunQtitle({"receive", "--device", Device("B"), "--timeout", "1"});
+      // Long enough for the peer to start on a busy machine; only the quiet
+      // sender waits it out.
+      return RunQtitle({"receive", "--device", Device("B"), "--timeout", "4"});
     });
     WaitForAnnouncement();
     StartPeer("send '" + ir_ + "' '" + (dir_ / "Atlas.pdb") + "' x.pdb " + c.peerOptions);

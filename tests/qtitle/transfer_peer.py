@@ -102,8 +102,13 @@ def send(irdir, path, name, raw_name, size, quiet):
     if quiet:
         conn.recv(1)
         print("quiet", flush=True)
-        import time
-        time.sleep(3)
+        # Silent until the receiver gives up and closes (or 60 s pass).
+        conn.settimeout(60)
+        try:
+            while conn.recv(4096):
+                pass
+        except OSError:
+            pass
         return
     if read_exactly(conn, 1) != b"A":
         print("rejected", flush=True)
