@@ -4,13 +4,13 @@
 
 namespace quorvel {
 
-void CPreferencesDlg::Open() {
+void PreferencesModel::Open() {
   const uint32_t value = ReadSettingNumber(registry_, kPreferencesSection, kActionButtonValue, kActionButtonDefault);
   selection_ = value < kActionButtonItems.size() ? static_cast<int>(value) : -1;
   end_ = DialogEnd::kOpen;
 }
 
-void CPreferencesDlg::Ok() {
+void PreferencesModel::Ok() {
   WriteSettingNumber(registry_, kPreferencesSection, kActionButtonValue, static_cast<uint32_t>(selection_));
   end_ = DialogEnd::kOk;
 }

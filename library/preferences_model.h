@@ -1,4 +1,4 @@
-// CPreferencesDlg without widgets: the drop-down list of what the hardware
+// PreferencesModel without widgets: the drop-down list of what the hardware
 // up/down buttons do, read from and written to the setting ActionButton of
 // section Preferences. User-interface thread only.
 #pragma once
@@ -16,9 +16,9 @@ inline constexpr char16_t kActionButtonsLabel[] = u"&Action Buttons Moves:";
 // The list's items; item i stores the value i.
 inline constexpr std::array<const char16_t*, 2> kActionButtonItems = {u"Scroll 1 Line", u"Scroll 1 Page"};
 
-class CPreferencesDlg {
+class PreferencesModel {
  public:
-  explicit CPreferencesDlg(platform::IRegistry& registry) : registry_(registry) {}
+  explicit PreferencesModel(platform::IRegistry& registry) : registry_(registry) {}
 
   // Reads ActionButton (default 1) and selects its item; a value that is
   // not 0 or 1 selects nothing.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "library/image_dlg_base.h"
+#include "library/image_dialog_model.h"
 #include "platform/files.h"
 #include "platform/png_library.h"
 #include "titles/title.h"
@@ -24,7 +24,7 @@ struct TitleCover {
   std::u16string introText;
   // The picture, shown centred at actual size in the band (SetViewSize
   // with the band's size, then Centre(false)).
-  CImageDlgBase picture;
+  ImageDialogModel picture;
 };
 
 // Reads the cover of the opened title at path; the library and the file

@@ -7,14 +7,14 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-#include "library/image_viewer.h"
+#include "library/image_viewer_model.h"
 #include "library/preferences_model.h"
-#include "library/qt/image_viewer_dialog.h"
+#include "library/qt/image_viewer_dlg.h"
 #include "library/qt/contents_tree_dlg.h"
-#include "library/qt/open_title_dialog.h"
-#include "library/qt/path_picker_dialog.h"
-#include "library/qt/preferences_dialog.h"
-#include "library/qt/title_cover_dialog.h"
+#include "library/qt/open_title_dlg.h"
+#include "library/qt/path_picker_dlg.h"
+#include "library/qt/preferences_dlg.h"
+#include "library/qt/title_cover_dlg.h"
 #include "library/qt/title_file_chooser.h"
 #include "library/qt/title_properties_dialog.h"
 #include "view/qt/about_dialog.h"
@@ -22,8 +22,8 @@
 #include "notes/favorites.h"
 #include "notes/qt/annotation_dialog.h"
 #include "notes/qt/bookmark_dialogs.h"
-#include "notes/qt/find_text_window.h"
-#include "view/reader/find_text.h"
+#include "notes/qt/find_text_dlg.h"
+#include "view/reader/find_text_model.h"
 #include "notes/qt/index_dlg.h"
 
 namespace quorvel {
@@ -105,7 +105,7 @@ void ReaderDialogs::ShowTitleCover(const std::string& path, CTitle& title) {
 
 void ReaderDialogs::RunPreferences() {
   if (frame_ == nullptr) return;
-  CPreferencesDlg model(frame_->Library().registry());
+  PreferencesModel model(frame_->Library().registry());
   model.Open();
   RunPreferencesDialog(model, parent_.data());
 }
@@ -118,13 +118,13 @@ void ReaderDialogs::ShowImage(const std::string& imagePath, const std::vector<CA
   // The picture file lies beside the title shown, wherever that is read from.
   platform::IFileSystem& fs = frame_->Title() != nullptr ? frame_->Title()->FileSystem() : frame_->Library().fs();
   quorvel::ShowImage(pngLibrary_, fs, frame_->Ui(), imagePath, pictures, index,
-                     [this](CImageViewerDlg& viewer) { RunImageViewerDialog(viewer, parent_.data()); });
+                     [this](ImageViewerModel& viewer) { RunImageViewerDialog(viewer, parent_.data()); });
 }
 
 void ReaderDialogs::RunAbout() { RunAboutDialog(parent_.data()); }
 
-void ReaderDialogs::ShowFindText(std::unique_ptr<CFindTextDlg> find) {
-  FindTextWindow::Show(std::move(find), parent_.data());
+void ReaderDialogs::ShowFindText(std::unique_ptr<FindTextModel> find) {
+  CFindTextDlg::Show(std::move(find), parent_.data());
 }
 
 std::optional<BookmarkInput> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {

@@ -41,7 +41,7 @@ class ReaderDialogs : public IFrameDialogs {
   std::optional<std::string> ChooseTitleFile() override;
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override;
   void RunFind() override {}
-  void ShowFindText(std::unique_ptr<CFindTextDlg> find) override;
+  void ShowFindText(std::unique_ptr<FindTextModel> find) override;
   std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposedDescription) override;
   void RunBookmarks() override;
   void RunBookmarkCategories() override;

@@ -7,7 +7,7 @@
 
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
-#include "library/qt/splash_dialog.h"
+#include "library/qt/splash_dlg.h"
 #include "platform/device_folder.h"
 #include "view/qt/single_copy_guard.h"
 #include "view/reader/main_frame_startup.h"

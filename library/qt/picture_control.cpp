@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-PictureControl::PictureControl(const CImageDlgBase& model, bool widen, QWidget* parent)
+PictureControl::PictureControl(const ImageDialogModel& model, bool widen, QWidget* parent)
     : QWidget(parent), model_(model), widen_(widen) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -1,19 +1,19 @@
 // The picture control of the image viewer and the title cover: draws the
-// bitmap of a CImageDlgBase stretched to the scaled size and reports taps
-// released over it. The owner places it (CImageDlgBase::PictureControl).
+// bitmap of a ImageDialogModel stretched to the scaled size and reports taps
+// released over it. The owner places it (ImageDialogModel::PictureControl).
 #pragma once
 
 #include <QWidget>
 #include <functional>
 
-#include "library/image_dlg_base.h"
+#include "library/image_dialog_model.h"
 
 namespace quorvel {
 
 class PictureControl : public QWidget {
  public:
   // widen: as PictureControl(widen) of the model (the viewer widens).
-  PictureControl(const CImageDlgBase& model, bool widen, QWidget* parent);
+  PictureControl(const ImageDialogModel& model, bool widen, QWidget* parent);
   std::function<void(int x, int y)> onTap;
 
  protected:
@@ -21,7 +21,7 @@ class PictureControl : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  const CImageDlgBase& model_;
+  const ImageDialogModel& model_;
   bool widen_;
 };
 

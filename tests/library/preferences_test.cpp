@@ -14,7 +14,7 @@ uint32_t Stored(platform::IRegistry& r) { return ReadSettingNumber(r, kPreferenc
 
 TEST(Preferences, OpensOnTheStoredValueAndOkWritesTheChoice) {
   platform::MemoryRegistry registry;
-  CPreferencesDlg dlg(registry);
+  PreferencesModel dlg(registry);
   dlg.Open();
   EXPECT_EQ(dlg.Selection(), 1);  // never written: "Scroll 1 Page"
   dlg.Select(0);
@@ -22,7 +22,7 @@ TEST(Preferences, OpensOnTheStoredValueAndOkWritesTheChoice) {
   EXPECT_EQ(dlg.End(), DialogEnd::kOk);
   EXPECT_EQ(Stored(registry), 0u);
 
-  CPreferencesDlg again(registry);
+  PreferencesModel again(registry);
   again.Open();
   EXPECT_EQ(again.Selection(), 0);
   again.Select(1);
@@ -34,7 +34,7 @@ TEST(Preferences, OpensOnTheStoredValueAndOkWritesTheChoice) {
 TEST(Preferences, AValueOutsideTheListSelectsNothingAndOkStoresMinusOne) {
   platform::MemoryRegistry registry;
   WriteSettingNumber(registry, kPreferencesSection, kActionButtonValue, 5);
-  CPreferencesDlg dlg(registry);
+  PreferencesModel dlg(registry);
   dlg.Open();
   EXPECT_EQ(dlg.Selection(), -1);
   dlg.Ok();

@@ -26,7 +26,7 @@
 #include "maker/title_writer.h"
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
-#include "notes/qt/find_text_window.h"
+#include "notes/qt/find_text_dlg.h"
 #include "platform/device_folder.h"
 #include "tests/reader_qt/navigator_closer.h"
 #include "tests/reader_qt/modal_script.h"
@@ -250,9 +250,9 @@ TEST_F(NotesDialogsTest, AddToFavoritesWritesTheTitlesFavouritesFile) {
 
 TEST_F(NotesDialogsTest, FindStepsForwardsAndBackAndClosingKeepsTheHit) {
   Trigger(kCmdFind);
-  FindTextWindow* find = nullptr;
+  CFindTextDlg* find = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* f = dynamic_cast<FindTextWindow*>(w); f != nullptr && f->isVisible()) find = f;
+    if (auto* f = dynamic_cast<CFindTextDlg*>(w); f != nullptr && f->isVisible()) find = f;
   ASSERT_NE(find, nullptr);
   auto* next = Child<QPushButton>(*find, "next");
   EXPECT_FALSE(next->isEnabled());

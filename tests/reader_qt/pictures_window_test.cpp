@@ -16,11 +16,11 @@
 
 #include "apps/reader/reader_main_window.h"
 #include "library/preferences_model.h"
-#include "library/qt/image_viewer_dialog.h"
-#include "library/qt/open_title_dialog.h"
-#include "library/qt/preferences_dialog.h"
-#include "library/qt/splash_dialog.h"
-#include "library/qt/title_cover_dialog.h"
+#include "library/qt/image_viewer_dlg.h"
+#include "library/qt/open_title_dlg.h"
+#include "library/qt/preferences_dlg.h"
+#include "library/qt/splash_dlg.h"
+#include "library/qt/title_cover_dlg.h"
 #include "library/settings_store.h"
 #include "maker/content_builder.h"
 #include "maker/picture_file_writer.h"
@@ -75,20 +75,20 @@ class PicturesWindowTest : public ::testing::Test {
   }
 
   // The open flow choosing Atlas; cover runs on the cover dialog.
-  void OpenAtlas(const std::function<void(TitleCoverDialog&)>& cover) {
-    ModalScript<OpenTitleDialog> choose([](OpenTitleDialog& dialog) {
+  void OpenAtlas(const std::function<void(CTitleCoverDlg&)>& cover) {
+    ModalScript<COpenTitleDlg> choose([](COpenTitleDlg& dialog) {
       const auto found = dialog.List()->findItems("Atlas", Qt::MatchExactly);
       ASSERT_EQ(found.size(), 1);
       QTest::mouseClick(dialog.List()->viewport(), Qt::LeftButton, {},
                         dialog.List()->visualItemRect(found.front()).center());
     });
-    ModalScript<TitleCoverDialog> coverScript(cover);
+    ModalScript<CTitleCoverDlg> coverScript(cover);
     ASSERT_TRUE(window->Frame().ChooseAndOpenTitle());
     EXPECT_TRUE(choose.Ran());
     EXPECT_TRUE(coverScript.Ran()) << "no cover was shown";
   }
   void OpenAtlas() {
-    OpenAtlas([](TitleCoverDialog& d) { d.accept(); });
+    OpenAtlas([](CTitleCoverDlg& d) { d.accept(); });
   }
   // Taps the icon that starts the chapter's first line: the map.
   void TapMap() {
@@ -103,7 +103,7 @@ class PicturesWindowTest : public ::testing::Test {
 };
 
 TEST_F(PicturesWindowTest, OpeningATitleShowsItsCover) {
-  OpenAtlas([](TitleCoverDialog& d) {
+  OpenAtlas([](CTitleCoverDlg& d) {
     EXPECT_EQ(d.findChild<QLabel*>("caption")->text(), "Welcome aboard");
     EXPECT_EQ(d.findChild<QPlainTextEdit*>("introText")->toPlainText(), "First line\nSecond line");
     QWidget* picture = d.findChild<QWidget*>("picture");
@@ -121,7 +121,7 @@ TEST_F(PicturesWindowTest, OpeningATitleShowsItsCover) {
 TEST_F(PicturesWindowTest, APictureIconOpensTheViewer) {
   OpenAtlas();
   bool shown = false;
-  ModalScript<ImageViewerDialog> viewer([&](ImageViewerDialog& d) {
+  ModalScript<CImageViewerDlg> viewer([&](CImageViewerDlg& d) {
     shown = true;
     QWidget* picture = d.Picture();
     // An image: fitted into the view, no scroll bars (the control takes
@@ -170,7 +170,7 @@ TEST_F(PicturesWindowTest, AMissingPictureFileIsReported) {
     message = b.text();
     b.accept();
   });
-  ModalScript<ImageViewerDialog> viewer([](ImageViewerDialog& d) { d.reject(); });
+  ModalScript<CImageViewerDlg> viewer([](CImageViewerDlg& d) { d.reject(); });
   TapMap();
   EXPECT_EQ(message, "ImageDlg: Cannot open image database file.");
   EXPECT_FALSE(viewer.Ran());
@@ -178,7 +178,7 @@ TEST_F(PicturesWindowTest, AMissingPictureFileIsReported) {
 
 TEST_F(PicturesWindowTest, PreferencesChangeWhatTheButtonsDo) {
   OpenAtlas();
-  ModalScript<PreferencesDialog> prefs([](PreferencesDialog& d) {
+  ModalScript<CPreferencesDlg> prefs([](CPreferencesDlg& d) {
     EXPECT_EQ(d.List()->currentText(), "Scroll 1 Page");  // never written yet
     d.List()->setCurrentIndex(0);
     QTest::mouseClick(d.OkButton(), Qt::LeftButton);
@@ -193,7 +193,7 @@ TEST_F(PicturesWindowTest, PreferencesChangeWhatTheButtonsDo) {
   EXPECT_EQ(window->Frame().View().TopLine(), top + 1);
 
   // The close button leaves the value alone.
-  ModalScript<PreferencesDialog> closing([](PreferencesDialog& d) {
+  ModalScript<CPreferencesDlg> closing([](CPreferencesDlg& d) {
     EXPECT_EQ(d.List()->currentIndex(), 0);
     d.List()->setCurrentIndex(1);
     QTest::mouseClick(d.CloseButton(), Qt::LeftButton);
@@ -204,7 +204,7 @@ TEST_F(PicturesWindowTest, PreferencesChangeWhatTheButtonsDo) {
 }
 
 TEST(Splash, ClosesItselfWhenItsTimerFires) {
-  SplashDialog splash;
+  CSplashDlg splash;
   EXPECT_EQ(splash.Timer().interval(), 2000);
   EXPECT_TRUE(splash.Timer().isSingleShot());
   // Fired at once here: the window closes itself, accepted.

@@ -29,7 +29,7 @@
 #include <memory>
 
 #include "library/qt/link_list_popup.h"
-#include "library/qt/open_title_dialog.h"
+#include "library/qt/open_title_dlg.h"
 #include "library/qt/title_file_chooser.h"
 #include "view/qt/help_window.h"
 #include "apps/reader/reader_main_window.h"
@@ -116,7 +116,7 @@ class ReaderWindowTest : public ::testing::Test {
 
   // Runs the open flow, choosing the listed title named `name`.
   bool OpenChoosing(const QString& name) {
-    ModalScript<OpenTitleDialog> script([name](OpenTitleDialog& dialog) {
+    ModalScript<COpenTitleDlg> script([name](COpenTitleDlg& dialog) {
       const auto found = dialog.List()->findItems(name, Qt::MatchExactly);
       ASSERT_EQ(found.size(), 1);
       QTest::mouseClick(dialog.List()->viewport(), Qt::LeftButton, {},
@@ -382,7 +382,7 @@ TEST_F(ReaderWindowTest, CopyModeCopiesTheTappedParagraphAndEnds) {
 }
 
 TEST_F(ReaderWindowTest, CancellingTheOpenTitleDialogEndsTheProgram) {
-  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) { dialog.reject(); });
+  ModalScript<COpenTitleDlg> script([](COpenTitleDlg& dialog) { dialog.reject(); });
   EXPECT_FALSE(window->Frame().ChooseAndOpenTitle());
   EXPECT_TRUE(script.Ran());
   EXPECT_TRUE(window->Frame().QuitRequested());
@@ -391,7 +391,7 @@ TEST_F(ReaderWindowTest, CancellingTheOpenTitleDialogEndsTheProgram) {
 
 TEST_F(ReaderWindowTest, CancellingTheOpenCommandWhileReadingGoesBackToTheTitle) {
   ASSERT_TRUE(OpenChoosing("Atlas"));
-  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) {
+  ModalScript<COpenTitleDlg> script([](COpenTitleDlg& dialog) {
     // Nothing is chosen for the user: OK (and so Enter) cannot open a title.
     EXPECT_EQ(dialog.SelectedRow(), -1);
     QTest::keyClick(dialog.List(), Qt::Key_Return);
@@ -424,13 +424,13 @@ TEST_F(ReaderWindowTest, ATitleThatCannotBeOpenedIsReportedAndTheListComesBack) 
 
   QString reported;
   std::unique_ptr<ModalScript<QMessageBox>> report;
-  std::unique_ptr<ModalScript<OpenTitleDialog>> again;
-  ModalScript<OpenTitleDialog> first([&](OpenTitleDialog& dialog) {
+  std::unique_ptr<ModalScript<COpenTitleDlg>> again;
+  ModalScript<COpenTitleDlg> first([&](COpenTitleDlg& dialog) {
     report = std::make_unique<ModalScript<QMessageBox>>([&](QMessageBox& box) {
       reported = box.text();
       box.button(QMessageBox::Ok)->click();
     });
-    again = std::make_unique<ModalScript<OpenTitleDialog>>([](OpenTitleDialog& d) { d.reject(); });
+    again = std::make_unique<ModalScript<COpenTitleDlg>>([](COpenTitleDlg& d) { d.reject(); });
     dialog.ChooseRow(dialog.List()->row(dialog.List()->findItems("Broken", Qt::MatchExactly).front()));
   });
   EXPECT_FALSE(window->Frame().ChooseAndOpenTitle());
@@ -446,11 +446,11 @@ TEST_F(ReaderWindowTest, DeletingTheOpenTitleInItsPropertiesBringsTheListBackWit
   ASSERT_TRUE(OpenChoosing("Atlas"));
   QStringList shown, listed;
   std::unique_ptr<ModalScript<QMessageBox>> yes;
-  std::unique_ptr<ModalScript<OpenTitleDialog>> list;
+  std::unique_ptr<ModalScript<COpenTitleDlg>> list;
   ModalScript<QDialog> properties([&](QDialog& dialog) {
     for (QLabel* label : dialog.findChildren<QLabel*>()) shown << label->text();
     yes = std::make_unique<ModalScript<QMessageBox>>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
-    list = std::make_unique<ModalScript<OpenTitleDialog>>([&](OpenTitleDialog& d) {
+    list = std::make_unique<ModalScript<COpenTitleDlg>>([&](COpenTitleDlg& d) {
       for (int i = 0; i < d.List()->count(); ++i) listed << d.List()->item(i)->text();
       d.reject();
     });
@@ -471,7 +471,7 @@ TEST_F(ReaderWindowTest, DeletingTheOpenTitleInItsPropertiesBringsTheListBackWit
 
 TEST_F(ReaderWindowTest, TheIconButtonSearchesTheDeviceAndListsTheTitlesFound) {
   QStringList before, after;
-  ModalScript<OpenTitleDialog> script([&](OpenTitleDialog& dialog) {
+  ModalScript<COpenTitleDlg> script([&](COpenTitleDlg& dialog) {
     for (int i = 0; i < dialog.List()->count(); ++i) before << dialog.List()->item(i)->text();
     ModalScript<QMessageBox> yes([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
     dialog.findChild<QToolButton*>()->click();
@@ -487,7 +487,7 @@ TEST_F(ReaderWindowTest, TheIconButtonSearchesTheDeviceAndListsTheTitlesFound) {
 }
 
 TEST_F(ReaderWindowTest, ARequestedTitleFileOpensWithoutTheList) {
-  ModalScript<OpenTitleDialog> script([](OpenTitleDialog& dialog) { dialog.reject(); });
+  ModalScript<COpenTitleDlg> script([](COpenTitleDlg& dialog) { dialog.reject(); });
   EXPECT_TRUE(window->Frame().ChooseAndOpenTitle("Birds.pdb"));
   EXPECT_FALSE(script.Ran());
   EXPECT_EQ(window->windowTitle(), "Birds");

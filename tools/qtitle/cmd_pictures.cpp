@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "library/dib_rotate.h"
-#include "library/image_dlg_base.h"
+#include "library/image_dialog_model.h"
 #include "library/picture_loader.h"
 #include "maker/png_writer.h"
 #include "platform/host_file_system.h"

@@ -2,7 +2,7 @@
 #include "notes/bookmark_write.h"
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
-#include "view/reader/find_text.h"
+#include "view/reader/find_text_model.h"
 #include "view/reader/main_frame.h"
 
 namespace quorvel::reader {
@@ -114,8 +114,8 @@ void CMainFrame::NewFavoriteCommand() {
   services_.dialogs.AddFavorite(*title_, chapterName, chapter_ + 1, std::u16string());
 }
 
-void CMainFrame::FindCommand() { services_.dialogs.ShowFindText(std::make_unique<CFindTextDlg>(*this)); }
+void CMainFrame::FindCommand() { services_.dialogs.ShowFindText(std::make_unique<FindTextModel>(*this)); }
 
-void IFrameDialogs::ShowFindText(std::unique_ptr<CFindTextDlg>) { RunFind(); }
+void IFrameDialogs::ShowFindText(std::unique_ptr<FindTextModel>) { RunFind(); }
 
 }  // namespace quorvel::reader

@@ -26,7 +26,7 @@
 
 namespace quorvel::reader {
 
-class CFindTextDlg;
+class FindTextModel;
 
 class IFrameShell {
  public:
@@ -94,7 +94,7 @@ class IFrameDialogs {
   // calls its Open with itself, forwards the user's acts and deletes the
   // model when the model destroys the window. Without a window of its own
   // the model is dropped and RunFind runs.
-  virtual void ShowFindText(std::unique_ptr<CFindTextDlg> find);
+  virtual void ShowFindText(std::unique_ptr<FindTextModel> find);
   // Add Bookmark with a proposed description; none unless it ends with OK.
   virtual std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposedDescription) = 0;
   virtual void RunBookmarks() = 0;

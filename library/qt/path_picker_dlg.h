@@ -12,10 +12,10 @@ namespace quorvel {
 
 inline constexpr const char* kPathPickerCaption = "Receive Title";
 
-class PathPickerDialog : public QDialog {
+class CPathPickerDlg : public QDialog {
  public:
   // model (already initialised) must outlive the dialog.
-  PathPickerDialog(PathPickerModel& model, QWidget* parent = nullptr);
+  CPathPickerDlg(PathPickerModel& model, QWidget* parent = nullptr);
 
   QListWidget* List() const { return list_; }
 

@@ -1,6 +1,6 @@
 // Preferences on Qt Widgets: "&Action Buttons Moves:" with its drop-down
 // list, OK, and the small close button at the top right; forwarded to a
-// CPreferencesDlg, which the caller has opened.
+// PreferencesModel, which the caller has opened.
 #pragma once
 
 #include <QComboBox>
@@ -11,20 +11,20 @@
 
 namespace quorvel {
 
-class PreferencesDialog : public QDialog {
+class CPreferencesDlg : public QDialog {
  public:
-  PreferencesDialog(CPreferencesDlg& model, QWidget* parent);
+  CPreferencesDlg(PreferencesModel& model, QWidget* parent);
   QComboBox* List() const { return list_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CloseButton() const { return close_; }
 
  private:
-  CPreferencesDlg& model_;
+  PreferencesModel& model_;
   QComboBox* list_;
   QPushButton* ok_;
   QPushButton* close_;
 };
 
-void RunPreferencesDialog(CPreferencesDlg& model, QWidget* parent);
+void RunPreferencesDialog(PreferencesModel& model, QWidget* parent);
 
 }  // namespace quorvel

@@ -1,10 +1,10 @@
-#include "view/reader/find_text.h"
+#include "view/reader/find_text_model.h"
 
 #include "view/reader/main_frame.h"
 
 namespace quorvel::reader {
 
-void CFindTextDlg::Open(IFindTextWindow& window) {
+void FindTextModel::Open(IFindTextWindow& window) {
   window_ = &window;
   window_->MoveTo(window_->WindowRect().left, kFindTextTop);
   window_->SetInputPanel(true);
@@ -12,12 +12,12 @@ void CFindTextDlg::Open(IFindTextWindow& window) {
   window_->Refresh();
 }
 
-void CFindTextDlg::SetText(std::u16string text) {
+void FindTextModel::SetText(std::u16string text) {
   text_ = std::move(text);
   prevEnabled_ = false;
 }
 
-bool CFindTextDlg::Load(int titleIndex, int chapter, bool mark, bool record) {
+bool FindTextModel::Load(int titleIndex, int chapter, bool mark, bool record) {
   CTitle* title = frame_.CatalogueTitle(titleIndex);
   if (title == nullptr) return false;
   std::u16string titleName, chapterName;
@@ -25,27 +25,27 @@ bool CFindTextDlg::Load(int titleIndex, int chapter, bool mark, bool record) {
   return frame_.View().LoadChapter(titleIndex, chapter, title->GetName(), chapterName, mark, record);
 }
 
-void CFindTextDlg::SetStatus(std::u16string status) {
+void FindTextModel::SetStatus(std::u16string status) {
   status_ = std::move(status);
   if (window_ != nullptr) window_->Refresh();
 }
 
-void CFindTextDlg::ShowCount(const CSearchResults& results) {
+void FindTextModel::ShowCount(const CSearchResults& results) {
   const std::string count = std::to_string(results.Current() + 1) + " of " + std::to_string(results.Count());
   SetStatus(std::u16string(count.begin(), count.end()));
 }
 
-void CFindTextDlg::ShowHit(CSearchHit hit, bool reload) {
+void FindTextModel::ShowHit(CSearchHit hit, bool reload) {
   frame_.SetCurrentChapter(hit.chapter);
   if (reload) Load(hit.titleIndex, hit.chapter, true, false);
   frame_.View().GoToOffset(static_cast<long>(hit.position));
 }
 
-void CFindTextDlg::ShowNotFound(unsigned icon) {
+void FindTextModel::ShowNotFound(unsigned icon) {
   frame_.Ui().MessageBox(kSearchTextNotFoundText, kReaderCaption, platform::kMbOk | icon);
 }
 
-bool CFindTextDlg::Walk(CSearchResults& results, int titleIndex, int first, int before, int& last) {
+bool FindTextModel::Walk(CSearchResults& results, int titleIndex, int first, int before, int& last) {
   last = -1;
   for (int c = first;; ++c) {
     // Looked up again each time: the messages let run may rescan the catalogue.
@@ -62,7 +62,7 @@ bool CFindTextDlg::Walk(CSearchResults& results, int titleIndex, int first, int 
   }
 }
 
-void CFindTextDlg::Next() {
+void FindTextModel::Next() {
   if (window_ == nullptr || searching_ || frame_.Title() == nullptr) return;
   window_->SetInputPanel(false);
   const platform::Rect window = window_->WindowRect();
@@ -118,7 +118,7 @@ void CFindTextDlg::Next() {
   if (stop_) Close();
 }
 
-void CFindTextDlg::Prev() {
+void FindTextModel::Prev() {
   if (searching_) return;
   const std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
   if (results == nullptr || results->Current() <= 0) return;
@@ -128,7 +128,7 @@ void CFindTextDlg::Prev() {
   if (window_ != nullptr) window_->Refresh();
 }
 
-void CFindTextDlg::Close() {
+void FindTextModel::Close() {
   if (searching_) {
     stop_ = true;
     return;

@@ -1,4 +1,4 @@
-// CImageViewerDlg without widgets: the Image Viewer's pictures, buttons,
+// ImageViewerModel without widgets: the Image Viewer's pictures, buttons,
 // scroll bars, keys and taps over the picture anchors of one chapter.
 //
 // The widget shows the state (the scroll bars, the picture control at
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "library/dialog_end.h"
-#include "library/image_dlg_base.h"
+#include "library/image_dialog_model.h"
 #include "library/picture_loader.h"
 #include "platform/user_interface.h"
 
@@ -27,10 +27,10 @@ struct PictureAnchor {
   uint16_t number = 0;
 };
 
-class CImageViewerDlg : public CImageDlgBase {
+class ImageViewerModel : public ImageDialogModel {
  public:
   // The services must outlive the viewer. position indexes anchors.
-  CImageViewerDlg(platform::IPngLibrary& library, platform::IFileSystem& fs, platform::IUserInterface& ui,
+  ImageViewerModel(platform::IPngLibrary& library, platform::IFileSystem& fs, platform::IUserInterface& ui,
                   std::string imagePath, std::vector<PictureAnchor> anchors, int position);
 
   // Loads the picture of the current anchor; on failure shows its message
@@ -44,7 +44,7 @@ class CImageViewerDlg : public CImageDlgBase {
   void Open(int clientWidth, int clientHeight);
   bool IsOpen() const { return open_; }
 
-  // The buttons: ZoomIn and ZoomOut as in CImageDlgBase, and
+  // The buttons: ZoomIn and ZoomOut as in ImageDialogModel, and
   // C: centres the picture as a load does, by the anchor's kind.
   void CentreButton();
   void RotateLeft();
@@ -59,7 +59,7 @@ class CImageViewerDlg : public CImageDlgBase {
   DialogEnd End() const { return end_; }
 
  private:
-  void Centre() { CImageDlgBase::Centre(CurrentIsImage()); }
+  void Centre() { ImageDialogModel::Centre(CurrentIsImage()); }
 
   platform::IUserInterface& ui_;
   PictureLoader loader_;
@@ -76,6 +76,6 @@ class CImageViewerDlg : public CImageDlgBase {
 // but its message.
 void ShowImage(platform::IPngLibrary& library, platform::IFileSystem& fs, platform::IUserInterface& ui,
                const std::string& imagePath, const std::vector<PictureAnchor>& anchors, int position,
-               const std::function<void(CImageViewerDlg&)>& runDialog);
+               const std::function<void(ImageViewerModel&)>& runDialog);
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "library/qt/splash_dialog.h"
+#include "library/qt/splash_dlg.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -9,14 +9,14 @@
 
 namespace quorvel {
 
-SplashDialog::SplashDialog(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setFixedSize(240, 160);
   timer_.setSingleShot(true);
   timer_.setInterval(kSplashMilliseconds);
   connect(&timer_, &QTimer::timeout, this, [this] { accept(); });
 }
 
-void SplashDialog::showEvent(QShowEvent* event) {
+void CSplashDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -26,7 +26,7 @@ void SplashDialog::showEvent(QShowEvent* event) {
   timer_.start();
 }
 
-void SplashDialog::paintEvent(QPaintEvent*) {
+void CSplashDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QLinearGradient sky(0, 0, 0, height());
   sky.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
@@ -52,7 +52,7 @@ void SplashDialog::paintEvent(QPaintEvent*) {
 }
 
 void RunSplash() {
-  SplashDialog splash;
+  CSplashDlg splash;
   splash.exec();
 }
 

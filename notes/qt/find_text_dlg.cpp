@@ -1,4 +1,4 @@
-#include "notes/qt/find_text_window.h"
+#include "notes/qt/find_text_dlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-using reader::CFindTextDlg;
+using reader::FindTextModel;
 
 namespace {
 
@@ -15,8 +15,8 @@ platform::Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.
 
 }  // namespace
 
-FindTextWindow* FindTextWindow::Show(std::unique_ptr<CFindTextDlg> model, QWidget* frame) {
-  auto* window = new FindTextWindow(std::move(model), frame);
+CFindTextDlg* CFindTextDlg::Show(std::unique_ptr<FindTextModel> model, QWidget* frame) {
+  auto* window = new CFindTextDlg(std::move(model), frame);
   window->show();
   window->model_->Open(*window);
   window->Refresh();
@@ -24,7 +24,7 @@ FindTextWindow* FindTextWindow::Show(std::unique_ptr<CFindTextDlg> model, QWidge
   return window;
 }
 
-FindTextWindow::FindTextWindow(std::unique_ptr<CFindTextDlg> model, QWidget* frame)
+CFindTextDlg::CFindTextDlg(std::unique_ptr<FindTextModel> model, QWidget* frame)
     : QWidget(frame, Qt::Tool), model_(std::move(model)), frame_(frame) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(reader::kFindTextCaption);
@@ -65,15 +65,15 @@ FindTextWindow::FindTextWindow(std::unique_ptr<CFindTextDlg> model, QWidget* fra
   connect(prev_, &QPushButton::clicked, this, [this] { model_->Prev(); });
 }
 
-platform::Rect FindTextWindow::WindowRect() { return ToRect(frameGeometry()); }
+platform::Rect CFindTextDlg::WindowRect() { return ToRect(frameGeometry()); }
 
-platform::Rect FindTextWindow::FrameRect() {
+platform::Rect CFindTextDlg::FrameRect() {
   return frame_ ? ToRect(frame_->frameGeometry()) : ToRect(frameGeometry());
 }
 
-void FindTextWindow::MoveTo(int left, int top) { move(left, top); }
+void CFindTextDlg::MoveTo(int left, int top) { move(left, top); }
 
-void FindTextWindow::Refresh() {
+void CFindTextDlg::Refresh() {
   if (destroyed_) return;
   status_->setText(QString::fromStdU16String(model_->Status()));
   next_->setEnabled(model_->NextEnabled());
@@ -82,15 +82,15 @@ void FindTextWindow::Refresh() {
   if (frame_) frame_->update();
 }
 
-void FindTextWindow::PumpMessages() { QCoreApplication::processEvents(); }
+void CFindTextDlg::PumpMessages() { QCoreApplication::processEvents(); }
 
-void FindTextWindow::Destroy() {
+void CFindTextDlg::Destroy() {
   destroyed_ = true;
   hide();
   deleteLater();  // the model goes with the window, after the call that destroyed it
 }
 
-void FindTextWindow::closeEvent(QCloseEvent* event) {
+void CFindTextDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (!destroyed_) model_->Close();
 }

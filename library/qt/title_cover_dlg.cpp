@@ -1,4 +1,4 @@
-#include "library/qt/title_cover_dialog.h"
+#include "library/qt/title_cover_dlg.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,7 +13,7 @@ namespace {
 constexpr int kOkRowHeight = 26;  // the desktop's stand-in for the title bar's OK
 }
 
-TitleCoverDialog::TitleCoverDialog(TitleCover& cover, QWidget* parent) : QDialog(parent), cover_(cover) {
+CTitleCoverDlg::CTitleCoverDlg(TitleCover& cover, QWidget* parent) : QDialog(parent), cover_(cover) {
   setWindowTitle(kLibraryCaption);
   picture_ = new PictureControl(cover_.picture, false, this);
   picture_->setObjectName("picture");
@@ -38,7 +38,7 @@ TitleCoverDialog::TitleCoverDialog(TitleCover& cover, QWidget* parent) : QDialog
   resize(parent != nullptr ? parent->size() : QSize(240, 320));
 }
 
-void TitleCoverDialog::resizeEvent(QResizeEvent* event) {
+void CTitleCoverDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   const int w = width(), h = height();
   cover_.picture.SetViewSize(w, kCoverBandHeight);
@@ -57,7 +57,7 @@ void ShowTitleCoverDialog(platform::IPngLibrary& library, platform::IFileSystem&
                           const CTitle& title, QWidget* parent) {
   std::optional<TitleCover> cover = ReadTitleCover(library, fs, path, title);
   if (!cover) return;
-  TitleCoverDialog dialog(*cover, parent);
+  CTitleCoverDlg dialog(*cover, parent);
   dialog.exec();
 }
 

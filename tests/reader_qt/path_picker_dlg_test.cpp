@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "library/library_texts.h"
-#include "library/qt/path_picker_dialog.h"
+#include "library/qt/path_picker_dlg.h"
 #include "library/settings_store.h"
 #include "platform/memory_file_system.h"
 #include "platform/registry_memory.h"
@@ -24,7 +24,7 @@ class RecordingUi : public testing::MessageBoxScript {
   }
 };
 
-TEST(PathPickerDialog, ListsTheFoldersAndEndsOnlyWithAChoiceOrCancel) {
+TEST(CPathPickerDlg, ListsTheFoldersAndEndsOnlyWithAChoiceOrCancel) {
   platform::MemoryFileSystem fs;
   platform::MemoryRegistry registry;
   RecordingUi ui;
@@ -40,7 +40,7 @@ TEST(PathPickerDialog, ListsTheFoldersAndEndsOnlyWithAChoiceOrCancel) {
     model.Initialise();
     ASSERT_TRUE(model.ShouldShow());
     QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<PathPickerDialog*>(QApplication::activeModalWidget());
+      auto* dialog = dynamic_cast<CPathPickerDlg*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       ASSERT_EQ(dialog->List()->count(), 3);
       EXPECT_EQ(dialog->List()->item(0)->text(), "\\Storage Card\\Titles");

@@ -1,4 +1,4 @@
-// CFindTextDlg: the Find Text window ("Find Text", modeless) without its
+// FindTextModel: the Find Text window ("Find Text", modeless) without its
 // widgets. The user types a text and steps with Next and Prev through its
 // occurrences in the open title, from the current chapter or the start of
 // the book; the walk loads each chapter into the frame's view with hit
@@ -51,10 +51,10 @@ class IFindTextWindow {
 
 enum class FindRange { kFromCurrentChapter = 0, kFromStartOfBook = 1 };
 
-class CFindTextDlg {
+class FindTextModel {
  public:
   // frame must outlive the model.
-  explicit CFindTextDlg(CMainFrame& frame) : frame_(frame) {}
+  explicit FindTextModel(CMainFrame& frame) : frame_(frame) {}
 
   // Opening the window: top edge at y = 25 (left unchanged), the input
   // panel raised. window must outlive the model.

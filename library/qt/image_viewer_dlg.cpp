@@ -1,4 +1,4 @@
-#include "library/qt/image_viewer_dialog.h"
+#include "library/qt/image_viewer_dlg.h"
 
 #include <QKeyEvent>
 
@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-ImageViewerDialog::ImageViewerDialog(CImageViewerDlg& model, QWidget* parent)
+CImageViewerDlg::CImageViewerDlg(ImageViewerModel& model, QWidget* parent)
     : QDialog(parent), model_(model) {
   setWindowTitle(kLibraryCaption);
   view_ = new QWidget(this);
@@ -60,23 +60,23 @@ ImageViewerDialog::ImageViewerDialog(CImageViewerDlg& model, QWidget* parent)
   if (parent != nullptr) resize(parent->size());
 }
 
-QToolButton* ImageViewerDialog::Button(const QString& caption) const {
+QToolButton* CImageViewerDlg::Button(const QString& caption) const {
   for (QToolButton* b : buttons_) {
     if (b->text() == caption) return b;
   }
   return nullptr;
 }
 
-QWidget* ImageViewerDialog::Picture() const { return picture_; }
+QWidget* CImageViewerDlg::Picture() const { return picture_; }
 
-void ImageViewerDialog::showEvent(QShowEvent* event) {
+void CImageViewerDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!model_.IsOpen()) model_.Open(width(), height());
   PlaceControls();
   Refresh();
 }
 
-void ImageViewerDialog::resizeEvent(QResizeEvent* event) {
+void CImageViewerDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (!model_.IsOpen()) return;
   model_.SetClientSize(width(), height());
@@ -85,7 +85,7 @@ void ImageViewerDialog::resizeEvent(QResizeEvent* event) {
   Refresh();
 }
 
-void ImageViewerDialog::PlaceControls() {
+void CImageViewerDlg::PlaceControls() {
   const int w = width(), h = height();
   const int vw = std::max(0, w - kScrollBarSize), vh = std::max(0, h - kButtonBandHeight);
   view_->setGeometry(0, 0, vw, vh);
@@ -94,7 +94,7 @@ void ImageViewerDialog::PlaceControls() {
   for (QToolButton* b : buttons_) b->setGeometry(b->property("buttonLeft").toInt(), h - 20, 20, 20);
 }
 
-void ImageViewerDialog::Refresh() {
+void CImageViewerDlg::Refresh() {
   if (model_.End() != DialogEnd::kOpen) {
     done(kDialogOkCode);
     return;
@@ -115,7 +115,7 @@ void ImageViewerDialog::Refresh() {
   picture_->update();
 }
 
-void ImageViewerDialog::OnScroll(Bar bar, int action) {
+void CImageViewerDlg::OnScroll(Bar bar, int action) {
   if (syncing_) return;
   QScrollBar* scrollBar = bar == Bar::kHorizontal ? hBar_ : vBar_;
   ScrollRequest request;
@@ -134,9 +134,9 @@ void ImageViewerDialog::OnScroll(Bar bar, int action) {
   QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
-void ImageViewerDialog::keyPressEvent(QKeyEvent* event) { event->accept(); }
+void CImageViewerDlg::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
-void ImageViewerDialog::keyReleaseEvent(QKeyEvent* event) {
+void CImageViewerDlg::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
   if (event->isAutoRepeat()) return;
   switch (event->key()) {
@@ -148,7 +148,7 @@ void ImageViewerDialog::keyReleaseEvent(QKeyEvent* event) {
   }
 }
 
-bool ImageViewerDialog::event(QEvent* event) {
+bool CImageViewerDlg::event(QEvent* event) {
   // Every key is the viewer's: no Escape, no Tab moving the focus.
   if (event->type() == QEvent::ShortcutOverride) {
     event->accept();
@@ -161,8 +161,8 @@ bool ImageViewerDialog::event(QEvent* event) {
   return QDialog::event(event);
 }
 
-void RunImageViewerDialog(CImageViewerDlg& model, QWidget* parent) {
-  ImageViewerDialog dialog(model, parent);
+void RunImageViewerDialog(ImageViewerModel& model, QWidget* parent) {
+  CImageViewerDlg dialog(model, parent);
   dialog.exec();
 }
 

@@ -1,4 +1,4 @@
-// CImageDlgBase: what the image viewer and the title cover share, without
+// ImageDialogModel: what the image viewer and the title cover share, without
 // widgets: the picture (a CDib), the zoom, the view area, the scroll
 // offsets and their arithmetic.
 //
@@ -40,7 +40,7 @@ struct PicturePlacement {
   platform::Rect stretch;
 };
 
-class CImageDlgBase {
+class ImageDialogModel {
  public:
   CDib& Dib() { return dib_; }
   const CDib& Dib() const { return dib_; }

@@ -10,10 +10,10 @@
 
 namespace quorvel {
 
-class TitleCoverDialog : public QDialog {
+class CTitleCoverDlg : public QDialog {
  public:
   // The cover must outlive the dialog. Fills parent's size.
-  TitleCoverDialog(TitleCover& cover, QWidget* parent);
+  CTitleCoverDlg(TitleCover& cover, QWidget* parent);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

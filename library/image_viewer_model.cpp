@@ -1,21 +1,21 @@
-#include "library/image_viewer.h"
+#include "library/image_viewer_model.h"
 
 #include "library/dib_rotate.h"
 #include "library/library_texts.h"
 
 namespace quorvel {
 
-CImageViewerDlg::CImageViewerDlg(platform::IPngLibrary& library, platform::IFileSystem& fs,
+ImageViewerModel::ImageViewerModel(platform::IPngLibrary& library, platform::IFileSystem& fs,
                                  platform::IUserInterface& ui, std::string imagePath,
                                  std::vector<PictureAnchor> anchors, int position)
     : ui_(ui), loader_(library, fs), imagePath_(std::move(imagePath)), anchors_(std::move(anchors)),
       position_(position) {}
 
-bool CImageViewerDlg::CurrentIsImage() const {
+bool ImageViewerModel::CurrentIsImage() const {
   return position_ < 0 || position_ >= static_cast<int>(anchors_.size()) || anchors_[position_].kind == 0;
 }
 
-bool CImageViewerDlg::LoadPicture() {
+bool ImageViewerModel::LoadPicture() {
   PictureError error = PictureError::kNoRecord;
   if (position_ >= 0 && position_ < static_cast<int>(anchors_.size())) {
     error = loader_.Load(imagePath_, anchors_[position_].number, dib_);
@@ -30,35 +30,35 @@ bool CImageViewerDlg::LoadPicture() {
   return true;
 }
 
-void CImageViewerDlg::ReleasePicture() {
+void ImageViewerModel::ReleasePicture() {
   dib_.Clear();
   loader_.Release();
 }
 
-void CImageViewerDlg::Open(int clientWidth, int clientHeight) {
+void ImageViewerModel::Open(int clientWidth, int clientHeight) {
   open_ = true;
   SetClientSize(clientWidth, clientHeight);
   Centre();
 }
 
-void CImageViewerDlg::CentreButton() { Centre(); }
+void ImageViewerModel::CentreButton() { Centre(); }
 
-void CImageViewerDlg::RotateLeft() {
+void ImageViewerModel::RotateLeft() {
   if (RotateDib(dib_, Turn::kLeft)) UpdateLayout();
 }
 
-void CImageViewerDlg::RotateRight() {
+void ImageViewerModel::RotateRight() {
   if (RotateDib(dib_, Turn::kRight)) UpdateLayout();
 }
 
-void CImageViewerDlg::Previous() {
+void ImageViewerModel::Previous() {
   if (position_ <= 0) return;
   ReleasePicture();
   --position_;
   LoadPicture();
 }
 
-void CImageViewerDlg::Next() {
+void ImageViewerModel::Next() {
   if (position_ >= LastPosition()) return;
   ReleasePicture();
   ++position_;
@@ -67,8 +67,8 @@ void CImageViewerDlg::Next() {
 
 void ShowImage(platform::IPngLibrary& library, platform::IFileSystem& fs, platform::IUserInterface& ui,
                const std::string& imagePath, const std::vector<PictureAnchor>& anchors, int position,
-               const std::function<void(CImageViewerDlg&)>& runDialog) {
-  CImageViewerDlg viewer(library, fs, ui, imagePath, anchors, position);
+               const std::function<void(ImageViewerModel&)>& runDialog) {
+  ImageViewerModel viewer(library, fs, ui, imagePath, anchors, position);
   if (!viewer.LoadPicture()) return;
   runDialog(viewer);
   viewer.ReleasePicture();

@@ -1,6 +1,6 @@
 // The Image Viewer on Qt Widgets: the picture in its view area with the two
 // scroll bars and the eight buttons along the bottom (ZI, ZO, C, RL, RR, P,
-// N, X), all forwarded to a CImageViewerDlg. It fills its parent's size
+// N, X), all forwarded to a ImageViewerModel. It fills its parent's size
 // (the reader's window), takes every key (arrows act on release) and
 // centres a tapped point. RunImageViewerDialog runs it modally until the
 // model ends.
@@ -10,15 +10,15 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "library/image_viewer.h"
+#include "library/image_viewer_model.h"
 
 namespace quorvel {
 
 class PictureControl;
 
-class ImageViewerDialog : public QDialog {
+class CImageViewerDlg : public QDialog {
  public:
-  ImageViewerDialog(CImageViewerDlg& model, QWidget* parent);
+  CImageViewerDlg(ImageViewerModel& model, QWidget* parent);
 
   // The widgets, for tests: the buttons by their captions.
   QToolButton* Button(const QString& caption) const;
@@ -41,7 +41,7 @@ class ImageViewerDialog : public QDialog {
   void PlaceControls();
   void OnScroll(Bar bar, int action);
 
-  CImageViewerDlg& model_;
+  ImageViewerModel& model_;
   QWidget* view_;
   PictureControl* picture_;
   QScrollBar* hBar_;
@@ -50,6 +50,6 @@ class ImageViewerDialog : public QDialog {
   bool syncing_ = false;
 };
 
-void RunImageViewerDialog(CImageViewerDlg& model, QWidget* parent);
+void RunImageViewerDialog(ImageViewerModel& model, QWidget* parent);
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "library/qt/preferences_dialog.h"
+#include "library/qt/preferences_dlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-PreferencesDialog::PreferencesDialog(CPreferencesDlg& model, QWidget* parent) : QDialog(parent), model_(model) {
+CPreferencesDlg::CPreferencesDlg(PreferencesModel& model, QWidget* parent) : QDialog(parent), model_(model) {
   setWindowTitle(QString::fromStdU16String(kPreferencesCaption));
   list_ = new QComboBox(this);
   for (const char16_t* item : kActionButtonItems) list_->addItem(QString::fromStdU16String(item));
@@ -44,8 +44,8 @@ PreferencesDialog::PreferencesDialog(CPreferencesDlg& model, QWidget* parent) : 
   layout->addLayout(bottom);
 }
 
-void RunPreferencesDialog(CPreferencesDlg& model, QWidget* parent) {
-  PreferencesDialog dialog(model, parent);
+void RunPreferencesDialog(PreferencesModel& model, QWidget* parent) {
+  CPreferencesDlg dialog(model, parent);
   dialog.exec();
   if (model.End() == DialogEnd::kOpen) model.Close();  // closed by the window manager
 }

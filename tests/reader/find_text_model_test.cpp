@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "tests/reader/frame_test_fixture.h"
-#include "view/reader/find_text.h"
+#include "view/reader/find_text_model.h"
 
 namespace quorvel::testing {
 using namespace quorvel::reader;
@@ -41,8 +41,8 @@ class FakeFindWindow : public IFindTextWindow {
   bool panel = false;
   bool destroyed = false;
   std::function<void()> duringPump;
-  std::unique_ptr<CFindTextDlg> owner;
-  CFindTextDlg* model = nullptr;
+  std::unique_ptr<FindTextModel> owner;
+  FindTextModel* model = nullptr;
 };
 
 class FindTextTest : public FrameTest {
@@ -60,8 +60,8 @@ class FindTextTest : public FrameTest {
     AddTitle(d, "Book.pdb");
     OpenByName(u"Book");
   }
-  CFindTextDlg& OpenWindow(FakeFindWindow& w, const std::u16string& text) {
-    w.owner = std::make_unique<CFindTextDlg>(frame);
+  FindTextModel& OpenWindow(FakeFindWindow& w, const std::u16string& text) {
+    w.owner = std::make_unique<FindTextModel>(frame);
     w.model = w.owner.get();
     w.model->Open(w);
     w.model->SetText(text);
@@ -79,7 +79,7 @@ class FindTextTest : public FrameTest {
 
 TEST_F(FindTextTest, StepsThroughHitsAcrossChaptersAndBack) {
   AddBook({"nothing", "a Heart here", "HEART and heart", "none"});
-  CFindTextDlg& find = OpenWindow(win, u"heart");
+  FindTextModel& find = OpenWindow(win, u"heart");
   EXPECT_EQ(win.moves.front(), (platform::Rect{10, 25, 210, 125}));
   EXPECT_TRUE(win.panel);
   EXPECT_TRUE(find.NextEnabled());
@@ -137,7 +137,7 @@ TEST_F(FindTextTest, PlacesKeptWhileHitsAreMarkedAreThoseOfTheUnmarkedText) {
   for (int i = 0; i < 40; ++i) text += "heart of the matter number " + std::to_string(i) + " ";
   AddBook({text});
   win.frameRect = {300, 40, 540, 340};  // the frame away from the screen's corner
-  CFindTextDlg& find = OpenWindow(win, u"heart");
+  FindTextModel& find = OpenWindow(win, u"heart");
   for (int i = 0; i < 12; ++i) find.Next();
   EXPECT_EQ(win.moves.back(), (platform::Rect{320, 240, 520, 340}));  // centred on the frame
   const FramePlace marked = frame.GetCurrentPlace();
@@ -170,7 +170,7 @@ TEST_F(FindTextTest, RangeChoosesTheStartChapter) {
     ui.shown.clear();
     FakeFindWindow w;
     ASSERT_TRUE(frame.GoToPlace(u"Book", u"C2", 2, 0));
-    CFindTextDlg& find = OpenWindow(w, u"KEY");
+    FindTextModel& find = OpenWindow(w, u"KEY");
     find.SetRange(c.range);
     find.Next();
     if (c.found) {
@@ -195,7 +195,7 @@ TEST_F(FindTextTest, RangeChoosesTheStartChapter) {
 
 TEST_F(FindTextTest, EditingTheTextAfterTheFirstNextContinuesTheOldSearch) {
   AddBook({"ab aab", "zz ab"});
-  CFindTextDlg& find = OpenWindow(win, u"ab");
+  FindTextModel& find = OpenWindow(win, u"ab");
   find.Next();
   find.Next();
   EXPECT_EQ(find.Status(), u"2 of 2");
@@ -215,7 +215,7 @@ TEST_F(FindTextTest, ClosingDuringTheWalkStopsItAfterTheChapter) {
   // (Nothing was found when the walk stopped: the walking Next still tells
   // so before it closes the window.)
   AddBook({"a", "b", "c", "d"});
-  CFindTextDlg& find = OpenWindow(win, u"zebra");
+  FindTextModel& find = OpenWindow(win, u"zebra");
   win.duringPump = [&] {
     win.model->Next();  // pressed again while walking: ignored
     win.model->Close();
@@ -233,7 +233,7 @@ TEST_F(FindTextTest, AnotherWindowEndingTheSearchDuringAWalkStopsIt) {
   AddBook({"one hit", "b", "c", "d"});
   FakeFindWindow other;
   OpenWindow(other, u"hit");
-  CFindTextDlg& find = OpenWindow(win, u"hit");
+  FindTextModel& find = OpenWindow(win, u"hit");
   find.Next();
   EXPECT_EQ(find.Status(), u"1 of 1");
   int pumps = 0;

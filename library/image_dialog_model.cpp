@@ -1,4 +1,4 @@
-#include "library/image_dlg_base.h"
+#include "library/image_dialog_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,19 +16,19 @@ int StepOf(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
 
 }  // namespace
 
-void CImageDlgBase::SetClientSize(int clientWidth, int clientHeight) {
+void ImageDialogModel::SetClientSize(int clientWidth, int clientHeight) {
   SetViewSize(clientWidth - kScrollBarSize, clientHeight - kButtonBandHeight);
 }
 
-void CImageDlgBase::SetViewSize(int width, int height) {
+void ImageDialogModel::SetViewSize(int width, int height) {
   viewWidth_ = width;
   viewHeight_ = height;
 }
 
-int CImageDlgBase::ScaledWidth() const { return static_cast<int>(dib_.Width() * zoom_); }
-int CImageDlgBase::ScaledHeight() const { return static_cast<int>(dib_.Height() * zoom_); }
+int ImageDialogModel::ScaledWidth() const { return static_cast<int>(dib_.Width() * zoom_); }
+int ImageDialogModel::ScaledHeight() const { return static_cast<int>(dib_.Height() * zoom_); }
 
-void CImageDlgBase::Centre(bool fitted) {
+void ImageDialogModel::Centre(bool fitted) {
   sx_ = sy_ = 0;
   zoom_ = 1.0;
   const int w = dib_.Width(), h = dib_.Height();
@@ -44,7 +44,7 @@ void CImageDlgBase::Centre(bool fitted) {
   UpdateLayout();
 }
 
-void CImageDlgBase::UpdateLayout() {
+void ImageDialogModel::UpdateLayout() {
   const int rx = HalfRangeX(), ry = HalfRangeY();
   if (viewWidth_ < ScaledWidth()) {
     hBar_ = {true, -rx, rx, sx_};
@@ -60,7 +60,7 @@ void CImageDlgBase::UpdateLayout() {
   }
 }
 
-bool CImageDlgBase::ZoomIn() {
+bool ImageDialogModel::ZoomIn() {
   const double z = zoom_ * kZoomInFactor;
   if (dib_.Width() * z > kMaxScaledSide || dib_.Height() * z > kMaxScaledSide) return false;
   zoom_ = z;
@@ -68,7 +68,7 @@ bool CImageDlgBase::ZoomIn() {
   return true;
 }
 
-bool CImageDlgBase::ZoomOut() {
+bool ImageDialogModel::ZoomOut() {
   const double z = zoom_ * kZoomOutFactor;
   if (dib_.Width() * z < 1 || dib_.Height() * z < 1) return false;
   zoom_ = z;
@@ -78,7 +78,7 @@ bool CImageDlgBase::ZoomOut() {
   return true;
 }
 
-bool CImageDlgBase::Scroll(Bar bar, ScrollRequest request, int thumb) {
+bool ImageDialogModel::Scroll(Bar bar, ScrollRequest request, int thumb) {
   ScrollBarState& state = bar == Bar::kHorizontal ? hBar_ : vBar_;
   if (!state.shown) return false;
   int& offset = bar == Bar::kHorizontal ? sx_ : sy_;
@@ -105,7 +105,7 @@ bool CImageDlgBase::Scroll(Bar bar, ScrollRequest request, int thumb) {
   return true;
 }
 
-bool CImageDlgBase::ArrowKeyUp(ArrowKey key) {
+bool ImageDialogModel::ArrowKeyUp(ArrowKey key) {
   const int rx = HalfRangeX(), ry = HalfRangeY();
   const int stepX = StepOf(rx / (2 * zoom_)), stepY = StepOf(ry / (2 * zoom_));
   const int oldX = sx_, oldY = sy_;
@@ -120,14 +120,14 @@ bool CImageDlgBase::ArrowKeyUp(ArrowKey key) {
   return true;
 }
 
-void CImageDlgBase::TapPicture(int x, int y) {
+void ImageDialogModel::TapPicture(int x, int y) {
   const int sw = ScaledWidth(), sh = ScaledHeight();
   if (viewWidth_ < sw) sx_ = std::clamp(x - sw / 2, -HalfRangeX(), HalfRangeX());
   if (viewHeight_ < sh) sy_ = std::clamp(y - sh / 2, -HalfRangeY(), HalfRangeY());
   UpdateLayout();
 }
 
-PicturePlacement CImageDlgBase::PictureControl(bool widen) const {
+PicturePlacement ImageDialogModel::PictureControl(bool widen) const {
   const int sw = ScaledWidth(), sh = ScaledHeight();
   const int left = (viewWidth_ - sw) / 2 - sx_;
   const int top = (viewHeight_ - sh) / 2 - sy_;

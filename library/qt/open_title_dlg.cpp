@@ -1,4 +1,4 @@
-#include "library/qt/open_title_dialog.h"
+#include "library/qt/open_title_dlg.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-OpenTitleDialog::OpenTitleDialog(OpenTitleModel& model, QWidget* parent) : QDialog(parent), model_(model) {
+COpenTitleDlg::COpenTitleDlg(OpenTitleModel& model, QWidget* parent) : QDialog(parent), model_(model) {
   setWindowTitle(kOpenTitleCaption);
   list_ = new QListWidget(this);
   auto* hint = new QLabel(kOpenTitleHint, this);
@@ -50,7 +50,7 @@ OpenTitleDialog::OpenTitleDialog(OpenTitleModel& model, QWidget* parent) : QDial
   Fill();
 }
 
-void OpenTitleDialog::Fill() {
+void COpenTitleDlg::Fill() {
   list_->clear();
   for (const OpenTitleItem& item : model_.Items()) {
     list_->addItem(QString::fromStdU16String(item.name));
@@ -58,12 +58,12 @@ void OpenTitleDialog::Fill() {
   list_->clearSelection();
 }
 
-int OpenTitleDialog::SelectedRow() const {
+int COpenTitleDlg::SelectedRow() const {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   return selected.isEmpty() ? -1 : list_->row(selected.front());
 }
 
-void OpenTitleDialog::UpdateLibrary() {
+void COpenTitleDlg::UpdateLibrary() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool searched = model_.UpdateLibrary();
   QApplication::restoreOverrideCursor();
@@ -71,17 +71,17 @@ void OpenTitleDialog::UpdateLibrary() {
   EndIfDone();
 }
 
-void OpenTitleDialog::ChooseRow(int row) {
+void COpenTitleDlg::ChooseRow(int row) {
   model_.Choose(row);
   EndIfDone();
 }
 
-void OpenTitleDialog::reject() {
+void COpenTitleDlg::reject() {
   model_.Cancel();
   EndIfDone();
 }
 
-void OpenTitleDialog::EndIfDone() {
+void COpenTitleDlg::EndIfDone() {
   switch (model_.End()) {
     case DialogEnd::kOpen: return;
     case DialogEnd::kOk: done(QDialog::Accepted); return;
@@ -91,7 +91,7 @@ void OpenTitleDialog::EndIfDone() {
 
 void RunOpenTitleDialog(OpenTitleModel& model, QWidget* parent) {
   if (model.End() != DialogEnd::kOpen) return;
-  OpenTitleDialog dialog(model, parent);
+  COpenTitleDlg dialog(model, parent);
   // Over the middle of the frame, as large as the handheld's screen was
   // or the frame, whichever is smaller.
   dialog.resize(kOpenTitleWidth, kOpenTitleHeight);

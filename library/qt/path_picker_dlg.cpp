@@ -1,4 +1,4 @@
-#include "library/qt/path_picker_dialog.h"
+#include "library/qt/path_picker_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-PathPickerDialog::PathPickerDialog(PathPickerModel& model, QWidget* parent) : QDialog(parent), model_(model) {
+CPathPickerDlg::CPathPickerDlg(PathPickerModel& model, QWidget* parent) : QDialog(parent), model_(model) {
   setWindowTitle(kPathPickerCaption);
   list_ = new QListWidget(this);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -25,25 +25,25 @@ PathPickerDialog::PathPickerDialog(PathPickerModel& model, QWidget* parent) : QD
   connect(list_, &QListWidget::itemActivated, this, [this] { accept(); });
 }
 
-void PathPickerDialog::accept() {
+void CPathPickerDlg::accept() {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   model_.Ok(selected.isEmpty() ? -1 : list_->row(selected.front()));
   EndIfDone();
 }
 
-void PathPickerDialog::reject() {
+void CPathPickerDlg::reject() {
   model_.Cancel();
   EndIfDone();
 }
 
-void PathPickerDialog::EndIfDone() {
+void CPathPickerDlg::EndIfDone() {
   if (model_.End() == DialogEnd::kOpen) return;
   done(model_.End() == DialogEnd::kOk ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void RunPathPickerDialog(PathPickerModel& model, QWidget* parent) {
   if (!model.ShouldShow()) return;
-  PathPickerDialog dialog(model, parent);
+  CPathPickerDlg dialog(model, parent);
   dialog.exec();
   if (model.End() == DialogEnd::kOpen) model.Cancel();
 }

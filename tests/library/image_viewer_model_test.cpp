@@ -1,7 +1,7 @@
 // The Image Viewer without widgets: fitting, zoom, the scroll bars, keys,
 // taps and the picture control's place, stepping through a chapter's
 // pictures, rotation, and the bounds hostile sizes meet.
-#include "library/image_viewer.h"
+#include "library/image_viewer_model.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ class ImageViewerTest : public ::testing::Test {
     fs.AddFile(kImages, maker::WritePictureFile("Atlas", pictures));
   }
   // An open viewer on anchors, at position.
-  std::unique_ptr<CImageViewerDlg> Viewer(std::vector<PictureAnchor> anchors, int position = 0) {
-    auto v = std::make_unique<CImageViewerDlg>(library, fs, ui, kImages, std::move(anchors), position);
+  std::unique_ptr<ImageViewerModel> Viewer(std::vector<PictureAnchor> anchors, int position = 0) {
+    auto v = std::make_unique<ImageViewerModel>(library, fs, ui, kImages, std::move(anchors), position);
     EXPECT_TRUE(v->LoadPicture());
     v->Open(kClientWidth, kClientHeight);
     return v;
@@ -158,7 +158,7 @@ TEST_F(ImageViewerTest, HostileSizesStayWithinBounds) {
   EXPECT_GE(small->ScaledWidth(), 1);
 
   // A view without area keeps the actual size.
-  CImageViewerDlg tiny(library, fs, ui, kImages, {{0, 1}}, 0);
+  ImageViewerModel tiny(library, fs, ui, kImages, {{0, 1}}, 0);
   ASSERT_TRUE(tiny.LoadPicture());
   tiny.Open(5, 20);
   EXPECT_EQ(tiny.Zoom(), 1.0);
@@ -215,7 +215,7 @@ TEST_F(ImageViewerTest, RotationOfOtherDepthsDoesNothing) {
 TEST_F(ImageViewerTest, ShowImageRunsTheDialogOnlyAfterALoad) {
   Images({{4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}});
   int runs = 0;
-  const auto run = [&](CImageViewerDlg& viewer) {
+  const auto run = [&](ImageViewerModel& viewer) {
     ++runs;
     viewer.Open(kClientWidth, kClientHeight);
     viewer.Close();

@@ -10,9 +10,9 @@ namespace quorvel {
 
 inline constexpr int kSplashMilliseconds = 2000;
 
-class SplashDialog : public QDialog {
+class CSplashDlg : public QDialog {
  public:
-  explicit SplashDialog(QWidget* parent = nullptr);
+  explicit CSplashDlg(QWidget* parent = nullptr);
   const QTimer& Timer() const { return timer_; }
 
  protected:

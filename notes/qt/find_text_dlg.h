@@ -1,5 +1,5 @@
 // The Find Text window on Qt Widgets: a small modeless tool window beside
-// the reader over CFindTextDlg, with the search box, the range drop-down
+// the reader over FindTextModel, with the search box, the range drop-down
 // ("From Current Chapter", "From Start of Book"), "<< &Prev", "&Next >>"
 // (the default) and the centred status line.
 //
@@ -17,16 +17,16 @@
 #include <QWidget>
 #include <memory>
 
-#include "view/reader/find_text.h"
+#include "view/reader/find_text_model.h"
 
 namespace quorvel {
 
-class FindTextWindow : public QWidget, public reader::IFindTextWindow {
+class CFindTextDlg : public QWidget, public reader::IFindTextWindow {
  public:
   // Shows the window over frame (may be null) and opens the model on it.
-  static FindTextWindow* Show(std::unique_ptr<reader::CFindTextDlg> model, QWidget* frame);
+  static CFindTextDlg* Show(std::unique_ptr<reader::FindTextModel> model, QWidget* frame);
 
-  reader::CFindTextDlg& Model() { return *model_; }
+  reader::FindTextModel& Model() { return *model_; }
 
   // IFindTextWindow
   platform::Rect WindowRect() override;
@@ -41,9 +41,9 @@ class FindTextWindow : public QWidget, public reader::IFindTextWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  FindTextWindow(std::unique_ptr<reader::CFindTextDlg> model, QWidget* frame);
+  CFindTextDlg(std::unique_ptr<reader::FindTextModel> model, QWidget* frame);
 
-  std::unique_ptr<reader::CFindTextDlg> model_;
+  std::unique_ptr<reader::FindTextModel> model_;
   QPointer<QWidget> frame_;
   QLineEdit* text_;
   QComboBox* range_;

@@ -15,10 +15,10 @@ inline constexpr const char* kOpenTitleCaption = "Open Title";
 inline constexpr int kOpenTitleWidth = 320;
 inline constexpr int kOpenTitleHeight = 420;
 
-class OpenTitleDialog : public QDialog {
+class COpenTitleDlg : public QDialog {
  public:
   // model (already initialised) must outlive the dialog.
-  OpenTitleDialog(OpenTitleModel& model, QWidget* parent = nullptr);
+  COpenTitleDlg(OpenTitleModel& model, QWidget* parent = nullptr);
 
   QListWidget* List() const { return list_; }
   // Chooses the item at row (-1 for none, which cancels) and ends the
