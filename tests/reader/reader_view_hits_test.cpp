@@ -3,6 +3,8 @@
 // records.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/render/chapter_fixture.h"
 #include "tests/reader/reader_view_fixture.h"
 #include "view/reader/reader_view_hits.h"
@@ -41,6 +43,33 @@ TEST(MarkSearchHits, MatchesFoldingOnlyAsciiCapitalsInTheText) {
               c.positions.size());
     EXPECT_EQ(std::string(chapter->TextView()), c.marked) << c.text;
     EXPECT_EQ(positions, c.positions) << c.text;
+  }
+}
+
+// The Find walk asks HoldsSearchText before it loads a chapter: it must say
+// yes exactly when MarkSearchHits would mark something.
+TEST(HoldsSearchText, AgreesWithMarkSearchHits) {
+  struct Case {
+    std::string text, pattern;
+  };
+  std::vector<Case> cases = {
+      {"Heart", "heart"}, {"the end", "end"}, {"xQz", "qz"}, {"Z", "z"}, {"a", "ab"},
+      {"", "a"},          {"zebra", ""},      {"\xC9t\xE9", "\xE9"}, {std::string(CChapterContent::kMaxTextLength - 2, 'a'), "a"},
+      {std::string(CChapterContent::kMaxTextLength - 3, 'b') , "b"},
+  };
+  // And many small random ones over an alphabet that makes near misses.
+  std::mt19937 random(7);
+  const std::string alphabet = "abAB zZ\xE9";
+  for (int n = 0; n < 3000; ++n) {
+    std::string text(random() % 24, ' '), pattern(1 + random() % 4, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (char& c : pattern) c = "abz \xE9"[random() % 5];
+    cases.push_back({text, pattern});
+  }
+  for (const Case& c : cases) {
+    auto chapter = testing::MakeChapter(c.text);
+    const bool holds = HoldsSearchText(*chapter, c.pattern);
+    EXPECT_EQ(holds, MarkSearchHits(*chapter, c.pattern, nullptr) > 0) << c.text.substr(0, 40) << " / " << c.pattern;
   }
 }
 

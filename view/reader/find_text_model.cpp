@@ -1,5 +1,10 @@
 #include "view/reader/find_text_model.h"
 
+#include <new>
+
+#include "titles/decode_chapter.h"
+#include "view/reader/reader_view_hits.h"
+
 #include "view/reader/main_frame.h"
 
 namespace quorvel::reader {
@@ -23,6 +28,16 @@ bool FindTextModel::Load(int titleIndex, int chapter, bool mark, bool record) {
   std::u16string titleName, chapterName;
   title->GetChapterNames(chapter, titleName, chapterName);
   return frame_.View().LoadChapter(titleIndex, chapter, title->GetName(), chapterName, mark, record);
+}
+
+bool FindTextModel::ChapterHolds(CTitle& title, int chapter, const std::u16string& text) {
+  try {
+    std::unique_ptr<CChapterContent> decoded = title.DecodeChapter(chapter, frame_.Lookup(), frame_.Annotations());
+    if (!decoded) return true;  // the view's load tells the user
+    return HoldsSearchText(*decoded, SearchPattern(text));
+  } catch (const std::bad_alloc&) {
+    return true;  // the view's load reports the shortage
+  }
 }
 
 void FindTextModel::SetStatus(std::u16string status) {
@@ -55,8 +70,12 @@ bool FindTextModel::Walk(CSearchResults& results, int titleIndex, int first, int
     std::u16string titleName, chapterName;
     title->GetChapterNames(c, titleName, chapterName);
     SetStatus(chapterName);
-    Load(titleIndex, c, true, true);
-    if (results.Count() > before) return true;
+    // Only the chapter that holds the next hit is laid out in the view (with
+    // its hits marked and recorded); the others are decoded and searched.
+    if (ChapterHolds(*title, c, results.SearchText())) {
+      Load(titleIndex, c, true, true);
+      if (results.Count() > before) return true;
+    }
     window_->PumpMessages();
     if (stop_ || frame_.CurrentSearch().get() != &results) return false;
   }

@@ -85,6 +85,10 @@ class FindTextModel {
   // dropped results. last: the last chapter loaded, -1 for none.
   bool Walk(CSearchResults& results, int titleIndex, int first, int before, int& last);
   bool Load(int titleIndex, int chapter, bool mark, bool record);
+  // Whether the chapter holds the search text, by decoding and searching it
+  // without the view (true also when it cannot be decoded, so that the
+  // view's load reports that).
+  bool ChapterHolds(CTitle& title, int chapter, const std::u16string& text);
   // Makes hit's chapter current and scrolls to it (loading it first with
   // marking but no recording when reload).
   void ShowHit(CSearchHit hit, bool reload);

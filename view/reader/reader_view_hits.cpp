@@ -1,6 +1,8 @@
 #include "view/reader/reader_view_hits.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -43,6 +45,48 @@ std::string SearchPattern(std::u16string_view searchText) {
   std::u16string lower(searchText.substr(0, kSearchPatternMaxChars));
   for (char16_t& c : lower) c = ToLower(c);
   return platform::WideToAnsi(lower);
+}
+
+bool HoldsSearchText(const CChapterContent& chapter, std::string_view pattern) {
+  if (pattern.empty() || !chapter.HasText()) return false;
+  const uint8_t* text = chapter.Text();
+  const size_t length = chapter.TextLength();
+  // MarkSearchHits marks a first occurrence only while the marked text
+  // stays within the chapter's limit.
+  if (length + kHitCodes > CChapterContent::kMaxTextLength || length < pattern.size()) return false;
+  // Candidates are found by memchr for the pattern's rarest byte (by the
+  // frequency of letters in English text) and, for a letter, its capital;
+  // each is compared whole as MarkSearchHits compares.
+  const size_t m = pattern.size();
+  constexpr std::string_view kByFrequency = " etaoinshrdlcumwfgypbvkjxqz";
+  const auto rarity = [&](uint8_t b) {
+    const size_t at = kByFrequency.find(static_cast<char>(b));
+    return at == std::string_view::npos ? kByFrequency.size() : at;
+  };
+  size_t key = 0;
+  for (size_t j = 1; j < m; ++j) {
+    if (rarity(static_cast<uint8_t>(pattern[j])) > rarity(static_cast<uint8_t>(pattern[key]))) key = j;
+  }
+  const uint8_t small = static_cast<uint8_t>(pattern[key]);
+  const uint8_t capital = small >= 'a' && small <= 'z' ? static_cast<uint8_t>(small - 'a' + 'A') : small;
+  // The key byte of an occurrence lies in [text + key, last).
+  const uint8_t* last = text + (length - m + key + 1);
+  const auto next = [last](const uint8_t* from, uint8_t b) {
+    const void* found = from < last ? std::memchr(from, b, static_cast<size_t>(last - from)) : nullptr;
+    return found != nullptr ? static_cast<const uint8_t*>(found) : last;
+  };
+  const uint8_t* lower = next(text + key, small);
+  const uint8_t* upper = capital == small ? last : next(text + key, capital);
+  while (lower < last || upper < last) {
+    const uint8_t* hit = std::min(lower, upper);
+    const uint8_t* start = hit - key;
+    size_t j = 0;
+    while (j < m && FoldTextByte(start[j]) == static_cast<uint8_t>(pattern[j])) ++j;
+    if (j == m) return true;
+    if (hit == lower) lower = next(hit + 1, small);
+    if (hit == upper) upper = next(hit + 1, capital);
+  }
+  return false;
 }
 
 size_t MarkSearchHits(LaidOutChapter& chapter, std::string_view pattern,

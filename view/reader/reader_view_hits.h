@@ -17,6 +17,10 @@ inline constexpr size_t kSearchPatternMaxChars = 31;
 // The search text as it is matched: lower case, 8-bit, at most 31 bytes.
 std::string SearchPattern(std::u16string_view searchText);
 
+// Whether MarkSearchHits would mark at least one occurrence of pattern in
+// the chapter, without changing it.
+bool HoldsSearchText(const CChapterContent& chapter, std::string_view pattern);
+
 // Inserts 0x1A 0x1E before and 0x19 after every occurrence of pattern in
 // the text, scanning left to right from the start and going on behind each
 // occurrence; a text byte A-Z matches its lower-case letter, every other
