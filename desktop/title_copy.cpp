@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "desktop/title_files.h"
+#include "platform/companion_files.h"
 
 namespace quorvel {
 
@@ -52,7 +53,7 @@ void CopyTitleWithCompanions(platform::IFileSystem& source, const std::string& s
   const std::string from = WithSeparator(sourceFolder, sourceSep);
   const std::string to = WithSeparator(targetFolder, '\\');
   CopyFileWhole(source, from + fileName, target, to + fileName, progress);
-  for (const std::string& companion : {FavoritesFileName(fileName), PictureFileName(fileName)}) {
+  for (const std::string& companion : {FavoritesFileName(fileName), platform::PictureFilePath(fileName)}) {
     if (companion != fileName && source.Exists(from + companion)) {
       CopyFileWhole(source, from + companion, target, to + companion, progress);
     }
@@ -63,7 +64,7 @@ void RemoveTitleWithCompanions(platform::IFileSystem& device, const std::string&
   device.Delete(path);
   const std::string folder = WithSeparator(DeviceFolderOf(path), '\\');
   const std::string name = DeviceNameOf(path);
-  for (const std::string& companion : {FavoritesFileName(name), PictureFileName(name)}) {
+  for (const std::string& companion : {FavoritesFileName(name), platform::PictureFilePath(name)}) {
     if (companion == name) continue;
     try {
       if (device.Exists(folder + companion)) device.Delete(folder + companion);

@@ -58,12 +58,6 @@ std::string FavoritesFileName(const std::string& titleFileName) {
   return name;
 }
 
-std::string PictureFileName(const std::string& titleFileName) {
-  std::string name = titleFileName;
-  ReplaceAll(name, ".", "I.");
-  return name;
-}
-
 std::string WithSeparator(const std::string& folder, char sep) {
   if (!folder.empty() && folder.back() == sep) return folder;
   return folder + sep;

@@ -22,9 +22,9 @@ namespace quorvel {
 // UTF-8. Empty when the file cannot be opened or is shorter than a header.
 std::string ReadTitleName(platform::IFileSystem& fs, const std::string& path);
 
-// The companion files of a title's bare file name.
+// The favourites file of a title's bare file name (its picture file is
+// platform::PictureFilePath).
 std::string FavoritesFileName(const std::string& titleFileName);
-std::string PictureFileName(const std::string& titleFileName);
 
 // folder with sep appended unless it already ends in it.
 std::string WithSeparator(const std::string& folder, char sep);

@@ -38,17 +38,6 @@ class SectionKey {
   RegKey key_ = 0;
 };
 
-uint32_t CountValues(IRegistry& registry, RegKey key) {
-  uint32_t count = 0;
-  for (;; ++count) {
-    char16_t name[260];
-    uint32_t chars = 260;
-    const long rc = registry.EnumValue(key, count, name, &chars, nullptr, nullptr, nullptr);
-    if (rc != kErrorSuccess && rc != platform::kErrorMoreData) break;
-  }
-  return count;
-}
-
 // A value's type and bytes exactly as stored; nullopt when it is missing.
 std::optional<RegValueChange> RawValue(IRegistry& registry, RegKey key, const std::u16string& name) {
   RegValueChange v;
@@ -99,7 +88,7 @@ uint32_t TitlePathCount(IRegistry& registry) {
   if (stored == 0) return 0;
   SectionKey key(registry, false);
   if (!key.get()) return 0;
-  uint32_t n = std::min(stored, CountValues(registry, key.get()));
+  uint32_t n = std::min(stored, CountSettingValues(registry, kTitlePathsSection));
   // Values missing at the end of the list are no folders either.
   while (n > 0 && !RawValue(registry, key.get(), PathName(n))) --n;
   return n;

@@ -8,9 +8,9 @@
 
 #include "export/chapter_blocks.h"
 #include "export/export_error.h"
-#include "maker/picture_file_writer.h"
 #include "maker/png_writer.h"
 #include "platform/code_page.h"
+#include "platform/companion_files.h"
 #include "titles/annotation_source.h"
 #include "titles/chapter_content.h"
 #include "titles/pdb_container.h"
@@ -31,13 +31,6 @@ class MessageKeeper : public platform::IUserInterface {
   }
   std::string last;
 };
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
-}
 
 // Host paths use '/', device paths (and the memory file system) '\\'.
 char SeparatorOf(const std::string& path) { return path.find('\\') != std::string::npos ? '\\' : '/'; }
@@ -169,7 +162,7 @@ class BookBuilder {
     const char separator = SeparatorOf(path);
     const size_t slash = path.rfind(separator);
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string picturePath = folder + maker::PictureFilePath(path.substr(folder.size()));
+    const std::string picturePath = folder + platform::PictureFilePath(path.substr(folder.size()));
     if (records.empty() || !fs_.Exists(picturePath)) return;
     try {
       std::unique_ptr<platform::IFile> file = fs_.OpenRead(picturePath);
@@ -298,7 +291,7 @@ class BookBuilder {
     d.chapter = at->second;
     const std::vector<CTargetRec>& targets = pending.chapters[at->second].targets;
     for (size_t i = 0; i < targets.size() && !targetName.empty(); ++i) {
-      if (SameNameIgnoringCase(targets[i].name, targetName)) {
+      if (SameTargetName(targets[i].name, targetName)) {
         d.targetId = book_.titles[t].chapters[at->second].id + "-" + std::to_string(i);
         break;
       }

@@ -23,13 +23,4 @@ Bytes WritePictureFile(const std::string& name, const std::vector<Bytes>& pictur
   return WritePdb(db);
 }
 
-std::string PictureFilePath(const std::string& titlePath) {
-  std::string path;
-  for (char c : titlePath) {
-    if (c == '.') path += 'I';
-    path += c;
-  }
-  return path;
-}
-
 }  // namespace quorvel::maker

@@ -15,8 +15,4 @@ inline constexpr size_t kMaxPictures = 1000;  // anchor numbers 0-999
 // name: the database name (at most 32 bytes). Throws MakerError for a
 // picture that is not a PNG stream, no pictures, or more than kMaxPictures.
 Bytes WritePictureFile(const std::string& name, const std::vector<Bytes>& pictures);
-
-// The picture file's path for a title's path: every "." replaced by "I.".
-std::string PictureFilePath(const std::string& titlePath);
-
 }  // namespace quorvel::maker

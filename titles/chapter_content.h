@@ -13,6 +13,7 @@
 // Not thread-safe; one owner at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +48,15 @@ struct CTargetRec {
 
   bool operator==(const CTargetRec&) const = default;
 };
+
+// Whether two link target names are the same name: ASCII letters match
+// without regard to case, every other byte only itself.
+inline bool SameTargetName(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
 
 class CChapterContent {
  public:

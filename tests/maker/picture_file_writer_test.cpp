@@ -6,6 +6,7 @@
 
 #include "maker/maker_error.h"
 #include "maker/png_writer.h"
+#include "platform/companion_files.h"
 #include "platform/memory_file_system.h"
 #include "titles/pdb_container.h"
 
@@ -16,9 +17,9 @@ using maker::Bytes;
 using maker::PngColour;
 
 TEST(PictureFile, PathReplacesEveryDot) {
-  EXPECT_EQ(maker::PictureFilePath("\\My Documents\\Atlas.pdb"), "\\My Documents\\AtlasI.pdb");
-  EXPECT_EQ(maker::PictureFilePath("\\Storage Card\\Vol.2\\Atlas.pdb"), "\\Storage Card\\VolI.2\\AtlasI.pdb");
-  EXPECT_EQ(maker::PictureFilePath("Atlas"), "Atlas");
+  EXPECT_EQ(platform::PictureFilePath("\\My Documents\\Atlas.pdb"), "\\My Documents\\AtlasI.pdb");
+  EXPECT_EQ(platform::PictureFilePath("\\Storage Card\\Vol.2\\Atlas.pdb"), "\\Storage Card\\VolI.2\\AtlasI.pdb");
+  EXPECT_EQ(platform::PictureFilePath("Atlas"), "Atlas");
 }
 
 TEST(PictureFile, OneRecordPerPictureInOrder) {

@@ -10,6 +10,7 @@
 #include "maker/source_error.h"
 #include "maker/source_parser.h"
 #include "maker/title_writer.h"
+#include "platform/companion_files.h"
 #include "platform/host_file_system.h"
 #include "titles/title.h"
 #include "tools/qtitle/commands.h"
@@ -91,7 +92,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   // folders of a title with pictures have no dots in their names).
   const std::filesystem::path outputPath(output);
   const std::string picturesPath =
-      (outputPath.parent_path() / maker::PictureFilePath(outputPath.filename().string())).string();
+      (outputPath.parent_path() / platform::PictureFilePath(outputPath.filename().string())).string();
   try {
     WriteWholeFile(fs, output, written.file);
     if (!favoritesPath.empty()) WriteWholeFile(fs, favoritesPath, favorites);

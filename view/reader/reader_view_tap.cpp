@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/companion_files.h"
 #include "platform/user_interface.h"
 #include "view/render/chapter_header_paint.h"
 #include "view/render/chapter_items.h"
@@ -28,22 +29,6 @@ const CLinkRec* LinkAt(const std::vector<CLinkRec>& links, size_t offset) {
   return offset <= size_t{link.textOffset} + link.length ? &link : nullptr;
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-// The title's image file: every "." of its path replaced by "I.".
-std::string ImagePathOf(const std::string& titlePath) {
-  std::string path;
-  for (char c : titlePath) {
-    if (c == '.') path += 'I';
-    path += c;
-  }
-  return path;
-}
 
 }  // namespace
 
@@ -98,7 +83,7 @@ void CReaderView::OpenAnchorAt(size_t offset) {
   CTitle* title = frame_.CatalogueTitle(titleIndex_);
   if (anchor == nullptr || title == nullptr) return;
   const auto& anchors = chapter_->layout.anchors;
-  frame_.ShowImage(ImagePathOf(title->GetPath()), anchors, static_cast<int>(anchor - anchors.data()));
+  frame_.ShowImage(platform::PictureFilePath(title->GetPath()), anchors, static_cast<int>(anchor - anchors.data()));
 }
 
 bool CReaderView::Reload() {
@@ -144,7 +129,7 @@ void CReaderView::FollowToPlace(CLinkRec followed) {
 void CReaderView::GoToTargetNamed(const std::string& name) {
   if (!chapter_) return;
   for (const CTargetRec& target : chapter_->targets) {
-    if (SameNameIgnoringCase(target.name, name)) return GoToOffset(target.textOffset);
+    if (SameTargetName(target.name, name)) return GoToOffset(target.textOffset);
   }
   GoToOffset(0);
 }
