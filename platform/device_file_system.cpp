@@ -81,6 +81,17 @@ void DeviceFileSystem::Replace(const std::string& from, const std::string& to) {
   posix::Replace(HostPath(from), HostPath(to), from, to);
 }
 
+std::unique_ptr<IFile> DeviceFileSystem::CreateExclusive(const std::string& path, const std::string& modeOf) {
+  const std::vector<std::string> names = SplitDevicePath(path);
+  if (names.empty()) throw FileError(FileErrorCause::kAccessDenied, path);
+  struct stat st {};
+  if (::lstat(MapDeviceEntry(filesRoot_, path).c_str(), &st) == 0) throw FileError(FileErrorCause::kAlreadyExists, path);
+  const std::string hostPath = MapDevicePath(filesRoot_, ParentOf(names)) + "/" + names.back();
+  return posix::CreateExclusive(hostPath, path, modeOf.empty() ? std::string() : HostPath(modeOf));
+}
+
+void DeviceFileSystem::SyncFolderOf(const std::string& path) { posix::SyncFolderOf(HostPath(path)); }
+
 void DeviceFileSystem::CreateDirectory(const std::string& path) {
   if (SplitDevicePath(path).empty()) return;
   posix::CreateDirectory(HostPath(path), path);

@@ -32,6 +32,9 @@ class DeviceFileSystem : public IFileSystem {
   // moved itself.
   void Rename(const std::string& from, const std::string& to) override;
   void Replace(const std::string& from, const std::string& to) override;
+  // An existing entry whose name differs only in case counts as there.
+  std::unique_ptr<IFile> CreateExclusive(const std::string& path, const std::string& modeOf) override;
+  void SyncFolderOf(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;

@@ -54,6 +54,10 @@ class FailingFile : public IFile {
     counter_->Count(path_);
     target_->Close();
   }
+  void Sync() override {
+    counter_->Count(path_);
+    target_->Sync();
+  }
 
  private:
   std::unique_ptr<IFile> target_;
@@ -115,6 +119,16 @@ void FailingFileSystem::Rename(const std::string& from, const std::string& to) {
 void FailingFileSystem::Replace(const std::string& from, const std::string& to) {
   counter_->Count(from);
   target_.Replace(from, to);
+}
+
+std::unique_ptr<IFile> FailingFileSystem::CreateExclusive(const std::string& path, const std::string& modeOf) {
+  counter_->Count(path);
+  return std::make_unique<FailingFile>(target_.CreateExclusive(path, modeOf), counter_, path);
+}
+
+void FailingFileSystem::SyncFolderOf(const std::string& path) {
+  counter_->Count(path);
+  target_.SyncFolderOf(path);
 }
 
 void FailingFileSystem::CreateDirectory(const std::string& path) {

@@ -18,4 +18,11 @@ void IFileSystem::Replace(const std::string& from, const std::string& to) {
   Rename(from, to);
 }
 
+std::unique_ptr<IFile> IFileSystem::CreateExclusive(const std::string& path, const std::string&) {
+  if (Exists(path)) throw FileError(FileErrorCause::kAlreadyExists, path);
+  return Create(path);
+}
+
+void IFileSystem::SyncFolderOf(const std::string&) {}
+
 }  // namespace quorvel::platform

@@ -34,6 +34,9 @@ class IFile {
   virtual uint64_t GetLength() = 0;
   // Flushes and closes; further calls throw. Errors while flushing throw.
   virtual void Close() = 0;
+  // Makes what was written durable (fsync) before the file is closed. Files
+  // that live only in memory have nothing to do.
+  virtual void Sync() {}
 };
 
 // One entry found by FindFiles.
@@ -65,6 +68,15 @@ class IFileSystem {
   // file beside it first. Implementations that cannot do it in one step
   // keep this default, which deletes to first.
   virtual void Replace(const std::string& from, const std::string& to);
+  // Creates path as a new, empty file for writing, only when nothing (not
+  // even a dangling link) is there: FileError kAlreadyExists otherwise. The
+  // new file gets the permission bits of the file at modeOf when one is
+  // there, else the defaults of a new file. Used for temporary files
+  // (platform/file_replacement.h); the default checks Exists, then Creates.
+  virtual std::unique_ptr<IFile> CreateExclusive(const std::string& path, const std::string& modeOf);
+  // Makes the entries of the folder that holds path durable (fsync of the
+  // folder), after a Replace. Does nothing where nothing is on a disk.
+  virtual void SyncFolderOf(const std::string& path);
   // Creates a folder (its parent must exist); an existing folder is fine.
   virtual void CreateDirectory(const std::string& path) = 0;
   // Whether a file or folder exists at path.

@@ -111,6 +111,11 @@ void PosixFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) Fail(errno);
 }
 
+void PosixFile::Sync() {
+  CheckOpen();
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) Fail(errno);
+}
+
 namespace posix {
 
 namespace {
@@ -143,6 +148,29 @@ std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& re
                               int extraFlags) {
   const int fd = OpenOrThrow(hostPath, reportPath, O_RDWR | O_CREAT | O_TRUNC | extraFlags);
   return std::make_unique<PosixFile>(fd, reportPath, true);
+}
+
+std::unique_ptr<IFile> CreateExclusive(const std::string& hostPath, const std::string& reportPath,
+                                       const std::string& hostModeOf) {
+  struct stat old {};
+  const bool hasOld = !hostModeOf.empty() && ::stat(hostModeOf.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  int fd;
+  do {
+    fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, hasOld ? 0600 : 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError(CauseFromErrno(errno), reportPath);
+  auto file = std::make_unique<PosixFile>(fd, reportPath, true);
+  if (hasOld) ::fchmod(fd, old.st_mode & 07777);
+  return file;
+}
+
+void SyncFolderOf(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 std::string RealPath(const std::string& hostPath) {
@@ -269,6 +297,12 @@ void HostFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 void HostFileSystem::Replace(const std::string& from, const std::string& to) { posix::Replace(from, to, from, to); }
+
+std::unique_ptr<IFile> HostFileSystem::CreateExclusive(const std::string& path, const std::string& modeOf) {
+  return posix::CreateExclusive(path, path, modeOf);
+}
+
+void HostFileSystem::SyncFolderOf(const std::string& path) { posix::SyncFolderOf(path); }
 
 void HostFileSystem::CreateDirectory(const std::string& path) {
   posix::CreateDirectory(path, path);

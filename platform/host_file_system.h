@@ -29,6 +29,7 @@ class PosixFile : public IFile {
   void Write(const void* buf, size_t n) override;
   uint64_t GetLength() override;
   void Close() override;
+  void Sync() override;
 
  private:
   [[noreturn]] void Fail(int err) const;
@@ -66,6 +67,14 @@ void Rename(const std::string& hostFrom, const std::string& hostTo, const std::s
 // rename(2): to, when it exists and is no folder, is replaced in one step.
 void Replace(const std::string& hostFrom, const std::string& hostTo, const std::string& reportFrom,
              const std::string& reportTo);
+// open(2) with O_CREAT | O_EXCL | O_NOFOLLOW: never an existing entry, never
+// through a link. The mode is that of hostModeOf when a file is there
+// (copied with fchmod), else 0666 less the umask.
+std::unique_ptr<IFile> CreateExclusive(const std::string& hostPath, const std::string& reportPath,
+                                       const std::string& hostModeOf);
+// fsync of the folder that holds hostPath; errors are ignored (some file
+// systems cannot sync a folder), as the rename itself has happened.
+void SyncFolderOf(const std::string& hostPath);
 void CreateDirectory(const std::string& hostPath, const std::string& reportPath);
 bool Exists(const std::string& hostPath);
 // "device:inode" of what hostPath reaches (links followed); empty when
@@ -83,6 +92,8 @@ class HostFileSystem : public IFileSystem {
   void Delete(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Replace(const std::string& from, const std::string& to) override;
+  std::unique_ptr<IFile> CreateExclusive(const std::string& path, const std::string& modeOf) override;
+  void SyncFolderOf(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;

@@ -1,0 +1,115 @@
+#include "platform/file_replacement.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace quorvel::platform {
+namespace {
+
+std::atomic<unsigned> gSerial{0};
+
+// The last name of path, device ('\') or host ('/') spelling.
+size_t NameStart(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+std::string TemporaryName(const std::string& path, unsigned serial) {
+  return path + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp";
+}
+
+// The process id in "NAME.PID-N.tmp" after prefix "NAME.", or 0.
+long PidOf(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) return 0;
+  if (name.compare(name.size() - 4, 4, ".tmp") != 0) return 0;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  const size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 10) return 0;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
+  }
+  return std::strtol(middle.substr(0, dash).c_str(), nullptr, 10);
+}
+
+bool ProcessIsGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+FileReplacement::FileReplacement(IFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {
+  // A name taken (a live writer's, or something planted) is skipped.
+  for (int attempt = 0;; ++attempt) {
+    temp_ = TemporaryName(path_, gSerial.fetch_add(1) + 1);
+    try {
+      file_ = fs_.CreateExclusive(temp_, path_);
+      return;
+    } catch (const FileError& e) {
+      if (e.cause() != FileErrorCause::kAlreadyExists || attempt >= 100) {
+        throw FileError(e.cause(), path_);
+      }
+    }
+  }
+}
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+IFile& FileReplacement::File() {
+  if (!file_) throw FileError(FileErrorCause::kGeneric, path_);
+  return *file_;
+}
+
+void FileReplacement::Commit() {
+  if (!file_ || done_) throw FileError(FileErrorCause::kGeneric, path_);
+  try {
+    file_->Sync();
+    file_->Close();
+    file_.reset();
+    fs_.Replace(temp_, path_);
+    done_ = true;
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  try {
+    fs_.SyncFolderOf(path_);
+  } catch (...) {
+    // The new file is in place; a folder that cannot be synced changes nothing.
+  }
+}
+
+void FileReplacement::Abandon() noexcept {
+  if (done_) return;
+  done_ = true;
+  file_.reset();
+  try {
+    fs_.Delete(temp_);
+  } catch (...) {
+    // Already gone, or the file system refuses: nothing more to do here.
+  }
+}
+
+void ReplaceFile(IFileSystem& fs, const std::string& path, const void* data, size_t n) {
+  FileReplacement replacement(fs, path);
+  if (n > 0) replacement.File().Write(data, n);
+  replacement.Commit();
+}
+
+void RemoveStaleTemporaries(IFileSystem& fs, const std::string& path) {
+  const size_t start = NameStart(path);
+  const std::string folder = path.substr(0, start);
+  const std::string prefix = path.substr(start) + ".";
+  try {
+    for (const FindData& found : fs.FindFiles(folder + prefix + "*.tmp")) {
+      if (found.isDirectory) continue;
+      const long pid = PidOf(found.name, prefix);
+      if (pid > 0 && ProcessIsGone(pid)) fs.Delete(folder + found.name);
+    }
+  } catch (...) {
+    // Leftovers that cannot be listed or removed stay; they harm nothing.
+  }
+}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,64 @@
+// The one way a file that must survive is written: the new content goes to a
+// new file beside it under a unique name (created exclusively, never through
+// a link, with the old file's permissions), is synced, and is renamed over
+// the target, and the folder is synced. Until Commit the target is the old
+// file, whole; a replacement that is dropped (or fails) removes its
+// temporary file. Every writer of a file the user keeps uses this.
+//
+// Temporary names are "NAME.PID-N.tmp" beside NAME, so a later run can tell
+// the leftovers of a killed process (RemoveStaleTemporaries) from the work
+// of a live one. Not shared between threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace quorvel::platform {
+
+class FileReplacement {
+ public:
+  // Creates the temporary file beside path (a device path on a device file
+  // system, a host path on the host one). Throws FileError when it cannot
+  // (a missing folder, no room, no right), naming path.
+  FileReplacement(IFileSystem& fs, std::string path);
+  // Removes the temporary file unless Commit succeeded; never throws.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // The temporary file, open for writing.
+  IFile& File();
+  const std::string& TemporaryPath() const { return temp_; }
+  const std::string& Path() const { return path_; }
+  // Syncs and closes the temporary file, moves it over the target in one
+  // step and syncs the folder. Throws FileError (the temporary file is then
+  // removed and the target untouched). At most once.
+  void Commit();
+  // Removes the temporary file now; the target stays as it was.
+  void Abandon() noexcept;
+
+ private:
+  IFileSystem& fs_;
+  std::string path_;
+  std::string temp_;
+  std::unique_ptr<IFile> file_;
+  bool done_ = false;
+};
+
+// Replaces path's content with n bytes at data through a FileReplacement.
+void ReplaceFile(IFileSystem& fs, const std::string& path, const void* data, size_t n);
+inline void ReplaceFile(IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes) {
+  ReplaceFile(fs, path, bytes.data(), bytes.size());
+}
+
+// Removes the temporary files of path that a process no longer running
+// left behind (a killed writer). Those of live processes stay. Never
+// throws: a leftover that cannot be removed is left.
+void RemoveStaleTemporaries(IFileSystem& fs, const std::string& path);
+
+}  // namespace quorvel::platform
