@@ -25,4 +25,6 @@ std::unique_ptr<IFile> IFileSystem::CreateExclusive(const std::string& path, con
 
 void IFileSystem::SyncFolderOf(const std::string&) {}
 
+std::unique_ptr<IFileLock> IFileSystem::LockWriters(const std::string&) { return std::make_unique<IFileLock>(); }
+
 }  // namespace quorvel::platform
