@@ -85,7 +85,8 @@ class IFileSystem {
   virtual void SyncFolderOf(const std::string& path);
   // Takes the lock that the writers of path hold, across processes, from
   // reading the file to replacing it, so that two read-modify-write runs
-  // (two programs, or two objects in one) never interleave. On disk it is
+  // of a file on disk (by two programs, or two titles in one) never
+  // interleave. On disk it is
   // an advisory lock (flock) on the file "PATH.lock" beside path, made when
   // missing and left there (removing it could let two writers hold
   // different ones); a link or anything but a plain file there is refused.
