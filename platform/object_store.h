@@ -214,9 +214,9 @@ class IObjectStore {
   // was at BeginTransaction). Reads inside it see its writes. Not nested:
   // Begin while one is open fails with kErrorInvalidParameter. A failed
   // call inside a transaction leaves the transaction open; the caller
-  // decides to roll back. After a rollback the store's identifiers and
-  // handles are those of the moment the transaction began (a handle opened
-  // inside it on a database it created fails from then on).
+  // decides to roll back. After a rollback the identifiers handed out
+  // inside it may be handed out again; handles stay open and read afresh (a
+  // handle on a database the transaction created fails from then on).
   virtual bool BeginTransaction() = 0;
   virtual bool CommitTransaction() = 0;
   // Never fails; without an open transaction it does nothing.

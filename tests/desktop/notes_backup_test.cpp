@@ -101,6 +101,7 @@ TEST_F(NotesBackupTest, RestoreWithoutClearingAddsOnlyWhatIsNotThere) {
     // Restoring twice does not double the bookmarks.
     EXPECT_EQ(DeviceBookmarks(), (std::vector<Bookmark>{kBookmark, other})) << "round " << round;
   }
+  ui.answers = {platform::kIdNo};
   EXPECT_EQ(m.Restore().RestoreSummary(),
             "Restored 0 bookmarks from " + desk.path() + ". 2 were already on your device.");
 }
@@ -407,8 +408,9 @@ TEST_F(RestoreAllOrNothingTest, AMergeBeyondWhatABackupHoldsIsRefusedBeforeItSta
   ui.answers = {platform::kIdNo};
   const NotesTransferResult r = m.Restore();
   EXPECT_TRUE(r.Failed());
-  ASSERT_FALSE(r.messages.empty());
-  EXPECT_EQ(r.messages[0].text,
+  ASSERT_EQ(r.messages.size(), 2u);
+  EXPECT_EQ(r.messages[0].text, kCannotOpenBookmarkFile);
+  EXPECT_EQ(r.messages[1].text,
             "Restoring Annotations.bak would give your device 65537 annotations, more than the 65535 a backup file "
             "can hold. The annotations on your device were not changed.");
   EXPECT_EQ(DeviceAnnotations().size(), 65535u);
