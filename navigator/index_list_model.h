@@ -25,8 +25,8 @@
 #include <optional>
 #include <string>
 
-#include "notes/index_list_page.h"
-#include "notes/list_worker.h"
+#include "navigator/index_list_page.h"
+#include "navigator/list_worker.h"
 #include "platform/graphics.h"
 #include "titles/index_list.h"
 
