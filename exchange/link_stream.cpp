@@ -40,6 +40,7 @@ bool LinkStream::Fill(ReadWait wait) {
     if (got) {
       in_.resize(*got);
       ended_ = *got == 0;
+      received_ = received_ || !ended_;
       return !ended_;
     }
     if (wait == ReadWait::kIdleLimited && Now() - quietSince > limits_.idle) {

@@ -73,6 +73,9 @@ class LinkStream {
   // are not lost to a close while the peer still sends.
   void Finish();
 
+  // Whether any byte has arrived from the peer.
+  bool HasReceived() const { return received_; }
+
   void CheckCancelled() const;
   bool IsCancelled() const { return cancelled_ && cancelled_(); }
 
@@ -89,6 +92,7 @@ class LinkStream {
   std::vector<uint8_t> in_;
   size_t inAt_ = 0;
   bool ended_ = false;
+  bool received_ = false;
   std::vector<uint8_t> out_;
 };
 

@@ -66,7 +66,7 @@ class Sender {
       // no time limit for the answer while the connection lives.
       accepted = ack_.WaitAck(ReadWait::kUntilAnswer);
     } catch (const LinkFailure& e) {
-      if (e.kind() != LinkFailure::kBroken) throw;
+      if (e.kind() != LinkFailure::kBroken || stream_.HasReceived()) throw;
       // Closed before it said anything: a receiver already busy with
       // another sender lets a second connection in only to close it.
       events_.Message(kDeviceBusyText);

@@ -353,8 +353,8 @@ TEST(TitleTransfer, TheSenderWaitsAsLongAsTheReceiversUserDecides) {
   limits.slice = platform::Wait(5);
   limits.clock = clock.Function();
   MemoryFileSystem from, to;
-  from.AddFile("\Atlas.pdb", Pattern(9000));
-  to.AddFile("\Atlas.pdb", Pattern(10, 1));
+  from.AddFile("\\Atlas.pdb", Pattern(9000));
+  to.AddFile("\\Atlas.pdb", Pattern(10, 1));
   LinkedPair pair;
   RecordingEvents senderEvents, receiverEvents;
   receiverEvents.answers = {true};
@@ -363,11 +363,11 @@ TEST(TitleTransfer, TheSenderWaitsAsLongAsTheReceiversUserDecides) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // slices for the sender to look at the clock
   };
   auto receiving = std::async(std::launch::async, [&] {
-    return ReceiveTitle(pair.receiver(), to, "\", receiverEvents, limits);
+    return ReceiveTitle(pair.receiver(), to, "\\", receiverEvents, limits);
   });
-  EXPECT_EQ(SendTitle(pair.sender(), from, "\Atlas.pdb", senderEvents, limits).outcome, TransferOutcome::kOk);
+  EXPECT_EQ(SendTitle(pair.sender(), from, "\\Atlas.pdb", senderEvents, limits).outcome, TransferOutcome::kOk);
   EXPECT_EQ(receiving.get().outcome, TransferOutcome::kOk);
-  EXPECT_EQ(platform::ReadWholeFile(to, "\Atlas.pdb"), Pattern(9000));
+  EXPECT_EQ(platform::ReadWholeFile(to, "\\Atlas.pdb"), Pattern(9000));
 }
 
 TEST(TitleSender, CancelEndsTheWaitForTheNamesAnswerAtOnce) {
@@ -375,11 +375,11 @@ TEST(TitleSender, CancelEndsTheWaitForTheNamesAnswerAtOnce) {
   TransferLimits limits = Quick();
   limits.clock = clock.Function();
   MemoryFileSystem from;
-  from.AddFile("\Atlas.pdb", Pattern(10));
+  from.AddFile("\\Atlas.pdb", Pattern(10));
   LinkedPair pair;
   RecordingEvents events;
   auto sending = std::async(std::launch::async, [&] {
-    return SendTitle(pair.sender(), from, "\Atlas.pdb", events, limits);
+    return SendTitle(pair.sender(), from, "\\Atlas.pdb", events, limits);
   });
   Drain(pair.receiver(), platform::Wait(50));  // the name arrived; no answer comes
   clock.Advance(std::chrono::seconds(3600));
@@ -409,10 +409,10 @@ TEST(TransferRun, ASecondSenderIsToldTheReceiverIsBusy) {
   auto first = space.Join(2, "First");
   auto second = space.Join(3, "Second");
   MemoryFileSystem to, from;
-  from.AddFile("\Atlas.pdb", Pattern(10));
+  from.AddFile("\\Atlas.pdb", Pattern(10));
   RecordingEvents receiverEvents;
   auto receiving = std::async(std::launch::async, [&] {
-    return RunReceiveTitle(*receiverLink, to, "\", receiverEvents, Quick());
+    return RunReceiveTitle(*receiverLink, to, "\\", receiverEvents, Quick());
   });
   std::unique_ptr<platform::IIrConnection> held;
   for (int i = 0; i < 400 && !held; ++i) {
@@ -423,17 +423,17 @@ TEST(TransferRun, ASecondSenderIsToldTheReceiverIsBusy) {
     }
   }
   ASSERT_NE(held, nullptr);
-  SendAll(*held, WireName(u"\Held.pdb"));
+  SendAll(*held, WireName(u"\\Held.pdb"));
   uint8_t ack = 0;
   ASSERT_EQ(held->Receive(&ack, 1, platform::Wait(2000)), std::optional<size_t>(1));  // accepted, now busy
 
   RecordingEvents secondEvents;
-  const TransferResult refused = RunSendTitle(*second, from, "\Atlas.pdb", secondEvents, Quick());
+  const TransferResult refused = RunSendTitle(*second, from, "\\Atlas.pdb", secondEvents, Quick());
   EXPECT_EQ(refused.outcome, TransferOutcome::kBusy);
   EXPECT_EQ(secondEvents.messages, std::vector<std::string>{kDeviceBusyText});
   held.reset();
   EXPECT_EQ(receiving.get().outcome, TransferOutcome::kBroken);
-  EXPECT_TRUE(to.FindFiles("\*").empty());
+  EXPECT_TRUE(to.FindFiles("\\*").empty());
 }
 
 TEST(TransferRun, WithSeveralDevicesTheUserChoosesOne) {
@@ -442,13 +442,13 @@ TEST(TransferRun, WithSeveralDevicesTheUserChoosesOne) {
   auto near = space.Join(2, "Near");
   auto far = space.Join(3, "Far");
   MemoryFileSystem from, to;
-  from.AddFile("\Atlas.pdb", Pattern(10));
+  from.AddFile("\\Atlas.pdb", Pattern(10));
   auto nearOffer = near->Listen(platform::kReaderServiceName);
   auto farOffer = far->Listen(platform::kReaderServiceName);
 
   RecordingEvents changedMind;
   changedMind.choice = std::nullopt;
-  EXPECT_EQ(RunSendTitle(*me, from, "\Atlas.pdb", changedMind, Quick()).outcome, TransferOutcome::kCancelled);
+  EXPECT_EQ(RunSendTitle(*me, from, "\\Atlas.pdb", changedMind, Quick()).outcome, TransferOutcome::kCancelled);
   ASSERT_EQ(changedMind.offered.size(), 1u);
   EXPECT_EQ(changedMind.offered[0].size(), 2u);
   EXPECT_EQ(nearOffer->Accept(platform::Wait(10)), nullptr);
@@ -457,17 +457,15 @@ TEST(TransferRun, WithSeveralDevicesTheUserChoosesOne) {
   farOffer.reset();
   RecordingEvents receiverEvents;
   auto receiving = std::async(std::launch::async, [&] {
-    return RunReceiveTitle(*far, to, "\", receiverEvents, Quick());
+    return RunReceiveTitle(*far, to, "\\", receiverEvents, Quick());
   });
-  RecordingEvents chose;
-  chose.choice = 1;
-  TransferResult sent;
-  for (int i = 0; i < 400; ++i) {  // until Far listens again
-    chose.offered.clear();
-    sent = RunSendTitle(*me, from, "\Atlas.pdb", chose, Quick());
-    if (!chose.offered.empty()) break;
+  for (int i = 0; i < 400 && me->EnumerateDevices().size() < 2; ++i) {  // until Far listens again
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  RecordingEvents chose;
+  chose.choice = 1;
+  const TransferResult sent = RunSendTitle(*me, from, "\\Atlas.pdb", chose, Quick());
+  ASSERT_EQ(chose.offered.size(), 1u);
   EXPECT_EQ(sent.outcome, TransferOutcome::kOk);
   EXPECT_EQ(chose.offered[0][1].name, "Far");
   EXPECT_EQ(receiving.get().outcome, TransferOutcome::kOk);
@@ -495,7 +493,7 @@ TEST(TransferRun, AStaleAnnouncementNeverBlocksASend) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later announcement time
   MemoryFileSystem from, to;
-  from.AddFile("\Atlas.pdb", Pattern(5000));
+  from.AddFile("\\Atlas.pdb", Pattern(5000));
   RecordingEvents receiverEvents, senderEvents;
   std::atomic<bool> listening{false};
   auto receiving = std::async(std::launch::async, [&] {
@@ -507,15 +505,15 @@ TEST(TransferRun, AStaleAnnouncementNeverBlocksASend) {
       }
     } events;
     events.flag = &listening;
-    return RunReceiveTitle(liveLink, to, "\", events, Quick());
+    return RunReceiveTitle(liveLink, to, "\\", events, Quick());
   });
   while (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(senderLink.EnumerateDevices().size(), 2u);
-  const TransferResult sent = RunSendTitle(senderLink, from, "\Atlas.pdb", senderEvents, Quick());
+  const TransferResult sent = RunSendTitle(senderLink, from, "\\Atlas.pdb", senderEvents, Quick());
   EXPECT_EQ(sent.outcome, TransferOutcome::kOk);
   EXPECT_TRUE(senderEvents.messages.empty());
   EXPECT_EQ(receiving.get().outcome, TransferOutcome::kOk);
-  EXPECT_EQ(platform::ReadWholeFile(to, "\Atlas.pdb"), Pattern(5000));
+  EXPECT_EQ(platform::ReadWholeFile(to, "\\Atlas.pdb"), Pattern(5000));
   EXPECT_FALSE(std::filesystem::exists((dir / "ir") + "/2.json"));
 }
 
