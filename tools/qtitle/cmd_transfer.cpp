@@ -22,7 +22,7 @@
 #include "platform/tcp_ir_link.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -70,7 +70,7 @@ int Summarise(const std::string& command, const exchange::TransferResult& r, Cli
   // A real time-out says so (the answer to the name has none: the
   // receiver's user may be deciding).
   if (r.outcome == exchange::TransferOutcome::kTimeout && r.connected) events.Message(exchange::kStoppedAnsweringText);
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   json.BeginObject()
       .Field("result", exchange::OutcomeName(r.outcome))
       .Field("name", r.name)
