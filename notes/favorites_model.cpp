@@ -1,7 +1,5 @@
 #include "notes/favorites_model.h"
 
-#include "notes/index_dialog_model.h"
-
 namespace quorvel {
 
 FavoritesModel::FavoritesModel(CTitle& title, platform::IUserInterface& ui, std::string caption)
@@ -12,7 +10,7 @@ bool FavoritesModel::Add(std::u16string_view chapterName, uint16_t chapterNumber
 }
 
 bool FavoritesModel::Remove(int64_t index) {
-  if (ui_.MessageBox(kNavigatorRemoveQuestion, caption_, platform::kMbYesNo | platform::kMbIconQuestion) !=
+  if (ui_.MessageBox(kRemoveFavoriteQuestion, caption_, platform::kMbYesNo | platform::kMbIconQuestion) !=
       platform::kIdYes) {
     return false;
   }

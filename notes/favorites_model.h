@@ -1,6 +1,6 @@
 // The reader's favourites commands as its windows run them: Add to
 // Favorites (after the frame's own question) and the navigator's remove
-// icon, which asks kNavigatorRemoveQuestion first. The file changes
+// icon, which asks kRemoveFavoriteQuestion first. The file changes
 // through AddFavorite and RemoveFavorite (notes/favorites.h); what they
 // refuse is shown once through the user-interface service, after the
 // file's locks are let go, with the reader's texts: the full list in a box
@@ -17,6 +17,10 @@
 #include "platform/user_interface.h"
 
 namespace quorvel {
+
+// Asked before the favourites list's remove icon removes an entry.
+inline constexpr char kRemoveFavoriteQuestion[] =
+    "Are you sure you wish to remove this item from your favorites list?";
 
 class FavoritesModel {
  public:

@@ -16,8 +16,7 @@
 #include "maker/favorites_writer.h"
 #include "maker/title_writer.h"
 #include "notes/favorites_model.h"
-#include "notes/index_dialog_model.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/message_box_script.h"
 #include "titles/favorites_file.h"
@@ -285,7 +284,7 @@ TEST_F(Favorites, TheModelAsksBeforeRemovingAndShowsEachRefusalOnce) {
 
   ui_.answers = {platform::kIdNo};
   EXPECT_FALSE(model.Remove(0));
-  EXPECT_EQ(ui_.Texts(), std::vector<std::string>{kNavigatorRemoveQuestion});
+  EXPECT_EQ(ui_.Texts(), std::vector<std::string>{kRemoveFavoriteQuestion});
   EXPECT_EQ(ui_.shown[0].flags, platform::kMbYesNo | platform::kMbIconQuestion);
   EXPECT_EQ(ui_.captions, std::vector<std::string>{"QuorvelReader"});
   EXPECT_EQ(Listed(), std::vector<std::u16string>{u"Muscles:0"});
