@@ -52,8 +52,10 @@ bool IsIpv4Address(std::string_view text);
 // time, then name), skipping those that cannot be read or parsed.
 std::vector<DiscoveryEntry> ReadDiscoveryFolder(const std::string& folder);
 
-// Writes DEVICEID.json for the entry (temporary name, then rename); returns
-// its path. Throws SocketError (kErrorNetworkDown) when it cannot be written.
+// Writes DEVICEID.json for the entry (platform/file_replacement.h, so a
+// reader never sees half of one; what a killed announcer left beside it
+// goes first); returns its path. Throws SocketError (kErrorNetworkDown)
+// when it cannot be written.
 std::string AnnounceDevice(const std::string& folder, const DiscoveryEntry& entry);
 
 // A device identifier for a device folder: a hash of its absolute path,
