@@ -11,8 +11,8 @@
 
 #include "export/epub_writer.h"
 #include "export/export_error.h"
-#include "platform/failing_file_system.h"
 #include "platform/host_file_system.h"
+#include "testing/failing_file_system.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/xml_check.h"

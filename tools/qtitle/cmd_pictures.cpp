@@ -16,7 +16,7 @@
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
 #include "tools/qtitle/host_files.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -156,7 +156,7 @@ int CmdPictures(const Args& args, std::ostream& out, std::ostream& err) {
   platform::DlPngLibrary library;
   PictureLoader loader(library, fs);
   PictureLister lister(loader, *file, path);
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   json.BeginObject().Field("records", count).Key("pictures").BeginArray();
   for (uint32_t r = 0; r < entries; ++r) {
     const Listed listed = lister.Picture(static_cast<uint16_t>(r));
