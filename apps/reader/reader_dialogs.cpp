@@ -21,10 +21,11 @@
 #include "notes/annotation_model.h"
 #include "notes/favorites.h"
 #include "notes/qt/annotation_dialog.h"
+#include "view/qt/annotation_chapter.h"
 #include "notes/qt/bookmark_dialogs.h"
-#include "notes/qt/find_text_dlg.h"
+#include "view/qt/find_text_dlg.h"
 #include "view/reader/find_text_model.h"
-#include "notes/qt/index_dlg.h"
+#include "navigator/qt/index_dlg.h"
 
 namespace quorvel {
 
@@ -152,8 +153,9 @@ int ReaderDialogs::RunNewAnnotation(int textWidth) {
   if (title == nullptr || !frame_->View().HasChapter()) return 0;
   AnnotationModel model(frame_->Notes(), frame_->Ui(), title->GetName(),
                         static_cast<uint16_t>(frame_->View().ChapterIndex()), frame_->View().GetTopOffset());
-  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
-                             textWidth, parent_.data());
+  LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
+                                   frame_->GetTypography(), textWidth);
+  return RunAnnotationDialog(model, chapter, *title, parent_.data());
 }
 
 bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
@@ -166,8 +168,9 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   for (size_t i = 0; i < catalogue.Count(); ++i)
     if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();
   if (title == nullptr || (!title->IsOpen() && !title->Open())) return false;
-  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
-                             textWidth, parent_.data()) == 1;
+  LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
+                                   frame_->GetTypography(), textWidth);
+  return RunAnnotationDialog(model, chapter, *title, parent_.data()) == 1;
 }
 
 void ReaderDialogs::AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,

@@ -13,7 +13,7 @@
 #include "platform/device_path_match.h"
 #include "platform/folder_remote_device.h"
 #include "platform/host_file_system.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::shelvane {
 
@@ -134,7 +134,7 @@ void WriteTitles(std::ostream& out, const std::vector<ListedTitle>& titles, bool
     for (const auto& t : titles) out << pathOf(t) << "\t" << t.name << "\t" << t.size << "\n";
     return;
   }
-  qtitle::JsonWriter w(out);
+  platform::JsonWriter w(out);
   w.BeginArray();
   for (const auto& t : titles) {
     w.BeginObject().Field("path", pathOf(t)).Field("name", t.name).Field("size", t.size).EndObject();
@@ -163,7 +163,7 @@ int Folders(const Args& args, Session& s, std::ostream& out) {
   const Parsed p = Parse(args, true, false, false);
   ExpectCount(p, 0, 0);
   if (p.json) {
-    qtitle::JsonWriter w(out);
+    platform::JsonWriter w(out);
     w.BeginArray();
     for (const auto& f : s.manager->folders()) w.String(f.folder);
     w.EndArray();

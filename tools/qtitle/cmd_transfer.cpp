@@ -20,7 +20,7 @@
 #include "platform/tcp_ir_link.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -65,7 +65,7 @@ class CliEvents : public exchange::ITransferEvents {
 
 int Summarise(const std::string& command, const exchange::TransferResult& r, const CliEvents& events,
               std::ostream& out, std::ostream& err) {
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   json.BeginObject()
       .Field("result", exchange::OutcomeName(r.outcome))
       .Field("name", r.name)
