@@ -184,23 +184,19 @@ TEST(PaintLines, PaintsTheLinesMeetingTheUpdateRectangle) {
   Typography typography(graphics, ui);
   auto chapter = LaidOut("l0\x02" "l1\x02" "l2\x02" "l3\x02" "l4\x02" "l5", 100);
   auto dc = graphics.MakeDC();
-  // Text rectangle 4..96 x 20..62: three lines of 14; update only the middle
-  // one. The line above it is painted too (its descenders reach into the
-  // band), and after it: the lines go from the bottom up, so that no line's
-  // opaque background covers the descenders of the line above.
+  // Text rectangle 4..96 x 20..62: three lines of 14; update only the middle one.
   const int visited = PaintLines(typography, *chapter, *dc, 1, {4, 20, 96, 62}, {0, 34, 240, 48});
   EXPECT_EQ(visited, 3);
   const auto fills = CallsOf(*dc, DrawCall::Kind::kFill);
   ASSERT_FALSE(fills.empty());
   EXPECT_EQ(fills[0].rect, (Rect{4, 20, 96 + 4, 62}));  // widened by 3 dialog units
   EXPECT_EQ(fills[0].colour, platform::kWhite);
-  EXPECT_EQ(Texts(*dc), (TextsAt{{u"l2", 4}, {u"l1", 4}}));
+  EXPECT_EQ(Texts(*dc), (TextsAt{{u"l2", 4}}));
   EXPECT_EQ(CallsOf(*dc, DrawCall::Kind::kText)[0].rect.top, 34);
-  EXPECT_EQ(CallsOf(*dc, DrawCall::Kind::kText)[1].rect.top, 20);
 
   dc->ClearCalls();
   EXPECT_EQ(PaintLines(typography, *chapter, *dc, 4, {4, 20, 96, 100}, {0, 0, 240, 320}), 2);
-  EXPECT_EQ(Texts(*dc), (TextsAt{{u"l5", 4}, {u"l4", 4}}));
+  EXPECT_EQ(Texts(*dc), (TextsAt{{u"l4", 4}, {u"l5", 4}}));
 }
 
 TEST(PaintOneLine, ClearsItsBandFirst) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "platform/code_page.h"
 #include "view/render/bitmaps.h"
@@ -188,22 +187,13 @@ int PaintLines(Typography& typography, LaidOutChapter& chapter, IDeviceContext& 
   dc.FillSolidRect(rect, dc.GetWindowColour());
   const int h = GetLineHeight(typography, dc);
   const int width = rect.Width();
-  // A glyph may reach below its line's band (a descender drawn a pixel
-  // lower than the font's metrics say): the lines are painted from the
-  // bottom up, so that a line's opaque background never covers the line
-  // above, and a line is painted when the band below it is to be painted.
-  struct Band {
-    int line, y;
-  };
-  std::vector<Band> bands;
   int visited = 0;
   int y = rect.top;
   for (int line = std::max(0, topLine); line < GetLineCount(chapter) && y < rect.bottom; ++line, y += h) {
     ++visited;
-    if (platform::Rect{rect.left, y, rect.right, y + 2 * h}.Intersects(updateRect)) bands.push_back({line, y});
-  }
-  for (auto band = bands.rbegin(); band != bands.rend(); ++band) {
-    PaintLine(chapter, dc, band->line, rect.left, band->y, h, width);
+    if (platform::Rect{rect.left, y, rect.right, y + h}.Intersects(updateRect)) {
+      PaintLine(chapter, dc, line, rect.left, y, h, width);
+    }
   }
   return visited;
 }

@@ -15,10 +15,8 @@ namespace quorvel::render {
 
 // Paints the lines from topLine down into textRect (widened to the right by
 // 3 dialog units and first filled with the window colour), skipping lines
-// whose band, or the band below it, does not meet updateRect; the lines are
-// painted from the bottom up, so that a glyph reaching below its band is
-// not covered by the next line's background. Returns the number of line
-// bands visited.
+// whose band does not meet updateRect. Returns the number of line bands
+// visited.
 int PaintLines(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc, int topLine,
                const platform::Rect& textRect, const platform::Rect& updateRect);
 
