@@ -397,7 +397,24 @@ class Converter {
       return;
     }
     ImportedParagraph& p = Current(s);
-    std::string text = (space_ && HasText(p) ? " " : "") + bytes;
+    // A space between runs belongs to the one before it, in its style.
+    // A space between runs goes with the plain one of the two.
+    std::string text = bytes;
+    if (space_ && HasText(p)) {
+      ImportedRun& last = p.runs.back();
+      const bool lastPlain = last.kind == ImportedRun::Kind::kText && last.style == 0 && !last.hasColour;
+      const bool same = last.kind == ImportedRun::Kind::kText && last.style == s.style &&
+                        last.hasColour == s.hasColour && last.colour == s.colour;
+      if (lastPlain || same) {
+        last.text += ' ';
+      } else if (s.style == 0 && !s.hasColour) {
+        text = " " + text;
+      } else {
+        ImportedRun space;
+        space.text = " ";
+        p.runs.push_back(std::move(space));
+      }
+    }
     space_ = false;
     if (!keepSpaces && text == " ") return;
     if (!p.runs.empty()) {
