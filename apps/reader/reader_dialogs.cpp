@@ -128,12 +128,16 @@ void ReaderDialogs::ShowFindText(std::unique_ptr<FindTextModel> find) {
   CFindTextDlg::Show(std::move(find), parent_.data());
 }
 
-std::optional<BookmarkInput> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {
+std::optional<Bookmark> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {
   if (frame_ == nullptr) return std::nullopt;
   AddBookmarkModel model(frame_->Notes(), frame_->Ui(), AddBookmarkModel::kNewBookmark, proposedDescription);
   RunAddBookmarkDialog(model, parent_.data());
   if (model.End() != BookmarkDialogEnd::kOk) return std::nullopt;
-  return BookmarkInput{model.Description(), model.Note(), model.Category()};
+  Bookmark chosen;
+  chosen.description = model.Description();
+  chosen.note = model.Note();
+  chosen.category = model.Category();
+  return chosen;
 }
 
 void ReaderDialogs::RunBookmarks() {
