@@ -313,8 +313,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   platform::FixedMetricsGraphics graphics;
   const std::unique_ptr<FixedMetricsDC> dc = graphics.MakeDC();
-  platform::SilentUserInterface ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   const int h = GetLineHeight(typography, *dc);
 
   LayoutChapter(c, *dc, 228);

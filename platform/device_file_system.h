@@ -38,6 +38,7 @@ class DeviceFileSystem : public IFileSystem {
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
 
   // The host path a device path maps to (see MapDevicePath).
   std::string HostPath(const std::string& devicePath) const;

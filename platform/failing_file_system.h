@@ -44,6 +44,8 @@ class FailingFileSystem : public IFileSystem {
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  // Not counted and never failed: it throws nothing.
+  std::optional<FileStamp> Stamp(const std::string& path) override { return target_.Stamp(path); }
 
   struct Counter;
 

@@ -80,6 +80,8 @@ bool Exists(const std::string& hostPath);
 // "device:inode" of what hostPath reaches (links followed); empty when
 // nothing is there.
 std::string Identify(const std::string& hostPath);
+// The stamp of the regular file at hostPath (links followed), or none.
+std::optional<FileStamp> Stamp(const std::string& hostPath);
 }  // namespace posix
 
 class HostFileSystem : public IFileSystem {
@@ -97,6 +99,7 @@ class HostFileSystem : public IFileSystem {
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 
 }  // namespace quorvel::platform

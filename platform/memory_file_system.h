@@ -31,6 +31,7 @@ class MemoryFileSystem : public IFileSystem {
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
 
   // Test helpers. AddFile creates the missing folders on the way and
   // replaces an existing file; FileBytes throws FileError(kFileNotFound)

@@ -90,7 +90,7 @@ const PhraseDecoder& EmptyDecoder() {
 
 }  // namespace
 
-CTitle::CTitle(platform::IFileSystem& fs, platform::IUserInterface* ui, std::string path) : fs_(fs), ui_(ui) {
+CTitle::CTitle(platform::IFileSystem& fs, std::string path) : fs_(fs) {
   AttachPath(std::move(path));
 }
 
@@ -98,7 +98,6 @@ CTitle::~CTitle() { Clear(); }
 
 bool CTitle::Fail(const std::string& text) {
   lastError_ = text;
-  if (ui_) ui_->ReportError(text);
   return false;
 }
 

@@ -131,7 +131,7 @@ std::optional<BookmarkInput> ReaderDialogs::RunAddBookmark(const std::u16string&
   if (frame_ == nullptr) return std::nullopt;
   AddBookmarkModel model(frame_->Notes(), frame_->Ui(), AddBookmarkModel::kNewBookmark, proposedDescription);
   RunAddBookmarkDialog(model, parent_.data());
-  if (model.End() != BookmarkDialogEnd::kOk) return std::nullopt;
+  if (model.End() != DialogEnd::kOk) return std::nullopt;
   return BookmarkInput{model.Description(), model.Note(), model.Category()};
 }
 
@@ -165,7 +165,11 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   CTitle* title = nullptr;
   for (size_t i = 0; i < catalogue.Count(); ++i)
     if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();
-  if (title == nullptr || (!title->IsOpen() && !title->Open())) return false;
+  if (title == nullptr) return false;
+  if (!title->IsOpen() && !title->Open()) {
+    frame_->Ui().ReportError(title->LastError());
+    return false;
+  }
   return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
                              textWidth, parent_.data()) == 1;
 }

@@ -64,7 +64,10 @@ std::unique_ptr<LaidOutChapter> LoadCopy(AnnotationModel& model, CTitle& title, 
                                          IAnnotationSource& annotations, int width) {
   try {
     std::unique_ptr<CChapterContent> decoded = title.DecodeChapter(model.Chapter(), lookup, annotations);
-    if (!decoded) return nullptr;
+    if (!decoded) {
+      model.Ui().ReportError(title.LastError());
+      return nullptr;
+    }
     auto chapter = std::make_unique<LaidOutChapter>(std::move(*decoded));
     platform::QtDeviceContext measure(static_cast<QPaintDevice*>(nullptr));
     render::LayoutChapter(*chapter, measure, width);
@@ -152,7 +155,7 @@ int RunAnnotationDialog(AnnotationModel& model, CTitle& title, ITitleLookup& loo
   });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.exec();
-  if (model.End() == BookmarkDialogEnd::kOpen) model.Cancel();
+  if (model.End() == DialogEnd::kOpen) model.Cancel();
   return model.Result();
 }
 

@@ -35,10 +35,11 @@ inline constexpr const char* kAddFavoriteQuestion =
 struct MainFrameServices {
   LibraryContext& library;
   NotesContext& notes;
-  Typography& typography;  // its user interface shows the frame's messages
-  IReaderWindow& window;   // the view's window
+  Typography& typography;
+  IReaderWindow& window;  // the view's window
   IFrameShell& shell;
   IFrameDialogs& dialogs;
+  platform::IUserInterface& ui;  // shows the frame's and the view's messages
 };
 
 // The reading position as the frame reports it.
@@ -68,7 +69,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // ---- choosing and opening titles ----
   // Opens the title file at path as the frame's title, in place of the
   // catalogue entry at the title index, and shows its chapter 0. Throws
-  // TitleOpenFailure when the file cannot be opened as a title.
+  // TitleOpenFailure, for the caller to show, when the file cannot be
+  // opened as a title.
   void OpenTitle(const std::string& path);
   // Runs the Open Title dialog until a title is opened, then its cover and
   // the navigator. requestedFileName (a bare file name, may be empty) is
@@ -140,7 +142,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   }
   void DiscardSearch() { search_.reset(); }
   // Where the frame's messages are shown.
-  platform::IUserInterface& Ui() const { return services_.typography.Ui(); }
+  platform::IUserInterface& Ui() const { return services_.ui; }
 
   // ---- IReaderFrame ----
   CTitle* CatalogueTitle(int titleIndex) override;
@@ -187,8 +189,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   }
 
  private:
-  // Makes the title of path on fs and opens it fully. A failure is
-  // reported and throws TitleOpenFailure.
+  // Makes the title of path on fs and opens it fully. A failure throws
+  // TitleOpenFailure with the reason.
   std::shared_ptr<CTitle> LoadTitle(platform::IFileSystem& fs, const std::string& path);
   // Opens the title of path on fs as the frame's title, in place of the
   // catalogue entry at the title index; see OpenTitle.

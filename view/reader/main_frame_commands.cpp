@@ -41,8 +41,8 @@ void CMainFrame::JumpBackCommand() {
   if (!position) return;
   try {
     GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
-  } catch (const TitleOpenFailure&) {
-    // Reported by the open; the chapter shown stays.
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());  // the chapter shown stays
   }
 }
 
@@ -66,7 +66,8 @@ void CMainFrame::SendCommand() {
   titleIndex_ = index;
   try {
     OpenTitle(path);
-  } catch (const TitleOpenFailure&) {
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());
     ForgetTitle();
     OpenCommand();
     return;

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/graphics.h"
+#include "platform/user_interface.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
 #include "view/reader/jump_history.h"
@@ -37,8 +38,8 @@ enum class ScrollAction { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition
 
 class CReaderView {
  public:
-  // All three must outlive the view.
-  CReaderView(Typography& typography, IReaderFrame& frame, IReaderWindow& window);
+  // All four must outlive the view; ui shows the view's messages.
+  CReaderView(Typography& typography, platform::IUserInterface& ui, IReaderFrame& frame, IReaderWindow& window);
   ~CReaderView();
   CReaderView(const CReaderView&) = delete;
   CReaderView& operator=(const CReaderView&) = delete;
@@ -132,6 +133,7 @@ class CReaderView {
   void ReportOutOfMemory();
 
   Typography& typography_;
+  platform::IUserInterface& ui_;
   IReaderFrame& frame_;
   IReaderWindow& window_;
   platform::Rect client_;
