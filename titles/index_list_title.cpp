@@ -8,6 +8,7 @@ namespace quorvel {
 
 bool CTitle::ReadIndexEntry(std::u16string_view list, int64_t i, platform::IFile* file, bool withTarget,
                             IndexEntry& entry) {
+  if (HasChangedOnDisk()) return Fail(ChangedOnDiskText());
   try {
     return GetIndexLists().ReadIndexEntry(fs_, list, i, file, withTarget, entry);
   } catch (const platform::FileError& e) {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ class CTitle {
   // Releases the contents tree, record list, phrase dictionary and tree.
   void Clear();
   bool IsOpen() const { return !contents_.empty(); }
+  // Whether the file at the path is no longer the one the last Open read:
+  // its length, change time or identity differ, or it is gone (the file
+  // system's Stamp). False before Open and where the file system cannot
+  // tell. Reading a chapter or an index entry of a changed title fails with
+  // ChangedOnDiskText() instead of showing bytes of another file.
+  bool HasChangedOnDisk() const;
+  std::string ChangedOnDiskText() const { return path_ + " has changed on disk."; }
 
   // The text for the user of the last failure of this title ("" when none
   // yet).
@@ -211,6 +219,7 @@ class CTitle {
   int16_t chapterCount_ = 0;
   uint32_t fileLength_ = 0;
   ListHeader indexListHeader_;
+  std::optional<platform::FileStamp> stamp_;  // of the file the open read
 
   std::vector<uint8_t> dictionary_;
   std::unique_ptr<const PhraseDecoder> decoder_;  // while open

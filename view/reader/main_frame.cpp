@@ -150,6 +150,34 @@ void CMainFrame::KeepTitleInCatalogue() {
   OpenCommand();
 }
 
+bool CMainFrame::CheckTitleUnchanged() {
+  if (title_ == nullptr || !title_->HasChangedOnDisk()) return true;
+  Ui().ReportError(title_->ChangedOnDiskText());
+  ReopenTitle();
+  return false;
+}
+
+void CMainFrame::TitleChangedOnDisk(int titleIndex) {
+  if (title_ == nullptr || titleIndex != titleIndex_ || !title_->HasChangedOnDisk()) return;
+  ReopenTitle();
+}
+
+void CMainFrame::ReopenTitle() {
+  std::shared_ptr<CTitle> reopened;
+  try {
+    reopened = LoadTitle(title_->FileSystem(), title_->GetPath());
+  } catch (const TitleOpenFailure&) {
+    // What it holds now is no title: it is closed without a second message.
+    ForgetTitle();
+    OpenCommand();
+    return;
+  }
+  services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), reopened);
+  const int chapter = chapter_ < reopened->GetChapterCount() ? chapter_ : 0;
+  ShowTitle(std::move(reopened));
+  if (chapter != 0) ShowChapter(chapter);
+}
+
 void CMainFrame::ShowChapter(int chapter) {
   chapter_ = chapter;
   std::u16string titleName, chapterName;

@@ -158,6 +158,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   void ViewStateChanged() override { services_.shell.StateChanged(); }
   void PreviousChapter() override { PreviousChapterCommand(); }
   ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
+  void TitleChangedOnDisk(int titleIndex) override;
   ISearchHitSink* SearchResults() override { return search_.get(); }
   bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                  long offset) override;
@@ -208,6 +209,14 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // when that index moved); without such an entry the title is dropped and
   // the Open Title dialog comes back.
   void KeepTitleInCatalogue();
+  // When the open title's file has changed on disk since it was opened:
+  // tells the user once, opens it again and returns false. Before a
+  // command reads what the open kept (index lists, properties).
+  bool CheckTitleUnchanged();
+  // Opens the open title's file again in place of the changed one, at the
+  // chapter shown when it still has it, else chapter 0; when it no longer
+  // opens, the title is closed and the Open Title dialog comes back.
+  void ReopenTitle();
 
   MainFrameServices services_;
   AnnotationDbSource annotations_;

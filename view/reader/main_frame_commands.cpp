@@ -18,7 +18,7 @@ void CMainFrame::PreviousChapterCommand() {
 }
 
 void CMainFrame::NavigatorCommand() {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
   if (!choice.ok) {
     OpenCommand();
@@ -47,7 +47,7 @@ void CMainFrame::JumpBackCommand() {
 }
 
 void CMainFrame::PropertiesCommand() {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   TitlePropertiesModel model(services_.library, static_cast<size_t>(titleIndex_));
   services_.dialogs.RunTitleProperties(model);
   if (model.End() != DialogEnd::kDeleted) return;

@@ -95,7 +95,13 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
     if (title == nullptr) return false;
     std::unique_ptr<CChapterContent> decoded = title->DecodeChapter(chapter, frame_.Lookup(), frame_.Annotations());
     if (!decoded) {
-      ui_.ReportError(title->LastError());
+      if (!title->HasChangedOnDisk()) {
+        ui_.ReportError(title->LastError());
+      } else if (changedTitle_ != title) {
+        changedTitle_ = title;
+        ui_.ReportError(title->ChangedOnDiskText());
+        window_.CallLater(0, [this, titleIndex] { frame_.TitleChangedOnDisk(titleIndex); });
+      }
       return false;
     }
     chapterIndex_ = chapter;

@@ -134,6 +134,9 @@ class CReaderView {
 
   Typography& typography_;
   platform::IUserInterface& ui_;
+  // The title last found changed on disk: told once, however many loads
+  // fail on it before the frame has opened it again.
+  const CTitle* changedTitle_ = nullptr;
   IReaderFrame& frame_;
   IReaderWindow& window_;
   platform::Rect client_;

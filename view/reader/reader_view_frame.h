@@ -90,6 +90,10 @@ class IReaderFrame {
   // The frame's previous chapter command: loads chapter - 1 into the view.
   virtual void PreviousChapter() = 0;
   virtual ResolvedTarget ResolveLinkTarget(const CLinkRec& link) = 0;
+  // The catalogue title at titleIndex was found changed on disk while the
+  // view read it (the user has been told): the frame opens it again or
+  // closes it. Called later, from the message loop, not from inside a load.
+  virtual void TitleChangedOnDisk(int /*titleIndex*/) {}
   // Opens the title if needed, loads the chapter into the view and goes to
   // the offset; false when no title is shown. Throws TitleOpenFailure
   // (titles/title_failure.h, not yet shown) when the title cannot be
