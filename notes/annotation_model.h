@@ -43,8 +43,6 @@ class AnnotationModel {
   platform::CEOID Id() const { return id_; }
   const std::u16string& TitleName() const { return titleName_; }
   uint16_t Chapter() const { return chapter_; }
-  // Where the dialog's messages are shown.
-  platform::IUserInterface& Ui() const { return ui_; }
   // The display position the dialog starts from: the reading position, or
   // the annotation's marker.
   long StartPosition() const { return start_; }

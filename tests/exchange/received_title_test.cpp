@@ -7,7 +7,7 @@
 
 #include "exchange/received_name.h"
 #include "exchange/title_receiver.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/code_page.h"
 #include "platform/memory_file_system.h"
 #include "tests/exchange/transfer_fixture.h"

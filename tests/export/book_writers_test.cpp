@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "export/export_error.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/xml_check.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/device_file_system.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/platform/file_system_contract.h"

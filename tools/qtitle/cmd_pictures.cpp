@@ -14,7 +14,7 @@
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
 #include "tools/qtitle/host_files.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -68,7 +68,7 @@ int CmdPictures(const Args& args, std::ostream& out, std::ostream& err) {
   if (!CountRecords(fs, path, count, entries, err)) return 1;
   platform::DlPngLibrary library;
   PictureLoader loader(library, fs);
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   json.BeginObject().Field("records", count).Key("pictures").BeginArray();
   for (uint32_t r = 0; r < entries; ++r) {
     CDib dib;
