@@ -59,8 +59,8 @@ class CTitle {
   // the 78-byte database header and sets the name. A file shorter than the
   // header is unreadable. On failure the name is empty. The
   // header record is read in the same go for the format and the title ID;
-  // when it is damaged they read 0 and nothing is reported (the full open
-  // reports it).
+  // when it is damaged they read 0 and LastError() stays as it was (the
+  // full open fails with the reason).
   bool AttachPath(std::string path);
   // Whether the last AttachPath read the database header.
   bool HasDatabaseHeader() const { return hasDatabaseHeader_; }

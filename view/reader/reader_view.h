@@ -7,9 +7,10 @@
 // It draws nothing on its own: the window (IReaderWindow) repaints by
 // calling Paint; everything outside the view goes through IReaderFrame.
 //
-// Entry points (LoadChapter, OnTap, OnKeyDown) report a memory shortage
-// with the platform's out-of-memory message and never throw. Not
-// thread-safe: the user-interface thread only.
+// Entry points (LoadChapter, OnTap, OnKeyDown) show why a chapter cannot be
+// decoded (a title changed on disk once, then handed to the frame to open
+// again), report a memory shortage with the platform's out-of-memory
+// message and never throw. Not thread-safe: the user-interface thread only.
 #pragma once
 
 #include <memory>
