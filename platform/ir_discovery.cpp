@@ -13,6 +13,8 @@
 #include <tuple>
 
 #include "platform/code_page.h"
+#include "platform/file_replacement.h"
+#include "platform/host_file_system.h"
 #include "platform/socket_error.h"
 
 namespace quorvel::platform {
@@ -339,13 +341,12 @@ std::string AnnounceDevice(const std::string& folder, const DiscoveryEntry& anno
     entry.ownerHost = DiscoveryHostName();
   }
   const std::string path = folder + "/" + std::to_string(entry.deviceId) + ".json";
-  const std::string temp = folder + "/." + std::to_string(entry.deviceId) + "." + std::to_string(::getpid()) + ".tmp";
   const std::string text = FormatDiscoveryFile(entry);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) Down();
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  HostFileSystem fs;
+  RemoveStaleTemporaries(fs, path);
+  try {
+    ReplaceFile(fs, path, text.data(), text.size());
+  } catch (const FileError&) {
     Down();
   }
   return path;

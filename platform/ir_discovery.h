@@ -77,9 +77,11 @@ void WithdrawEntry(const DiscoveryEntry& entry);
 // This host's name as announced in ownerHost.
 std::string DiscoveryHostName();
 
-// Writes DEVICEID.json for the entry (temporary name, then rename), with
-// this process and host as its owner unless the entry names one; returns
-// its path. Throws SocketError (kErrorNetworkDown) when it cannot be written.
+// Writes DEVICEID.json for the entry (platform/file_replacement.h, so a
+// reader never sees half of one; what a killed announcer left beside it
+// goes first), with this process and host as its owner unless the entry
+// names one; returns its path. Throws SocketError (kErrorNetworkDown) when
+// it cannot be written.
 std::string AnnounceDevice(const std::string& folder, const DiscoveryEntry& entry);
 
 // A device identifier for a device folder: a hash of its absolute path,

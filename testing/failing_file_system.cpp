@@ -141,6 +141,11 @@ bool FailingFileSystem::Exists(const std::string& path) {
   return target_.Exists(path);
 }
 
+bool FailingFileSystem::IsPlainFile(const std::string& path) {
+  counter_->Count(path);
+  return target_.IsPlainFile(path);
+}
+
 std::string FailingFileSystem::Identify(const std::string& path) {
   counter_->Count(path);
   return target_.Identify(path);
