@@ -21,10 +21,11 @@
 #include "notes/annotation_model.h"
 #include "notes/favorites.h"
 #include "notes/qt/annotation_dialog.h"
+#include "view/qt/annotation_chapter.h"
 #include "notes/qt/bookmark_dialogs.h"
-#include "notes/qt/find_text_dlg.h"
+#include "view/qt/find_text_dlg.h"
 #include "view/reader/find_text_model.h"
-#include "notes/qt/index_dlg.h"
+#include "navigator/qt/index_dlg.h"
 
 namespace quorvel {
 
@@ -127,12 +128,16 @@ void ReaderDialogs::ShowFindText(std::unique_ptr<FindTextModel> find) {
   CFindTextDlg::Show(std::move(find), parent_.data());
 }
 
-std::optional<BookmarkInput> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {
+std::optional<Bookmark> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {
   if (frame_ == nullptr) return std::nullopt;
   AddBookmarkModel model(frame_->Notes(), frame_->Ui(), AddBookmarkModel::kNewBookmark, proposedDescription);
   RunAddBookmarkDialog(model, parent_.data());
   if (model.End() != BookmarkDialogEnd::kOk) return std::nullopt;
-  return BookmarkInput{model.Description(), model.Note(), model.Category()};
+  Bookmark chosen;
+  chosen.description = model.Description();
+  chosen.note = model.Note();
+  chosen.category = model.Category();
+  return chosen;
 }
 
 void ReaderDialogs::RunBookmarks() {
@@ -152,8 +157,9 @@ int ReaderDialogs::RunNewAnnotation(int textWidth) {
   if (title == nullptr || !frame_->View().HasChapter()) return 0;
   AnnotationModel model(frame_->Notes(), frame_->Ui(), title->GetName(),
                         static_cast<uint16_t>(frame_->View().ChapterIndex()), frame_->View().GetTopOffset());
-  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
-                             textWidth, parent_.data());
+  LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
+                                   frame_->GetTypography(), textWidth);
+  return RunAnnotationDialog(model, chapter, *title, parent_.data());
 }
 
 bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
@@ -166,8 +172,9 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   for (size_t i = 0; i < catalogue.Count(); ++i)
     if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();
   if (title == nullptr || (!title->IsOpen() && !title->Open())) return false;
-  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
-                             textWidth, parent_.data()) == 1;
+  LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
+                                   frame_->GetTypography(), textWidth);
+  return RunAnnotationDialog(model, chapter, *title, parent_.data()) == 1;
 }
 
 void ReaderDialogs::AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,
