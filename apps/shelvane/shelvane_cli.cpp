@@ -313,23 +313,38 @@ int Restore(const Args& args, Session& s, std::ostream& out) {
 struct Command {
   const char* name;
   std::function<int(const Args&, Session&, std::ostream&)> run;
+  const char* usage;  // after "Shelvane [--device DIR] "
+  const char* summary;
 };
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"folders", Folders},
-      {"folder", [](const Args& a, Session& s, std::ostream&) { return Folder(a, s); }},
-      {"list", List},
-      {"list-desktop", ListDesktop},
-      {"install", [](const Args& a, Session& s, std::ostream&) { return Install(a, s); }},
-      {"remove", [](const Args& a, Session& s, std::ostream&) { return Remove(a, s); }},
-      {"backup", Backup},
-      {"restore", Restore},
+      {"folders", Folders, "folders --json", "the device's title folders, in order"},
+      {"folder", [](const Args& a, Session& s, std::ostream&) { return Folder(a, s); },
+       "folder add DEVICEPATH | folder remove DEVICEPATH | folder new DEVICEPARENT NAME",
+       "adds a title folder, removes one with its titles, or makes a new device folder"},
+      {"list", List, "list [--folder DEVICEPATH] --json", "the titles in a device folder (default: the first title folder)"},
+      {"list-desktop", ListDesktop, "list-desktop [FOLDER] --json", "the desktop titles of FOLDER not on the device"},
+      {"install", [](const Args& a, Session& s, std::ostream&) { return Install(a, s); },
+       "install FILE... [--folder DEVICEPATH] [--replace]",
+       "copies titles with their companion files; an existing title is replaced only with --replace"},
+      {"remove", [](const Args& a, Session& s, std::ostream&) { return Remove(a, s); }, "remove DEVICEPATH...",
+       "removes titles with their companion files"},
+      {"backup", Backup, "backup [FOLDER]",
+       "writes Annotations.bak and Bookmarks.bak into FOLDER (default: the current folder)"},
+      {"restore", Restore, "restore [FOLDER] [--replace]",
+       "loads the backups of FOLDER back; --replace clears the device's notes first"},
   };
   return commands;
 }
 
 }  // namespace
+
+std::vector<std::string> ShelvaneCommandNames() {
+  std::vector<std::string> names;
+  for (const Command& c : Commands()) names.emplace_back(c.name);
+  return names;
+}
 
 bool IsShelvaneCommand(const std::string& name) {
   const auto& c = Commands();
@@ -344,6 +359,12 @@ int RunShelvaneCommand(const Args& args, const std::string& deviceRoot, std::ost
   if (it == commands.end()) {
     err << "Shelvane: unknown command '" << name << "'\n" << kShelvaneUsage;
     return 2;
+  }
+  if (std::any_of(args.begin() + 1, args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    out << "Usage: Shelvane [--device DIR] " << it->usage << "\n\n  " << it->summary << "\n\n"
+        << "  --device DIR   the device folder (default: $QUORVEL_DEVICE, else $XDG_DATA_HOME/quorvel/device)\n"
+        << "Exit status: 0 on success, 1 when the work failed, 2 for a bad command line.\n";
+    return 0;
   }
   try {
     // The desktop folder of list-desktop, backup and restore is set by the

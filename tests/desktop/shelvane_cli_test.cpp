@@ -172,5 +172,18 @@ TEST(ShelvaneArguments, DeviceBeforeTheCommandAndTheCommandWithItsArguments) {
   EXPECT_FALSE(ParseShelvaneArguments({"--frob", "list"}, c, error));
 }
 
+TEST_F(ShelvaneCliTest, EveryCommandPrintsItsUsageForHelpAndTheUsageForAWrongOption) {
+  for (const std::string& name : ShelvaneCommandNames()) {
+    const Result help = Run({name, "--help"});
+    EXPECT_EQ(help.code, 0) << name << ": " << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: Shelvane [--device DIR] " + name, 0), 0u) << name << ": " << help.out;
+    EXPECT_EQ(Run({name, "add", "-h"}).code, 0) << name;
+
+    const Result wrong = Run({name, "--no-such-option"});
+    EXPECT_EQ(wrong.code, 2) << name << ": " << wrong.err;
+    EXPECT_NE(wrong.err.find("usage: Shelvane"), std::string::npos) << name << ": " << wrong.err;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::shelvane
