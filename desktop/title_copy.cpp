@@ -17,35 +17,26 @@ using platform::FileErrorCause;
 
 void CopyFileWhole(platform::IFileSystem& source, const std::string& from, platform::IFileSystem& target,
                    const std::string& to, IProgress& progress) {
-  const std::string temp = to + ".tmp";
-  bool tempMade = false;
+  platform::RemoveStaleTemporaries(target, to);
+  platform::RemoveOldTemporary(target, to + ".tmp");
   try {
     auto in = source.OpenRead(from);
     const uint64_t size = in->GetLength();
     progress.SetRange(size);
-    auto out = target.Create(temp);
-    tempMade = true;
+    platform::FileReplacement out(target, to);
     std::vector<uint8_t> buffer(kCopyBufferSize);
     for (uint64_t total = 0; total < size;) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - total));
       const size_t got = in->Read(buffer.data(), want);
       if (got == 0) throw FileError(FileErrorCause::kEndOfFile, from);
-      out->Write(buffer.data(), got);
+      out.Write(buffer.data(), got);
       total += got;
       progress.SetPosition(total);
     }
-    out->Close();
     in->Close();
-    target.Replace(temp, to);
-    tempMade = false;
+    out.Commit();
   } catch (...) {
     progress.SetRange(0);
-    if (tempMade) {
-      try {
-        target.Delete(temp);
-      } catch (const FileError&) {
-      }
-    }
     throw;
   }
   progress.SetRange(0);
@@ -60,7 +51,7 @@ struct StagedFile {
   std::unique_ptr<platform::FileReplacement> out;
 };
 
-void WriteWhole(platform::IFileSystem& source, const std::string& from, platform::IFile& out, uint64_t& done,
+void WriteWhole(platform::IFileSystem& source, const std::string& from, platform::FileReplacement& out, uint64_t& done,
                 IProgress& progress) {
   auto in = source.OpenRead(from);
   const uint64_t size = in->GetLength();
@@ -116,8 +107,9 @@ void CopyTitleWithCompanions(platform::IFileSystem& source, const std::string& s
     uint64_t done = 0;
     for (const auto& f : files) {
       platform::RemoveStaleTemporaries(target, f.second);
+      platform::RemoveOldTemporary(target, f.second + ".tmp");
       staged.push_back({f.first, std::make_unique<platform::FileReplacement>(target, f.second)});
-      WriteWhole(source, f.first, staged.back().out->File(), done, progress);
+      WriteWhole(source, f.first, *staged.back().out, done, progress);
     }
     if (progress.Cancelled()) throw CopyCancelled();
     // The replaced title's companions that would stay go first: a failure

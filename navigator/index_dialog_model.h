@@ -19,10 +19,6 @@ namespace quorvel {
 class CTitle;
 class IndexListModel;
 
-// Asked before the favourites list's remove icon removes an entry.
-inline constexpr char kNavigatorRemoveQuestion[] =
-    "Are you sure you wish to remove this item from your favorites list?";
-
 // What the dialog ended with.
 struct IndexChoice {
   bool ok = false;

@@ -92,12 +92,22 @@ std::unique_ptr<IFile> DeviceFileSystem::CreateExclusive(const std::string& path
 
 void DeviceFileSystem::SyncFolderOf(const std::string& path) { posix::SyncFolderOf(HostPath(path)); }
 
+std::unique_ptr<IFileLock> DeviceFileSystem::LockWriters(const std::string& path) {
+  // The entry itself, not what a link there reaches: a link is refused.
+  return posix::LockWriters(MapDeviceEntry(filesRoot_, path + ".lock"), path);
+}
+
 void DeviceFileSystem::CreateDirectory(const std::string& path) {
   if (SplitDevicePath(path).empty()) return;
   posix::CreateDirectory(HostPath(path), path);
 }
 
 bool DeviceFileSystem::Exists(const std::string& path) { return posix::Exists(HostPath(path)); }
+
+bool DeviceFileSystem::IsPlainFile(const std::string& path) {
+  if (SplitDevicePath(path).empty()) return false;
+  return posix::IsPlainFile(MapDeviceEntry(filesRoot_, path));
+}
 
 std::string DeviceFileSystem::Identify(const std::string& path) { return posix::Identify(HostPath(path)); }
 

@@ -39,6 +39,12 @@ class IFile {
   virtual void Sync() {}
 };
 
+// A lock that IFileSystem::LockWriters took; held until destroyed.
+class IFileLock {
+ public:
+  virtual ~IFileLock() = default;
+};
+
 // One entry found by FindFiles.
 struct FindData {
   std::string name;       // bare name, no folder
@@ -77,10 +83,26 @@ class IFileSystem {
   // Makes the entries of the folder that holds path durable (fsync of the
   // folder), after a Replace. Does nothing where nothing is on a disk.
   virtual void SyncFolderOf(const std::string& path);
+  // Takes the lock that the writers of path hold, across processes, from
+  // reading the file to replacing it, so that two read-modify-write runs
+  // of a file on disk (by two programs, or two titles in one) never
+  // interleave. On disk it is
+  // an advisory lock (flock) on the file "PATH.lock" beside path, made when
+  // missing and left there (removing it could let two writers hold
+  // different ones); a link or anything but a plain file there is refused.
+  // Waits while another holder keeps it, up to a few seconds, then throws
+  // FileError kSharingViolation naming path; other failures throw FileError
+  // too. Hold it briefly and show nothing while holding it. The default,
+  // for file systems that live inside one process, holds nothing.
+  virtual std::unique_ptr<IFileLock> LockWriters(const std::string& path);
   // Creates a folder (its parent must exist); an existing folder is fine.
   virtual void CreateDirectory(const std::string& path) = 0;
   // Whether a file or folder exists at path.
   virtual bool Exists(const std::string& path) = 0;
+  // Whether path itself (a link not followed) is an ordinary file: false for
+  // a folder, a link, anything else, and nothing. The default, for file
+  // systems that cannot tell, is false.
+  virtual bool IsPlainFile(const std::string& path);
   // What path reaches, as a key: two paths that lead to the same file or
   // folder (through links, or spelled in another case) give the same key,
   // different entries different keys. Empty when nothing is there.

@@ -72,11 +72,16 @@ void Replace(const std::string& hostFrom, const std::string& hostTo, const std::
 // (copied with fchmod), else 0666 less the umask.
 std::unique_ptr<IFile> CreateExclusive(const std::string& hostPath, const std::string& reportPath,
                                        const std::string& hostModeOf);
+// IFileSystem::LockWriters on the lock file at hostLockPath (O_NOFOLLOW,
+// a plain file only); errors name reportPath.
+std::unique_ptr<IFileLock> LockWriters(const std::string& hostLockPath, const std::string& reportPath);
 // fsync of the folder that holds hostPath; errors are ignored (some file
 // systems cannot sync a folder), as the rename itself has happened.
 void SyncFolderOf(const std::string& hostPath);
 void CreateDirectory(const std::string& hostPath, const std::string& reportPath);
 bool Exists(const std::string& hostPath);
+// lstat(2): a regular file, not a link to one.
+bool IsPlainFile(const std::string& hostPath);
 // "device:inode" of what hostPath reaches (links followed); empty when
 // nothing is there.
 std::string Identify(const std::string& hostPath);
@@ -94,8 +99,10 @@ class HostFileSystem : public IFileSystem {
   void Replace(const std::string& from, const std::string& to) override;
   std::unique_ptr<IFile> CreateExclusive(const std::string& path, const std::string& modeOf) override;
   void SyncFolderOf(const std::string& path) override;
+  std::unique_ptr<IFileLock> LockWriters(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
 };
 

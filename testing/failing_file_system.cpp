@@ -131,6 +131,11 @@ void FailingFileSystem::SyncFolderOf(const std::string& path) {
   target_.SyncFolderOf(path);
 }
 
+std::unique_ptr<IFileLock> FailingFileSystem::LockWriters(const std::string& path) {
+  counter_->Count(path);
+  return target_.LockWriters(path);
+}
+
 void FailingFileSystem::CreateDirectory(const std::string& path) {
   counter_->Count(path);
   target_.CreateDirectory(path);
@@ -139,6 +144,11 @@ void FailingFileSystem::CreateDirectory(const std::string& path) {
 bool FailingFileSystem::Exists(const std::string& path) {
   counter_->Count(path);
   return target_.Exists(path);
+}
+
+bool FailingFileSystem::IsPlainFile(const std::string& path) {
+  counter_->Count(path);
+  return target_.IsPlainFile(path);
 }
 
 std::string FailingFileSystem::Identify(const std::string& path) {

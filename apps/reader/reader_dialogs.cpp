@@ -19,7 +19,7 @@
 #include "library/qt/title_properties_dialog.h"
 #include "view/qt/about_dialog.h"
 #include "notes/annotation_model.h"
-#include "notes/favorites.h"
+#include "notes/favorites_model.h"
 #include "notes/qt/annotation_dialog.h"
 #include "view/qt/annotation_chapter.h"
 #include "notes/qt/bookmark_dialogs.h"
@@ -80,14 +80,8 @@ NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16st
   auto makeTree = [title](QWidget* parent, std::function<void(uint16_t)> chosen) -> QWidget* {
     return new CContentsTreeDlg(*title, 0, std::move(chosen), parent);
   };
-  platform::IUserInterface& ui = frame_->Ui();
-  auto removeFavorite = [title, &ui](int64_t index) {
-    if (ui.MessageBox(kNavigatorRemoveQuestion, kReaderCaption, platform::kMbYesNo | platform::kMbIconQuestion) !=
-        platform::kIdYes) {
-      return false;
-    }
-    return RemoveFavorite(*title, index, ui);
-  };
+  FavoritesModel favorites(*title, frame_->Ui(), kReaderCaption);
+  auto removeFavorite = [&favorites](int64_t index) { return favorites.Remove(index); };
   CIndexDlg dialog(*title, selection, makeTree, removeFavorite, parent_.data());
   if (dialog.exec() != QDialog::Accepted || !dialog.Result().ok) return choice;
   const IndexChoice& result = dialog.Result();
@@ -180,7 +174,7 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
 void ReaderDialogs::AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,
                                 const std::u16string& /*targetName*/) {
   if (frame_ == nullptr) return;
-  quorvel::AddFavorite(title, name, static_cast<uint16_t>(chapterNumber), frame_->Ui());
+  FavoritesModel(title, frame_->Ui(), kReaderCaption).Add(name, static_cast<uint16_t>(chapterNumber));
 }
 
 }  // namespace quorvel
