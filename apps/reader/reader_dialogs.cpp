@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "library/image_viewer_model.h"
@@ -25,6 +24,7 @@
 #include "notes/qt/find_text_dlg.h"
 #include "view/reader/find_text_model.h"
 #include "notes/qt/index_dlg.h"
+#include "platform/qt/qt_user_interface.h"
 
 namespace quorvel {
 
@@ -69,7 +69,8 @@ void ReaderDialogs::StartTransfer(TransferMode mode, const std::string& path) {
 }
 
 void ReaderDialogs::NotAvailableYet() {
-  QMessageBox::information(parent_.data(), kReaderCaption, kNotAvailableYetText);
+  platform::QtUserInterface(parent_.data())
+      .MessageBox(kNotAvailableYetText, kReaderCaption, platform::kMbOk | platform::kMbIconInformation);
 }
 
 NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16string& selection) {
@@ -160,12 +161,8 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   if (frame_ == nullptr) return false;
   AnnotationModel model(frame_->Notes(), frame_->Ui(), annotationId);
   if (!model.Found()) return false;
-  // The last catalogue title of the note's title name.
-  const TitleCatalogue& catalogue = frame_->Library().catalogue();
-  CTitle* title = nullptr;
-  for (size_t i = 0; i < catalogue.Count(); ++i)
-    if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();
-  if (title == nullptr || (!title->IsOpen() && !title->Open())) return false;
+  CTitle* title = model.OpenNoteTitle(frame_->Library().catalogue());
+  if (title == nullptr) return false;
   return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
                              textWidth, parent_.data()) == 1;
 }

@@ -12,7 +12,7 @@
 #include "apps/shelvane/shelvane_window.h"
 #include "platform/device_folder.h"
 #include "platform/folder_remote_device.h"
-#include "view/qt/qt_user_interface.h"
+#include "platform/qt/qt_user_interface.h"
 
 int main(int argc, char** argv) {
   using namespace quorvel;

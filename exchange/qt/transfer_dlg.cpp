@@ -1,6 +1,7 @@
 #include "exchange/qt/transfer_dlg.h"
 
 #include "exchange/transfer_events.h"
+#include "platform/qt/entry_guard.h"
 
 #include <QMetaObject>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@ CTransferDlg::CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, p
   setModal(false);
   setWindowTitle(kTransferCaption);
   status_ = new QLabel(this);
+  status_->setTextFormat(Qt::PlainText);  // title names, never markup
   // Room for the longest status line, so that it is never cut.
   setMinimumWidth(status_->fontMetrics().horizontalAdvance(kWaitingStatusText) + 40);
   progress_ = new QProgressBar(this);
@@ -27,7 +29,7 @@ CTransferDlg::CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, p
   layout->addWidget(status_);
   layout->addWidget(progress_);
   layout->addWidget(close_, 0, Qt::AlignHCenter);
-  connect(close_, &QPushButton::clicked, this, [this] { Close(); });
+  connect(close_, &QPushButton::clicked, this, platform::Guarded([this] { Close(); }));
   Show();
 }
 
@@ -45,6 +47,8 @@ void CTransferDlg::Show() {
   progress_->setValue(model_.Position());
 }
 
+void CTransferDlg::reject() { platform::Guard([this] { Close(); }); }
+
 void CTransferDlg::Close() {
   model_.Close();
   Show();
@@ -53,32 +57,41 @@ void CTransferDlg::Close() {
 void CTransferDlg::PostStatus(const std::string& text) {
   QMetaObject::invokeMethod(
       this,
-      [this, text] {
+      platform::Guarded([this, text] {
         model_.OnStatus(text);
         Show();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
 void CTransferDlg::PostProgress(int64_t done, int64_t size) {
   QMetaObject::invokeMethod(
       this,
-      [this, done, size] {
+      platform::Guarded([this, done, size] {
         model_.OnProgress(done, size);
         Show();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
 void CTransferDlg::PostDone(bool failed) {
   QMetaObject::invokeMethod(
       this,
-      [this, failed] {
+      platform::Guarded([this, failed] {
         Show();
         model_.OnDone(failed);
-      },
+      }),
       Qt::QueuedConnection);
 }
+
+namespace {
+
+// The answer to a question no one answered: No, or OK.
+int UnansweredReply(unsigned flags) {
+  return (flags & 0xF) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk;
+}
+
+}  // namespace
 
 int CTransferDlg::AskUser(const std::string& text, unsigned flags, const std::atomic<bool>& cancelled) {
   struct Request {
@@ -91,7 +104,10 @@ int CTransferDlg::AskUser(const std::string& text, unsigned flags, const std::at
   QMetaObject::invokeMethod(
       this,
       [this, request, text, flags] {
-        const int answer = ui_.MessageBox(text, kPlainMessageCaption, flags);
+        // The worker waits for an answer: a box that cannot be shown
+        // answers as a cancelled transfer does.
+        int answer = UnansweredReply(flags);
+        platform::Guard([&] { answer = ui_.MessageBox(text, kPlainMessageCaption, flags); });
         std::lock_guard<std::mutex> lock(request->mu);
         request->answer = answer;
         request->done = true;
@@ -100,7 +116,7 @@ int CTransferDlg::AskUser(const std::string& text, unsigned flags, const std::at
       Qt::QueuedConnection);
   std::unique_lock<std::mutex> lock(request->mu);
   while (!request->done) {
-    if (cancelled) return (flags & 0xF) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk;
+    if (cancelled) return UnansweredReply(flags);
     request->answered.wait_for(lock, std::chrono::milliseconds(50));
   }
   return request->answer;

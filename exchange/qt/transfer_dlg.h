@@ -41,7 +41,7 @@ class CTransferDlg : public QDialog, public ITransferWindow {
   void PostDone(bool failed) override;
   int AskUser(const std::string& text, unsigned flags, const std::atomic<bool>& cancelled) override;
 
-  void reject() override { Close(); }
+  void reject() override;
 
  private:
   void Close();

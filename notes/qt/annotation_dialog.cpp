@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/qt/entry_guard.h"
 #include "platform/qt/qt_device_context.h"
 #include "view/render/chapter_layout.h"
 #include "view/render/layout.h"
@@ -41,13 +42,15 @@ class Preview : public QWidget {
     painter.drawRect(0, 0, width() - 1, height() - 1);
     if (chapter_ == nullptr) return;
     platform::QtDeviceContext dc(painter);
-    const int chosen = model_.Line();
-    for (int i = chosen - 1; i <= chosen + 1; ++i) {
-      if (i < 0 || i >= render::GetLineCount(*chapter_)) continue;
-      const int y = 1 + (i - chosen + 1) * lineHeight_;
-      render::PaintOneLine(typography_, *chapter_, dc, i, 1, y, width_);
-      if (i == chosen) dc.InvertRect({1, y, 1 + width_, y + lineHeight_});
-    }
+    paintGuard_.Run([&] {
+      const int chosen = model_.Line();
+      for (int i = chosen - 1; i <= chosen + 1; ++i) {
+        if (i < 0 || i >= render::GetLineCount(*chapter_)) continue;
+        const int y = 1 + (i - chosen + 1) * lineHeight_;
+        render::PaintOneLine(typography_, *chapter_, dc, i, 1, y, width_);
+        if (i == chosen) dc.InvertRect({1, y, 1 + width_, y + lineHeight_});
+      }
+    });
   }
 
  private:
@@ -56,6 +59,7 @@ class Preview : public QWidget {
   render::Typography& typography_;
   int width_;
   int lineHeight_ = 14;
+  platform::DeferredGuard paintGuard_{this};
 };
 
 // The dialog's copy of the chapter, laid out; null when it cannot be
@@ -134,22 +138,23 @@ int RunAnnotationDialog(AnnotationModel& model, CTitle& title, ITitleLookup& loo
   layout->addLayout(bottom);
 
   QObject::connect(note, &QPlainTextEdit::textChanged, &dialog,
-                   [&] { model.SetText(note->toPlainText().toStdU16String()); });
-  QObject::connect(addBookmark, &QCheckBox::toggled, &dialog, [&](bool on) { model.SetAddBookmark(on); });
-  QObject::connect(up, &QPushButton::clicked, &dialog, [&] {
+                   platform::Guarded([&] { model.SetText(note->toPlainText().toStdU16String()); }));
+  QObject::connect(addBookmark, &QCheckBox::toggled, &dialog,
+                   platform::Guarded([&](bool on) { model.SetAddBookmark(on); }));
+  QObject::connect(up, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Up();
     preview->update();
-  });
-  QObject::connect(down, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(down, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Down();
     preview->update();
-  });
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(ok, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     if (model.Ok()) dialog.accept();
-  });
-  QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(remove, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     if (model.Delete()) dialog.accept();
-  });
+  }));
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.exec();
   if (model.End() == BookmarkDialogEnd::kOpen) model.Cancel();

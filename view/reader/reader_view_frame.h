@@ -13,6 +13,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/clipboard.h"
+#include "platform/failure_report.h"
 #include "platform/graphics.h"
 #include "titles/annotation_source.h"
 #include "view/reader/engine.h"
@@ -24,27 +26,15 @@ namespace quorvel::reader {
 
 // Thrown by the frame's OpenTitle and GoToPlace when the title cannot be
 // created or opened, memory shortage included; the reason has been
-// reported to the user already. Not a std::bad_alloc: a handler for "out
-// of memory" does not catch it.
-class TitleOpenFailure : public std::runtime_error {
+// reported to the user already, so an entry point's guard reports nothing
+// more. Not a std::bad_alloc: a handler for "out of memory" does not catch it.
+class TitleOpenFailure : public platform::ReportedError {
  public:
-  TitleOpenFailure() : std::runtime_error("the title cannot be opened") {}
+  TitleOpenFailure() : platform::ReportedError("the title cannot be opened") {}
 };
 
-// The clipboard, opened around each use.
-class IClipboard {
- public:
-  virtual ~IClipboard() = default;
-  // False when another program holds the clipboard.
-  virtual bool Open() = 0;
-  virtual void Close() = 0;
-  // Removes everything on the clipboard (open only).
-  virtual bool Empty() = 0;
-  // The Unicode text on the clipboard; empty when it holds none.
-  virtual std::u16string GetUnicodeText() = 0;
-  // Replaces the Unicode text; false when it cannot be put there.
-  virtual bool SetUnicodeText(std::u16string_view text) = 0;
-};
+// The clipboard service (platform/clipboard.h).
+using platform::IClipboard;
 
 // One occurrence of the search text found while a chapter was loaded.
 // Names are 8-bit, at most 31 characters.
