@@ -86,7 +86,7 @@ class BenchDialogs : public IFrameDialogs {
     return choice;
   }
   void RunFind() override {}
-  std::optional<BookmarkInput> RunAddBookmark(const std::u16string&) override { return std::nullopt; }
+  std::optional<Bookmark> RunAddBookmark(const std::u16string&) override { return std::nullopt; }
   void RunBookmarks() override {}
   void RunBookmarkCategories() override {}
   void RunPreferences() override {}

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "maker/title_writer.h"
-#include "notes/index_list_model.h"
-#include "notes/index_prefix_search.h"
+#include "navigator/index_list_model.h"
+#include "navigator/index_prefix_search.h"
 #include "platform/fixed_metrics_dc.h"
 #include "platform/host_file_system.h"
 #include "titles/title.h"

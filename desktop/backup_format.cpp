@@ -130,7 +130,7 @@ class Reader {
 
 template <typename Record, typename ReadOne>
 bool ParseRecords(std::span<const uint8_t> file, std::vector<Record>& records, std::string& why,
-                  ReadOne readOne) {
+                  size_t* unreadBytes, ReadOne readOne) {
   records.clear();
   Reader in(file);
   uint16_t count = 0;
@@ -148,11 +148,7 @@ bool ParseRecords(std::span<const uint8_t> file, std::vector<Record>& records, s
     }
     read.push_back(std::move(r));
   }
-  if (!in.AtEnd()) {
-    why = "the file holds " + std::to_string(file.size() - in.offset()) + " bytes after its " +
-          std::to_string(count) + " records";
-    return false;
-  }
+  if (unreadBytes != nullptr) *unreadBytes = file.size() - in.offset();
   records = std::move(read);
   return true;
 }
@@ -190,11 +186,11 @@ std::vector<uint8_t> EncodeAnnotationBackup(const std::vector<AnnotationBackupRe
   return out;
 }
 
-std::vector<uint8_t> EncodeBookmarkBackup(const std::vector<BookmarkBackupRecord>& records) {
+std::vector<uint8_t> EncodeBookmarkBackup(const std::vector<Bookmark>& records) {
   CheckCount(records.size());
   std::vector<uint8_t> out;
   PutU16(out, static_cast<uint16_t>(records.size()));
-  for (const BookmarkBackupRecord& r : records) {
+  for (const Bookmark& r : records) {
     AppendBackupString(out, r.titleName);
     AppendBackupString(out, r.chapterName);
     AppendBackupString(out, r.description);
@@ -207,16 +203,16 @@ std::vector<uint8_t> EncodeBookmarkBackup(const std::vector<BookmarkBackupRecord
 }
 
 bool ParseAnnotationBackup(std::span<const uint8_t> file, std::vector<AnnotationBackupRecord>& records,
-                           std::string& why) {
-  return ParseRecords(file, records, why, [](Reader& in, AnnotationBackupRecord& r) {
+                           std::string& why, size_t* unreadBytes) {
+  return ParseRecords(file, records, why, unreadBytes, [](Reader& in, AnnotationBackupRecord& r) {
     return in.I32(r.position, "a position") && in.U16(r.chapter, "a chapter number") &&
            in.String(r.titleName) && in.String(r.text);
   });
 }
 
-bool ParseBookmarkBackup(std::span<const uint8_t> file, std::vector<BookmarkBackupRecord>& records,
-                         std::string& why) {
-  return ParseRecords(file, records, why, [](Reader& in, BookmarkBackupRecord& r) {
+bool ParseBookmarkBackup(std::span<const uint8_t> file, std::vector<Bookmark>& records, std::string& why,
+                         size_t* unreadBytes) {
+  return ParseRecords(file, records, why, unreadBytes, [](Reader& in, Bookmark& r) {
     return in.String(r.titleName) && in.String(r.chapterName) && in.String(r.description) &&
            in.String(r.note) && in.I32(r.category, "a category") && in.U16(r.chapter, "a chapter number") &&
            in.I32(r.position, "a position");

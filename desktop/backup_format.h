@@ -14,14 +14,18 @@
 // the 16-bit value 0xFFFF and a 32-bit length.
 //
 // Parsing checks the whole file before anything uses it: every length
-// within the file, no wide marker inside a wide prefix, exactly N records
-// and nothing after them. Pure functions, thread-safe.
+// within the file, no wide marker inside a wide prefix, N whole records.
+// Bytes after the N records are not read but counted: a writer that
+// saturated the count at 65,535 wrote more records than it counts.
+// Pure functions, thread-safe.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "notes/bookmark.h"
 
 namespace quorvel {
 
@@ -38,16 +42,7 @@ struct AnnotationBackupRecord {
   bool operator==(const AnnotationBackupRecord&) const = default;
 };
 
-struct BookmarkBackupRecord {
-  std::u16string titleName;
-  std::u16string chapterName;
-  std::u16string description;
-  std::u16string note;
-  int32_t category = 0;
-  uint16_t chapter = 0;
-  int32_t position = 0;
-  bool operator==(const BookmarkBackupRecord&) const = default;
-};
+// A bookmark record is a Bookmark (notes/bookmark.h), field for field.
 
 // Appends one string in the encoding above.
 void AppendBackupString(std::vector<uint8_t>& out, std::u16string_view text);
@@ -55,14 +50,15 @@ void AppendBackupString(std::vector<uint8_t>& out, std::u16string_view text);
 // Whole files. The records must number at most kMaxBackupRecords
 // (std::length_error otherwise).
 std::vector<uint8_t> EncodeAnnotationBackup(const std::vector<AnnotationBackupRecord>& records);
-std::vector<uint8_t> EncodeBookmarkBackup(const std::vector<BookmarkBackupRecord>& records);
+std::vector<uint8_t> EncodeBookmarkBackup(const std::vector<Bookmark>& records);
 
 // Reads a whole file. False, with why set to what is wrong and where
 // ("the string at byte 17 runs past the end of the file"), when the file
-// does not hold exactly what its count announces; records is then empty.
+// does not hold the records its count announces; records is then empty.
+// unreadBytes, when given, receives the number of bytes after them.
 bool ParseAnnotationBackup(std::span<const uint8_t> file, std::vector<AnnotationBackupRecord>& records,
-                           std::string& why);
-bool ParseBookmarkBackup(std::span<const uint8_t> file, std::vector<BookmarkBackupRecord>& records,
-                         std::string& why);
+                           std::string& why, size_t* unreadBytes = nullptr);
+bool ParseBookmarkBackup(std::span<const uint8_t> file, std::vector<Bookmark>& records, std::string& why,
+                         size_t* unreadBytes = nullptr);
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include "desktop/title_files.h"
 #include "platform/companion_files.h"
+#include "platform/file_replacement.h"
 
 namespace quorvel {
 
@@ -13,35 +14,26 @@ using platform::FileErrorCause;
 
 void CopyFileWhole(platform::IFileSystem& source, const std::string& from, platform::IFileSystem& target,
                    const std::string& to, IProgress& progress) {
-  const std::string temp = to + ".tmp";
-  bool tempMade = false;
+  platform::RemoveStaleTemporaries(target, to);
+  platform::RemoveOldTemporary(target, to + ".tmp");
   try {
     auto in = source.OpenRead(from);
     const uint64_t size = in->GetLength();
     progress.SetRange(size);
-    auto out = target.Create(temp);
-    tempMade = true;
+    platform::FileReplacement out(target, to);
     std::vector<uint8_t> buffer(kCopyBufferSize);
     for (uint64_t total = 0; total < size;) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - total));
       const size_t got = in->Read(buffer.data(), want);
       if (got == 0) throw FileError(FileErrorCause::kEndOfFile, from);
-      out->Write(buffer.data(), got);
+      out.Write(buffer.data(), got);
       total += got;
       progress.SetPosition(total);
     }
-    out->Close();
     in->Close();
-    target.Replace(temp, to);
-    tempMade = false;
+    out.Commit();
   } catch (...) {
     progress.SetRange(0);
-    if (tempMade) {
-      try {
-        target.Delete(temp);
-      } catch (const FileError&) {
-      }
-    }
     throw;
   }
   progress.SetRange(0);

@@ -1,12 +1,14 @@
 // Copying a title with its companion files to the device, and removing one
 // with them (desktop/title_files.h names the companions).
 //
-// A copy is written under a temporary name (the target's name with ".tmp"
-// added, which no "*.pdb" listing shows) and put in place of the target in
-// one step (IFileSystem::Replace) only when the whole file has been written, so a failed or
-// interrupted copy leaves the device's title as it was; the temporary file
-// is removed on failure. The whole source file is copied as it is when it
-// is opened; a file that ends early while it is read fails the copy.
+// A copy is written beside the target under a temporary name that no
+// "*.pdb" listing shows (platform/file_replacement.h) and put in place of the
+// target in one step only when the whole file has been written, so a failed
+// or interrupted copy leaves the device's title as it was; the temporary file
+// is removed on failure, and those of a killed copy (with the "NAME.tmp" of
+// earlier versions, when it is an ordinary file) by the next copy to that
+// name. The whole source file is copied as it is when it is opened; a file
+// that ends early while it is read fails the copy.
 #pragma once
 
 #include <string>

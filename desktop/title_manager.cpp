@@ -200,12 +200,40 @@ bool TitleManager::RemoveTitlePath() {
   return true;
 }
 
+namespace {
+
+// Restore's question as a message box whose default answer is No.
+class AskClearing : public IClearQuestion {
+ public:
+  explicit AskClearing(platform::IUserInterface& ui) : ui_(ui) {}
+  bool ClearFirst(const std::string& question) override {
+    return ui_.MessageBox(question, kManagerCaption,
+                          platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) == platform::kIdYes;
+  }
+
+ private:
+  platform::IUserInterface& ui_;
+};
+
+}  // namespace
+
+void TitleManager::Report(const NotesTransferResult& result, const std::string& summary) {
+  for (const NotesMessage& m : result.messages)
+    Message(m.text, platform::kMbOk | (m.warning ? platform::kMbIconWarning : platform::kMbIconError));
+  progress_.SetStatus(summary);
+}
+
 NotesTransferResult TitleManager::Backup() {
-  return BackupNotes(*notes_, desktop_, desktopFolder_, ui_, progress_);
+  NotesTransferResult result = BackupNotes(*notes_, desktop_, desktopFolder_, progress_);
+  Report(result, result.BackupSummary());
+  return result;
 }
 
 NotesTransferResult TitleManager::Restore() {
-  return RestoreNotes(*notes_, desktop_, desktopFolder_, ui_, progress_);
+  AskClearing question(ui_);
+  NotesTransferResult result = RestoreNotes(*notes_, desktop_, desktopFolder_, question, progress_);
+  Report(result, result.RestoreSummary());
+  return result;
 }
 
 }  // namespace quorvel

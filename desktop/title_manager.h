@@ -74,6 +74,10 @@ class TitleManager {
   // Remove Title Path: the selected entry, after question 111, with the
   // titles in that folder (unless another entry still lists the folder).
   bool RemoveTitlePath();
+  // Backup and Restore (desktop/notes_backup.h) in the desktop folder: each
+  // message of the result shown once, the question of clearing a database
+  // asked with No as its default, and the summary ("Backed up 12
+  // annotations and 5 bookmarks to ...") left in the status line.
   NotesTransferResult Backup();
   NotesTransferResult Restore();
 
@@ -84,6 +88,7 @@ class TitleManager {
 
  private:
   void Message(const std::string& text, unsigned flags);
+  void Report(const NotesTransferResult& result, const std::string& summary);
 
   platform::IRemoteDevice& device_;
   platform::IFileSystem& desktop_;

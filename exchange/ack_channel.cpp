@@ -10,10 +10,10 @@ void CAckChannel::SendAck(bool accepted) {
   stream_.Flush();
 }
 
-bool CAckChannel::WaitAck() {
+bool CAckChannel::WaitAck(ReadWait wait) {
   for (size_t stray = 0; stray <= kMaxStrayAckBytes; ++stray) {
     uint8_t b = 0;
-    stream_.ReadExactly(&b, 1);
+    stream_.ReadExactly(&b, 1, wait);
     if (b == kAckAccept) return true;
     if (b == kAckRefuse) return false;
   }

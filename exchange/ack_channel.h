@@ -17,10 +17,11 @@ class CAckChannel {
 
   // Writes 'A' when accepted, 'N' otherwise, and sends it at once.
   void SendAck(bool accepted);
-  // Reads bytes until 'A' (true) or 'N' (false), skipping any other byte.
-  // Throws LinkFailure: kBroken when the stream ends or more than
-  // kMaxStrayAckBytes stray bytes come first, and as the stream does.
-  bool WaitAck();
+  // Reads bytes until 'A' (true) or 'N' (false), skipping any other byte;
+  // wait says how long the peer may stay quiet. Throws LinkFailure:
+  // kBroken when the stream ends or more than kMaxStrayAckBytes stray bytes
+  // come first, and as the stream does.
+  bool WaitAck(ReadWait wait = ReadWait::kIdleLimited);
 
  private:
   LinkStream& stream_;

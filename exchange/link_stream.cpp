@@ -22,9 +22,11 @@ void LinkStream::CheckCancelled() const {
   if (IsCancelled()) throw LinkFailure(LinkFailure::kCancelled, "the transfer was cancelled");
 }
 
-bool LinkStream::Fill() {
+Clock::time_point LinkStream::Now() const { return limits_.clock ? limits_.clock() : Clock::now(); }
+
+bool LinkStream::Fill(ReadWait wait) {
   if (ended_) return false;
-  const Clock::time_point quietSince = Clock::now();
+  const Clock::time_point quietSince = Now();
   in_.resize(kBlockBytes);
   inAt_ = 0;
   for (;;) {
@@ -38,16 +40,19 @@ bool LinkStream::Fill() {
     if (got) {
       in_.resize(*got);
       ended_ = *got == 0;
+      received_ = received_ || !ended_;
       return !ended_;
     }
-    if (Clock::now() - quietSince > limits_.idle) throw LinkFailure(LinkFailure::kTimedOut, "the other device stopped answering");
+    if (wait == ReadWait::kIdleLimited && Now() - quietSince > limits_.idle) {
+      throw LinkFailure(LinkFailure::kTimedOut, "the other device stopped answering");
+    }
   }
 }
 
-size_t LinkStream::Read(uint8_t* buf, size_t n) {
+size_t LinkStream::Read(uint8_t* buf, size_t n, ReadWait wait) {
   size_t done = 0;
   while (done < n) {
-    if (inAt_ == in_.size() && !Fill()) break;
+    if (inAt_ == in_.size() && !Fill(wait)) break;
     const size_t take = std::min(n - done, in_.size() - inAt_);
     std::memcpy(buf + done, in_.data() + inAt_, take);
     inAt_ += take;
@@ -56,12 +61,12 @@ size_t LinkStream::Read(uint8_t* buf, size_t n) {
   return done;
 }
 
-void LinkStream::ReadExactly(uint8_t* buf, size_t n) {
-  if (Read(buf, n) != n) throw LinkFailure(LinkFailure::kBroken, "the connection ended early");
+void LinkStream::ReadExactly(uint8_t* buf, size_t n, ReadWait wait) {
+  if (Read(buf, n, wait) != n) throw LinkFailure(LinkFailure::kBroken, "the connection ended early");
 }
 
 void LinkStream::SendAll(const uint8_t* buf, size_t n) {
-  Clock::time_point quietSince = Clock::now();
+  Clock::time_point quietSince = Now();
   while (n > 0) {
     CheckCancelled();
     size_t sent = 0;
@@ -71,14 +76,14 @@ void LinkStream::SendAll(const uint8_t* buf, size_t n) {
       throw LinkFailure(LinkFailure::kBroken, "the connection was broken");
     }
     if (sent == 0) {
-      if (Clock::now() - quietSince > limits_.idle) {
+      if (Now() - quietSince > limits_.idle) {
         throw LinkFailure(LinkFailure::kTimedOut, "the other device stopped answering");
       }
       continue;
     }
     buf += sent;
     n -= sent;
-    quietSince = Clock::now();
+    quietSince = Now();
   }
 }
 

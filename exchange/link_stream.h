@@ -4,10 +4,13 @@
 // Reads wait for the bytes asked for; writes collect in a 4096-byte buffer
 // that goes out when full or on Flush. Every wait is cut into short slices:
 // between them the cancel request is looked at, and a wait in which nothing
-// moved for longer than the idle limit ends the transfer. Failures throw
-// LinkFailure. Used by one thread.
+// moved for longer than the idle limit ends the transfer, except a read the
+// caller marks as waiting for a person's answer on the other device: that
+// one lasts while the connection lives. Failures throw LinkFailure. Used by
+// one thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +29,14 @@ struct TransferLimits {
   platform::Wait accept = platform::Wait(0);
   // The slice of every wait, between two looks at the cancel request.
   platform::Wait slice = platform::Wait(100);
+  // The clock the limits are measured on; steady_clock when empty.
+  std::function<std::chrono::steady_clock::time_point()> clock;
+};
+
+// How long a read may stay without news.
+enum class ReadWait {
+  kIdleLimited,  // at most the idle limit
+  kUntilAnswer,  // a person's answer on the other device: no limit while the connection lives
 };
 
 class LinkFailure : public std::runtime_error {
@@ -52,9 +63,9 @@ class LinkStream {
 
   // Reads up to n bytes, waiting until all n arrived or the stream ended;
   // returns how many arrived.
-  size_t Read(uint8_t* buf, size_t n);
+  size_t Read(uint8_t* buf, size_t n, ReadWait wait = ReadWait::kIdleLimited);
   // Reads exactly n bytes; an early end is kBroken.
-  void ReadExactly(uint8_t* buf, size_t n);
+  void ReadExactly(uint8_t* buf, size_t n, ReadWait wait = ReadWait::kIdleLimited);
   void Write(const uint8_t* buf, size_t n);
   void Flush();
   // Flushes, ends our side and waits (at most the idle limit, never
@@ -62,13 +73,17 @@ class LinkStream {
   // are not lost to a close while the peer still sends.
   void Finish();
 
+  // Whether any byte has arrived from the peer.
+  bool HasReceived() const { return received_; }
+
   void CheckCancelled() const;
   bool IsCancelled() const { return cancelled_ && cancelled_(); }
 
  private:
   // One slice-cut wait for at least one byte into the read buffer; false
   // at the end of the stream.
-  bool Fill();
+  bool Fill(ReadWait wait);
+  std::chrono::steady_clock::time_point Now() const;
   void SendAll(const uint8_t* buf, size_t n);
 
   platform::IIrConnection& connection_;
@@ -77,6 +92,7 @@ class LinkStream {
   std::vector<uint8_t> in_;
   size_t inAt_ = 0;
   bool ended_ = false;
+  bool received_ = false;
   std::vector<uint8_t> out_;
 };
 

@@ -2,25 +2,10 @@
 
 namespace quorvel::exchange {
 
-ReceivedFile::ReceivedFile(platform::IFileSystem& fs, std::string path)
-    : fs_(fs), path_(std::move(path)), temp_(path_ + ".part") {
-  file_ = fs_.Create(temp_);
-}
-
-ReceivedFile::~ReceivedFile() {
-  if (committed_) return;
-  try {
-    file_.reset();
-    fs_.Delete(temp_);
-  } catch (const platform::FileError&) {
-  }
-}
-
-void ReceivedFile::Commit() {
-  file_->Close();
-  file_.reset();
-  fs_.Replace(temp_, path_);
-  committed_ = true;
+ReceivedFile::ReceivedFile(platform::IFileSystem& fs, std::string path) {
+  platform::RemoveStaleTemporaries(fs, path);
+  platform::RemoveOldTemporary(fs, path + ".part");
+  replacement_ = std::make_unique<platform::FileReplacement>(fs, std::move(path));
 }
 
 }  // namespace quorvel::exchange

@@ -20,7 +20,11 @@ class CSocketThread::Events : public ITransferEvents {
   void Progress(int64_t done, int64_t size) override { w_.window_.PostProgress(done, size); }
   void Message(const std::string& text) override { w_.window_.AskUser(text, platform::kMbOk, w_.cancelled_); }
   bool AskYesNo(const std::string& text) override {
-    return w_.window_.AskUser(text, platform::kMbYesNo, w_.cancelled_) == platform::kIdYes;
+    return w_.window_.AskUser(text, platform::kMbYesNo | platform::kMbIconQuestion, w_.cancelled_) ==
+           platform::kIdYes;
+  }
+  std::optional<size_t> ChooseDevice(const std::vector<platform::IrDevice>& devices) override {
+    return w_.window_.ChooseDevice(devices, w_.cancelled_);
   }
   bool IsCancelled() override { return w_.cancelled_; }
 

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <mutex>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "exchange/link_stream.h"
 #include "exchange/transfer_result.h"
@@ -22,7 +24,7 @@
 
 namespace quorvel::exchange {
 
-// The worker's messages box caption: the platform's default one.
+// The caption of the worker's error messages: the platform's default one.
 inline constexpr char kPlainMessageCaption[] = "Error";
 
 // What the worker hands to its dialog. Called on the worker thread.
@@ -39,6 +41,11 @@ class ITransferWindow {
   // thread; waits for its answer. When cancelled turns true before the
   // box is answered, returns kIdNo for a Yes/No box and kIdOk otherwise.
   virtual int AskUser(const std::string& text, unsigned flags, const std::atomic<bool>& cancelled) = 0;
+  // The user's choice among several devices in range, shown by the
+  // dialog's thread: an index into devices, or nullopt when the user
+  // cancelled or cancelled turned true first.
+  virtual std::optional<size_t> ChooseDevice(const std::vector<platform::IrDevice>& devices,
+                                             const std::atomic<bool>& cancelled) = 0;
 };
 
 enum class TransferRole { kSend, kReceive };

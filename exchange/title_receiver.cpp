@@ -20,6 +20,7 @@ class Receiver {
         stream_(connection, limits, [&events] { return events.IsCancelled(); }), ack_(stream_) {}
 
   TransferResult Run() {
+    result_.connected = true;
     try {
       result_.outcome = Receive();
     } catch (const LinkFailure& e) {
@@ -47,13 +48,15 @@ class Receiver {
     }
   }
 
+  // The answer goes first: the sender is not kept waiting while the
+  // message is read.
   TransferOutcome Refuse(const char* text, TransferOutcome outcome) {
-    events_.Message(text);
     try {
       ack_.SendAck(false);
     } catch (const LinkFailure&) {
       // A sender that is gone needs no answer.
     }
+    events_.Message(text);
     return outcome;
   }
 

@@ -22,6 +22,7 @@ class Sender {
 
   TransferResult Run() {
     result_.file = path_;
+    result_.connected = true;
     result_.name = platform::Utf16ToUtf8(FileNameOf(platform::Utf8ToUtf16(wireName_)));
     try {
       result_.outcome = Send();
@@ -57,9 +58,21 @@ class Sender {
   TransferOutcome Send() {
     events_.Status(kSendingNameStatusText);
     const std::vector<uint8_t> name = platform::WideArchiveString(platform::Utf8ToUtf16(wireName_));
-    stream_.Write(name.data(), name.size());
-    stream_.Flush();
-    if (!ack_.WaitAck()) {
+    bool accepted = false;
+    try {
+      stream_.Write(name.data(), name.size());
+      stream_.Flush();
+      // The receiver may ask its user first whether to replace its title:
+      // no time limit for the answer while the connection lives.
+      accepted = ack_.WaitAck(ReadWait::kUntilAnswer);
+    } catch (const LinkFailure& e) {
+      if (e.kind() != LinkFailure::kBroken || stream_.HasReceived()) throw;
+      // Closed before it said anything: a receiver already busy with
+      // another sender lets a second connection in only to close it.
+      events_.Message(kDeviceBusyText);
+      return TransferOutcome::kBusy;
+    }
+    if (!accepted) {
       events_.Message(kTitleRejectedText);
       return TransferOutcome::kRejected;
     }

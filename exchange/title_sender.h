@@ -15,7 +15,10 @@ namespace quorvel::exchange {
 // the title's name, or wireName when it is not empty. The file is read while it is sent, shared
 // with other readers and writers. kRejected when the receiver answers 'N'
 // to the name or the size, kCancelled when it answers 'N' between blocks or
-// the cancel request is seen. Never throws: every failure is in the
+// the cancel request is seen, kBusy (kDeviceBusyText) when the connection
+// ends before the receiver answered anything. The answer to the name has
+// no time limit (the receiver's user may be deciding); later waits have
+// limits.idle (kTimeout). Never throws: every failure is in the
 // result; messages go to events.
 TransferResult SendTitle(platform::IIrConnection& connection, platform::IFileSystem& fs, const std::string& path,
                          ITransferEvents& events, const TransferLimits& limits, const std::string& wireName = {});

@@ -3,10 +3,19 @@
 // windows hands the work to the user-interface thread and waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/ir_link.h"
 
 namespace quorvel::exchange {
+
+// ChooseDevice's answer for "no choice": the devices are tried in order
+// until one takes the connection.
+inline constexpr size_t kFirstAnswering = static_cast<size_t>(-1);
 
 class ITransferEvents {
  public:
@@ -21,10 +30,18 @@ class ITransferEvents {
   virtual bool AskYesNo(const std::string& text) = 0;
   // Whether the transfer has been asked to stop.
   virtual bool IsCancelled() = 0;
+  // Which of several devices in range (two or more) to send to: an index
+  // into devices, kFirstAnswering, or nullopt when the user cancelled.
+  virtual std::optional<size_t> ChooseDevice(const std::vector<platform::IrDevice>& /*devices*/) {
+    return kFirstAnswering;
+  }
 };
 
 // The texts a transfer shows.
 inline constexpr char kNoDevicesText[] = "No devices found";
+inline constexpr char kDeviceBusyText[] = "The receiving device is busy with another transfer. Try again when it is done.";
+inline constexpr char kStoppedAnsweringText[] = "The other device stopped answering.";
+inline constexpr char kChooseDeviceText[] = "Send the title to:";
 inline constexpr char kTitleRejectedText[] = "Title was rejected.";
 inline constexpr char kCannotOpenTitleText[] = "Cannot open title to send.";
 inline constexpr char kCannotCreateTitleText[] = "Cannot create new title.";

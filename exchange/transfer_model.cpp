@@ -1,6 +1,17 @@
 #include "exchange/transfer_model.h"
 
+#include "exchange/transfer_events.h"
+
 namespace quorvel::exchange {
+
+const char* TransferFailureText(const TransferResult& result) {
+  return result.outcome == TransferOutcome::kTimeout && result.connected ? kStoppedAnsweringText : kTransferErrorText;
+}
+
+std::string WorkerMessageCaption(const std::string& text, unsigned flags) {
+  if ((flags & 0xF) == platform::kMbYesNo || text == kNoDevicesText || text == kDeviceBusyText) return kTransferCaption;
+  return kPlainMessageCaption;
+}
 
 int ProgressPercent(int64_t done, int64_t size) {
   if (size <= 0) return 100;
@@ -25,7 +36,7 @@ void TransferModel::OnProgress(int64_t done, int64_t size) {
 
 void TransferModel::OnDone(bool failed) {
   if (!busy_) return;  // closed already: the shut-down was announced
-  if (failed) ui_.MessageBox(kTransferErrorText, kTransferCaption, platform::kMbOk);
+  if (failed) ui_.MessageBox(TransferFailureText(worker_->Result()), kTransferCaption, platform::kMbOk);
   busy_ = false;
   ShutDown();
 }

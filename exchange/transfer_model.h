@@ -21,6 +21,15 @@ inline constexpr char kIdleStatusText[] = "Idle";
 inline constexpr char kTransferErrorText[] = "Title transfer error.";
 inline constexpr char kShutDownText[] = "Quorvel Reader will now shut down.";
 
+// What the dialog says when a transfer failed: kStoppedAnsweringText when
+// the other device went quiet in the middle, else kTransferErrorText.
+const char* TransferFailureText(const TransferResult& result);
+
+// The caption of a message box the worker asks for: a question, and the
+// notices that are no error ("No devices found", a busy device), carry
+// the reader's name; errors the platform's default caption.
+std::string WorkerMessageCaption(const std::string& text, unsigned flags);
+
 // The progress bar's position for bytes done of size: the percentage,
 // truncated toward zero (100 for an empty title).
 int ProgressPercent(int64_t done, int64_t size);
@@ -40,7 +49,7 @@ class TransferModel {
   // The worker's notifications, on the user-interface thread.
   void OnStatus(const std::string& text) { status_ = text; }
   void OnProgress(int64_t done, int64_t size);
-  // The end: "Title transfer error." when it failed, then the shut-down
+  // The end: TransferFailureText when it failed, then the shut-down
   // notice and the quit request; nothing after Close.
   void OnDone(bool failed);
   // The Close button: cancels the worker, then the shut-down notice and the

@@ -10,6 +10,7 @@ const char* OutcomeName(TransferOutcome outcome) {
     case TransferOutcome::kCancelled: return "cancelled";
     case TransferOutcome::kBroken: return "broken";
     case TransferOutcome::kTimeout: return "timeout";
+    case TransferOutcome::kBusy: return "busy";
     case TransferOutcome::kFailed: return "failed";
   }
   return "failed";

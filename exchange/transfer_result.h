@@ -16,10 +16,12 @@ enum class TransferOutcome {
   kCancelled,  // stopped on request, here or by the peer
   kBroken,     // the connection failed or ended in the middle
   kTimeout,    // a wait ran out
+  kBusy,       // sender: the receiving device was busy with another sender
   kFailed,     // anything else: no device, a file that cannot be read or written
 };
 
-// "ok", "refused", "rejected", "cancelled", "broken", "timeout", "failed".
+// "ok", "refused", "rejected", "cancelled", "broken", "timeout", "busy",
+// "failed".
 const char* OutcomeName(TransferOutcome outcome);
 
 struct TransferResult {
@@ -29,6 +31,7 @@ struct TransferResult {
   int64_t bytes = 0;  // file bytes sent or stored
   int64_t blocks = 0; // blocks sent or received
   std::string file;   // the device path read or written; empty until known
+  bool connected = false;  // a connection to the other device was made
   bool ok() const { return outcome == TransferOutcome::kOk; }
 };
 

@@ -3,39 +3,71 @@
 #include <chrono>
 #include <memory>
 
+#include "exchange/busy_listener.h"
 #include "exchange/title_receiver.h"
 #include "exchange/title_sender.h"
 
 namespace quorvel::exchange {
+
+namespace {
+
+// The devices to try in turn: the one asked for, the one the user chose,
+// or all in range in order; empty after a message or a cancel (result set).
+std::vector<uint32_t> Candidates(platform::IIrLink& link, ITransferEvents& events, std::optional<uint32_t> device,
+                                 TransferResult& failed) {
+  std::vector<platform::IrDevice> devices;
+  try {
+    devices = link.EnumerateDevices();
+  } catch (const platform::SocketError& e) {
+    events.Message(e.what());
+    return {};
+  }
+  if (devices.empty()) {
+    events.Message(kNoDevicesText);
+    return {};
+  }
+  if (device) {
+    for (const platform::IrDevice& d : devices) {
+      if (d.id == *device) return {*device};
+    }
+    events.Message(kNoDevicesText);
+    return {};
+  }
+  std::vector<uint32_t> ids;
+  if (devices.size() > 1) {
+    const std::optional<size_t> chosen = events.ChooseDevice(devices);
+    if (!chosen) {
+      failed.outcome = TransferOutcome::kCancelled;
+      return {};
+    }
+    if (*chosen != kFirstAnswering && *chosen < devices.size()) return {devices[*chosen].id};
+  }
+  for (const platform::IrDevice& d : devices) ids.push_back(d.id);
+  return ids;
+}
+
+}  // namespace
 
 TransferResult RunSendTitle(platform::IIrLink& link, platform::IFileSystem& fs, const std::string& path,
                             ITransferEvents& events, const TransferLimits& limits, std::optional<uint32_t> device,
                             const std::string& wireName) {
   TransferResult failed;
   failed.file = path;
-  const std::vector<platform::IrDevice> devices = link.EnumerateDevices();
-  if (devices.empty()) {
-    events.Message(kNoDevicesText);
-    return failed;
-  }
-  uint32_t id = devices.front().id;
-  if (device) {
-    bool listed = false;
-    for (const platform::IrDevice& d : devices) listed = listed || d.id == *device;
-    if (!listed) {
-      events.Message(kNoDevicesText);
+  const std::vector<uint32_t> ids = Candidates(link, events, device, failed);
+  std::unique_ptr<platform::IIrConnection> connection;
+  for (size_t i = 0; i < ids.size() && !connection; ++i) {
+    try {
+      connection = link.Connect(ids[i], platform::kReaderServiceName);
+    } catch (const platform::SocketError& e) {
+      // A refusing device is gone (the link removed its announcement): the
+      // next one in range may be waiting.
+      if (e.code() == platform::kErrorConnectionRefused && i + 1 < ids.size()) continue;
+      events.Message(e.what());
+      if (e.code() == platform::kErrorConnectionRefused) failed.outcome = TransferOutcome::kRefused;
       return failed;
     }
-    id = *device;
   }
-  std::unique_ptr<platform::IIrConnection> connection;
-  try {
-    connection = link.Connect(id, platform::kReaderServiceName);
-  } catch (const platform::SocketError& e) {
-    events.Message(e.what());
-    if (e.code() == platform::kErrorConnectionRefused) failed.outcome = TransferOutcome::kRefused;
-    return failed;
-  }
+  if (!connection) return failed;
   return SendTitle(*connection, fs, path, events, limits, wireName);
 }
 
@@ -69,7 +101,8 @@ TransferResult RunReceiveTitle(platform::IIrLink& link, platform::IFileSystem& f
     events.Message(e.what());
     return result;
   }
-  listener.reset();  // one transfer: no second sender is let in
+  // One transfer: a second sender is told that this device is busy.
+  BusyListener busy(std::move(listener), limits.slice);
   return ReceiveTitle(*connection, fs, folder, events, limits);
 }
 

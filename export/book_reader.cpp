@@ -8,9 +8,9 @@
 
 #include "export/chapter_blocks.h"
 #include "export/export_error.h"
-#include "maker/png_writer.h"
 #include "platform/code_page.h"
 #include "platform/companion_files.h"
+#include "platform/png_signature.h"
 #include "titles/annotation_source.h"
 #include "titles/chapter_content.h"
 #include "titles/pdb_container.h"
@@ -121,7 +121,7 @@ class BookBuilder {
     try {
       TitleIntro intro = ReadTitleIntro(title);
       for (const std::u16string& line : intro.lines) out.introLines.push_back(CleanText(line));
-      if (maker::IsPngStream(intro.picture)) out.coverPng = std::move(intro.picture);
+      if (platform::IsPngStream(intro.picture)) out.coverPng = std::move(intro.picture);
     } catch (const platform::FileError& e) {
       throw ExportError(path + ": the cover cannot be read: " + e.what());
     }
@@ -171,7 +171,7 @@ class BookBuilder {
       for (uint32_t r : records) {
         if (r >= container.recordCount()) continue;
         std::vector<uint8_t> png = container.ReadRecord(*file, static_cast<uint16_t>(r));
-        if (maker::IsPngStream(png)) out.pictures[r] = std::move(png);
+        if (platform::IsPngStream(png)) out.pictures[r] = std::move(png);
       }
     } catch (const platform::FileError& e) {
       throw ExportError(picturePath + ": the pictures cannot be read: " + e.what());

@@ -6,9 +6,11 @@
 // - BookText: plain UTF-8 text, a blank line between paragraphs.
 // - WriteEpub: an EPUB 3 publication (export/epub_writer.h).
 //
-// Writing files: WriteOutputFile puts the bytes in PATH.part and moves it
-// over path (IFileSystem::Replace) only when all of it was written, so a
-// failure leaves what was at path as it was. Throws ExportError.
+// Writing files: WriteOutputFile replaces the file at path with the bytes
+// (platform/file_replacement.h), so a failure leaves what was at path as it
+// was; the leftovers of a killed export to path (and the "PATH.part" of
+// earlier versions, when it is an ordinary file) are removed first. Throws
+// ExportError.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "export/book_writers.h"
 #include "export/html_body.h"
 #include "export/xml_writer.h"
 #include "export/zip_writer.h"
@@ -58,8 +59,8 @@ class EpubBook {
     };
   }
 
-  void Write(const std::string& path) {
-    ZipWriter zip(path);
+  std::string Archive() {
+    ZipWriter zip;
     zip.Add("mimetype", "application/epub+zip", false, options_.modified);
     zip.Add("META-INF/container.xml", Container(), true, options_.modified);
     std::vector<std::pair<std::string, std::string>> files;  // name under EPUB/, bytes
@@ -73,7 +74,7 @@ class EpubBook {
       const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
       zip.Add("EPUB/" + name, std::move(bytes), !png, options_.modified);
     }
-    zip.Close();
+    return zip.Close();
   }
 
  private:
@@ -228,8 +229,8 @@ std::string EpubIdentifier(const Book& book) {
   return "urn:quorvel:name:" + names;
 }
 
-void WriteEpub(const Book& book, const std::string& path, const EpubOptions& options) {
-  EpubBook(book, options).Write(path);
+void WriteEpub(platform::IFileSystem& fs, const Book& book, const std::string& path, const EpubOptions& options) {
+  WriteOutputFile(fs, path, EpubBook(book, options).Archive());
 }
 
 }  // namespace quorvel::exporter

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "export/book.h"
+#include "platform/files.h"
 
 namespace quorvel::exporter {
 
@@ -28,8 +29,9 @@ struct EpubOptions {
 // the title has none ("urn:quorvel:name:" and the name, percent-encoded).
 std::string EpubIdentifier(const Book& book);
 
-// Writes the publication to path. Throws ExportError; on failure what was
-// at path stays.
-void WriteEpub(const Book& book, const std::string& path, const EpubOptions& options);
+// Writes the publication to path on fs as WriteOutputFile does
+// (export/book_writers.h). Throws ExportError; on failure what was at path
+// stays.
+void WriteEpub(platform::IFileSystem& fs, const Book& book, const std::string& path, const EpubOptions& options);
 
 }  // namespace quorvel::exporter

@@ -2,35 +2,57 @@
 
 #include <zip.h>
 
+#include <cstdio>
+
 #include "export/export_error.h"
 
 namespace quorvel::exporter {
+namespace {
 
-ZipWriter::ZipWriter(const std::string& path) : path_(path) {
-  int error = 0;
-  archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive_ == nullptr) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, error);
-    const std::string why = zip_error_strerror(&e);
-    zip_error_fini(&e);
-    throw ExportError("cannot write " + path + ": " + why);
-  }
+constexpr const char* kCannotMake = "cannot make the EPUB archive: ";
+
+[[noreturn]] void FailWith(zip_error_t& error, const std::string& what) {
+  const std::string why = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  throw ExportError(kCannotMake + what + " (" + why + ")");
 }
 
-ZipWriter::~ZipWriter() {
+}  // namespace
+
+ZipWriter::ZipWriter() {
+  zip_error_t error;
+  zip_error_init(&error);
+  buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (buffer_ == nullptr) FailWith(error, "no buffer");
+  archive_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+  if (archive_ == nullptr) {
+    zip_source_free(buffer_);
+    buffer_ = nullptr;
+    FailWith(error, "cannot start it");
+  }
+  zip_error_fini(&error);
+  // The archive holds the buffer and lets it go when closed; this keeps it
+  // to read the result from.
+  zip_source_keep(buffer_);
+}
+
+ZipWriter::~ZipWriter() { Discard(); }
+
+void ZipWriter::Discard() {
   if (archive_) zip_discard(archive_);
+  archive_ = nullptr;
+  if (buffer_) zip_source_free(buffer_);
+  buffer_ = nullptr;
 }
 
 void ZipWriter::Fail(const std::string& what) {
   const std::string why = archive_ ? zip_strerror(archive_) : "";
-  if (archive_) zip_discard(archive_);
-  archive_ = nullptr;
-  throw ExportError("cannot write " + path_ + ": " + what + (why.empty() ? "" : " (" + why + ")"));
+  Discard();
+  throw ExportError(kCannotMake + what + (why.empty() ? "" : " (" + why + ")"));
 }
 
 void ZipWriter::Add(const std::string& name, std::string bytes, bool deflate, std::time_t mtime) {
-  if (archive_ == nullptr) throw ExportError("cannot write " + path_ + ": the archive is closed");
+  if (archive_ == nullptr) throw ExportError(std::string(kCannotMake) + "the archive is closed");
   // A deque keeps its strings where they are as it grows.
   data_.push_back(std::move(bytes));
   const std::string& held = data_.back();
@@ -48,10 +70,26 @@ void ZipWriter::Add(const std::string& name, std::string bytes, bool deflate, st
   }
 }
 
-void ZipWriter::Close() {
-  if (archive_ == nullptr) throw ExportError("cannot write " + path_ + ": the archive is closed");
+std::string ZipWriter::Close() {
+  if (archive_ == nullptr) throw ExportError(std::string(kCannotMake) + "the archive is closed");
   if (zip_close(archive_) != 0) Fail("the archive cannot be written");
   archive_ = nullptr;
+  data_.clear();
+  std::string bytes;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(buffer_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(buffer_) != 0) {
+    Discard();
+    throw ExportError(std::string(kCannotMake) + "the archive cannot be read back");
+  }
+  bytes.resize(static_cast<size_t>(st.size));
+  const zip_int64_t got = bytes.empty() ? 0 : zip_source_read(buffer_, bytes.data(), bytes.size());
+  zip_source_close(buffer_);
+  Discard();
+  if (got != static_cast<zip_int64_t>(bytes.size())) {
+    throw ExportError(std::string(kCannotMake) + "the archive cannot be read back");
+  }
+  return bytes;
 }
 
 }  // namespace quorvel::exporter

@@ -1,7 +1,6 @@
-// Writing a ZIP archive with libzip: entries are added in order, each
-// stored or deflated, and the archive appears at its path only when Close
-// succeeds (libzip writes a temporary file beside it and renames it), so a
-// failure leaves what was there as it was.
+// Making a ZIP archive in memory with libzip: entries are added in order,
+// each stored or deflated, and Close gives the archive's bytes, to be
+// written out as one file (export/book_writers.h WriteOutputFile).
 #pragma once
 
 #include <ctime>
@@ -9,13 +8,14 @@
 #include <string>
 
 struct zip;
+struct zip_source;
 
 namespace quorvel::exporter {
 
 class ZipWriter {
  public:
   // Throws ExportError when the archive cannot be started.
-  explicit ZipWriter(const std::string& path);
+  ZipWriter();
   // Discards the archive when Close was not called or failed.
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
@@ -24,15 +24,17 @@ class ZipWriter {
   // Adds an entry named `name` holding bytes, stored when deflate is false,
   // with the given modification time. Throws ExportError.
   void Add(const std::string& name, std::string bytes, bool deflate, std::time_t mtime);
-  // Writes the archive; throws ExportError when it cannot.
-  void Close();
+  // Finishes the archive and returns its bytes; throws ExportError when it
+  // cannot. At most once.
+  std::string Close();
 
  private:
   [[noreturn]] void Fail(const std::string& what);
+  void Discard();
 
-  std::string path_;
+  zip_source* buffer_ = nullptr;  // where the archive is written
   zip* archive_ = nullptr;
-  std::deque<std::string> data_;    // libzip reads the entries' bytes when closing
+  std::deque<std::string> data_;  // libzip reads the entries' bytes when closing
 };
 
 }  // namespace quorvel::exporter

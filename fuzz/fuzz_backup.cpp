@@ -2,7 +2,7 @@
 //
 // Invariants: parsing either accepts the file or refuses it with a reason
 // and no records; an accepted file's records, written again and read back,
-// are the same records.
+// are the same records with nothing after them.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,17 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<AnnotationBackupRecord> annotations;
   if (ParseAnnotationBackup(file, annotations, why)) {
     std::vector<AnnotationBackupRecord> again;
-    CHECK(ParseAnnotationBackup(EncodeAnnotationBackup(annotations), again, why));
-    CHECK(again == annotations);
+    size_t unread = 1;
+    CHECK(ParseAnnotationBackup(EncodeAnnotationBackup(annotations), again, why, &unread));
+    CHECK(again == annotations && unread == 0);
   } else {
     CHECK(annotations.empty() && !why.empty());
   }
   why.clear();
-  std::vector<BookmarkBackupRecord> bookmarks;
+  std::vector<Bookmark> bookmarks;
   if (ParseBookmarkBackup(file, bookmarks, why)) {
-    std::vector<BookmarkBackupRecord> again;
-    CHECK(ParseBookmarkBackup(EncodeBookmarkBackup(bookmarks), again, why));
-    CHECK(again == bookmarks);
+    std::vector<Bookmark> again;
+    size_t unread = 1;
+    CHECK(ParseBookmarkBackup(EncodeBookmarkBackup(bookmarks), again, why, &unread));
+    CHECK(again == bookmarks && unread == 0);
   } else {
     CHECK(bookmarks.empty() && !why.empty());
   }

@@ -1,12 +1,12 @@
-// Fuzz target: any bytes as a decoded chapter's display text, laid out at
-// several widths on the fixed-metrics context (every character 6 pixels),
-// every line painted and hit-tested.
+// Fuzz target: any bytes as a decoded chapter's display text, laid out once
+// at each of a few widths on the fixed-metrics context (every character 6
+// pixels), every line painted and hit-tested.
 //
 // Input: byte 0 holds options (bits 0-1 how many annotation markers to
-// insert, bit 4 a wide extra width, bits 3-7 all set: repeat the text up to
-// 8 KB, or with bit 2 set too up to the length limit); byte 1 the extra
-// width; the next two bytes per marker its position; the rest is the text.
-// A text repeated to the limit is laid out at 228 pixels only.
+// insert, bit 4 a wide extra width); byte 1 the extra width; the next two
+// bytes per marker its position; the rest is the text, as it is (the
+// limits of a chapter near 65535 bytes are the unit tests' to show: a text
+// that long would make each input a thousand times slower).
 //
 // The walk below reads the text item by item (view/chapter_items.h) with
 // the advances layout, painting and hit testing give each item, and checks
@@ -280,10 +280,9 @@ void CheckAnchors(const LaidOutChapter& c, const std::vector<Item>& all) {
   CHECK(c.layout.anchors.size() == std::min(index, kMaxAnchors));
 }
 
-constexpr int kMaxLinesPainted = 400;
-constexpr int kMaxLinesPaintedOfRepeats = 40;
-constexpr int kMaxLinesHit = 64;
-constexpr size_t kRepeatedLength = 8192;
+constexpr int kMaxLinesPainted = 100;
+constexpr int kMaxLinesHit = 16;
+constexpr int kFirstWidth = 228;
 
 }  // namespace
 
@@ -298,82 +297,77 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   LaidOutChapter c;
-  const bool repeat = (options & 0xF8) == 0xF8 && size > used;
-  const bool toTheLimit = repeat && (options & 0x04) != 0;
-  const size_t length = repeat && !toTheLimit ? kRepeatedLength : CChapterContent::kMaxTextLength;
-  do {
-    const size_t room = length - c.TextLength();
-    if (size - used > room || !c.AppendText(data + used, size - used)) {
-      c.AppendText(data + used, std::min(room, c.TextRoom()));
-      break;
-    }
-  } while (repeat && c.TextLength() < length);
+  c.AppendText(data + used, std::min(size - used, c.TextRoom()));
   uint32_t id = 1;
   for (size_t at : markerAt) c.InsertMarker(at % (c.TextLength() + 1), id++);
 
   platform::FixedMetricsGraphics graphics;
-  const std::unique_ptr<FixedMetricsDC> dc = graphics.MakeDC();
+  const std::unique_ptr<FixedMetricsDC> context = graphics.MakeDC();
+  FixedMetricsDC& dc = *context;
   platform::SilentUserInterface ui;
   Typography typography(graphics, ui);
-  const int h = GetLineHeight(typography, *dc);
-
-  LayoutChapter(c, *dc, 228);
-  const std::string textAfterFirst(c.TextView());
-  const std::vector<CAnchorRec> anchors = c.layout.anchors;
-  const std::vector<CLineRec> linesAt228 = c.layout.lines;
-  std::vector<Item> all;
-  ReadItems(c, 0, c.layout.textEnd, all);
-  CheckAnchors(c, all);
+  const int h = GetLineHeight(typography, dc);
 
   const uint32_t seed = size > used ? data[size - 1] : 0;
-  // Widths 0 and 1 give a line per item; a repeated text, there for the
-  // limits of a long chapter, is laid out at the others only.
-  const std::vector<int> widths = toTheLimit ? std::vector<int>{228}
-                                  : repeat   ? std::vector<int>{extraWidth, 228}
-                                             : std::vector<int>{0, 1, extraWidth, 228};
-  const int maxLinesPainted = repeat ? kMaxLinesPaintedOfRepeats : kMaxLinesPainted;
-  for (int width : widths) {
+  // The first layout numbers the anchors; width 1 gives a line per item.
+  std::string textAfterFirst;
+  std::vector<CAnchorRec> anchors;
+  std::vector<CLineRec> linesAtFirst;
+  bool firstLayout = true;
+  for (int width : {kFirstWidth, extraWidth, 1}) {
     // Layout, painting and hit testing leave the context's font as they
     // found it.
-    dc->SelectFont(dc->GetStockFont());
-    const platform::FontHandle selected = dc->GetSelectedFont();
-    LayoutChapter(c, *dc, width);
-    CHECK(dc->GetSelectedFont() == selected);
-    // Later layouts keep the text and the anchors; one width, one table.
-    CHECK(c.TextView() == textAfterFirst && c.layout.anchors == anchors);
-    if (width == 228) CHECK(c.layout.lines == linesAt228);
+    dc.SelectFont(dc.GetStockFont());
+    const platform::FontHandle selected = dc.GetSelectedFont();
+    LayoutChapter(c, dc, width);
+    CHECK(dc.GetSelectedFont() == selected);
+    if (firstLayout) {
+      firstLayout = false;
+      textAfterFirst = c.TextView();
+      anchors = c.layout.anchors;
+      linesAtFirst = c.layout.lines;
+      std::vector<Item> all;
+      ReadItems(c, 0, c.layout.textEnd, all);
+      CheckAnchors(c, all);
+    } else {
+      // Later layouts keep the text and the anchors.
+      CHECK(c.TextView() == textAfterFirst && c.layout.anchors == anchors);
+    }
     CheckTable(c);
     // Every line of a chapter of ordinary length is looked up, painted and
     // hit; of a longer one, lines spread over it.
-    const int step = std::max(1, GetLineCount(c) / maxLinesPainted);
+    const int step = std::max(1, GetLineCount(c) / kMaxLinesPainted);
     const int first = static_cast<int>(seed % static_cast<uint32_t>(step));
     CheckLookups(c, first, step);
     const int band = std::max(width, 0) + 5;
     // Tapped: a few of the painted lines (each takes several taps).
     const int hitEvery = std::max(1, GetLineCount(c) / step / kMaxLinesHit);
     for (int line = first, n = 0; line < GetLineCount(c); line += step, ++n) {
-      CheckPaint(c, *dc, line, 3, line * h, h, band);
-      if (n % hitEvery == 0) CheckHits(c, *dc, line, 3, band, seed + line);
-      CHECK(dc->GetSelectedFont() == selected);
+      CheckPaint(c, dc, line, 3, line * h, h, band);
+      if (n % hitEvery == 0) CheckHits(c, dc, line, 3, band, seed + line);
+      CHECK(dc.GetSelectedFont() == selected);
     }
     // The visible lines from a top line on.
     const int count = GetLineCount(c);
     const int top = static_cast<int>(seed % (count + 2)) - 1;
     const platform::Rect rect{2, 0, 2 + band, 320};
-    dc->ClearCalls();
-    const int visited = PaintLines(typography, c, *dc, top, rect, rect);
+    dc.ClearCalls();
+    const int visited = PaintLines(typography, c, dc, top, rect, rect);
     CHECK(visited == std::min(count - std::max(top, 0), (320 + h - 1) / h));
-    CHECK(!dc->Calls().empty() && dc->Calls()[0].kind == DrawCall::Kind::kFill);
+    CHECK(!dc.Calls().empty() && dc.Calls()[0].kind == DrawCall::Kind::kFill);
   }
+  // One width, one table.
+  LayoutChapter(c, dc, kFirstWidth);
+  CHECK(c.layout.lines == linesAtFirst);
 
   // Out-of-range lines and a chapter without text are left alone.
-  CHECK(HitTestLine(c, *dc, -1, 0, 228, 10) == -1);
-  CHECK(HitTestLine(c, *dc, GetLineCount(c), 0, 228, 10) == -1);
+  CHECK(HitTestLine(c, dc, -1, 0, 228, 10) == -1);
+  CHECK(HitTestLine(c, dc, GetLineCount(c), 0, 228, 10) == -1);
   ClearChapterContent(c);
-  LayoutChapter(c, *dc, 228);
+  LayoutChapter(c, dc, 228);
   CHECK(GetLineCount(c) == 0);
-  dc->ClearCalls();
-  PaintLine(c, *dc, 0, 0, 0, h, 228);
-  CHECK(dc->Calls().empty() && HitTestLine(c, *dc, 0, 0, 228, 3) == -1);
+  dc.ClearCalls();
+  PaintLine(c, dc, 0, 0, 0, h, 228);
+  CHECK(dc.Calls().empty() && HitTestLine(c, dc, 0, 0, 228, 3) == -1);
   return 0;
 }

@@ -4,7 +4,12 @@
 // others are the picture file itself. A load either fails with one of the
 // viewer's errors or gives a bitmap within the bounds, which then turns and
 // stretches like the viewer's.
+#include <dlfcn.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -19,6 +24,19 @@ namespace {
 constexpr char kPath[] = "\\My Documents\\FuzzI.pdb";
 
 }  // namespace
+
+// liblpngce is built with coverage counters, which libFuzzer reads after
+// every input: the library is opened once here and never unloaded, so
+// that the loader's dlclose after each picture leaves them mapped. Without
+// it there is nothing to fuzz.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string path = quorvel::platform::ProgramFolder() + "/" + quorvel::platform::kPngLibraryFile;
+  if (!dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+    std::fprintf(stderr, "fuzz_picture: cannot open %s: %s\n", path.c_str(), dlerror());
+    std::exit(1);
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorvel;

@@ -3,6 +3,7 @@
 #include "maker/maker_error.h"
 #include "maker/pdb_writer.h"
 #include "maker/png_writer.h"
+#include "platform/png_signature.h"
 
 namespace quorvel::maker {
 Bytes WritePictureFile(const std::string& name, const std::vector<Bytes>& pictures) {
@@ -15,7 +16,7 @@ Bytes WritePictureFile(const std::string& name, const std::vector<Bytes>& pictur
   db.type = {'I', 'm', 'g', 's'};
   for (size_t i = 0; i < pictures.size(); ++i) {
     const Bytes& p = pictures[i];
-    if (!IsPngStream(p)) {
+    if (!platform::IsPngStream(p)) {
       throw MakerError("picture " + std::to_string(i) + " is not a PNG picture");
     }
     db.records.push_back({p, 0, static_cast<uint32_t>(i + 1)});

@@ -6,11 +6,10 @@
 #include <array>
 
 #include "maker/maker_error.h"
+#include "platform/png_signature.h"
 
 namespace quorvel::maker {
 namespace {
-
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 int Channels(PngColour colour) {
   switch (colour) {
@@ -130,12 +129,8 @@ std::vector<PngChunk> PngChunks(const PngPicture& p) {
   return chunks;
 }
 
-bool IsPngStream(const Bytes& bytes) {
-  return bytes.size() >= sizeof kSignature && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
-}
-
 Bytes SerializePng(const std::vector<PngChunk>& chunks) {
-  Bytes out(std::begin(kSignature), std::end(kSignature));
+  Bytes out(std::begin(platform::kPngSignature), std::end(platform::kPngSignature));
   for (const PngChunk& chunk : chunks) {
     Append32(out, static_cast<uint32_t>(chunk.data.size()));
     const size_t typeAt = out.size();

@@ -44,9 +44,6 @@ Bytes SerializePng(const std::vector<PngChunk>& chunks);
 
 inline Bytes WritePng(const PngPicture& picture) { return SerializePng(PngChunks(picture)); }
 
-// Whether bytes start with the PNG signature.
-bool IsPngStream(const Bytes& bytes);
-
 // An 8-bit RGB picture from 0xRRGGBB pixels, top row first (pixels holds
 // width x height values).
 Bytes WriteRgbPng(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels);

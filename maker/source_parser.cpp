@@ -12,6 +12,7 @@
 #include "maker/maker_error.h"
 #include "maker/picture_file_writer.h"
 #include "maker/png_writer.h"
+#include "platform/png_signature.h"
 #include "maker/source_error.h"
 #include "maker/source_text.h"
 
@@ -632,7 +633,7 @@ class Parser : private InlineContext {
     } catch (const std::exception& e) {
       throw SourceError(line, "cannot read " + file + ": " + e.what());
     }
-    if (!IsPngStream(png)) throw SourceError(line, file + " is not a PNG picture");
+    if (!platform::IsPngStream(png)) throw SourceError(line, file + " is not a PNG picture");
     const auto number = static_cast<uint16_t>(title_.pictures.size());
     title_.pictures.push_back(std::move(png));
     pictureNumbers_.emplace(file, number);

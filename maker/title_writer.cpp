@@ -7,6 +7,7 @@
 #include "maker/index_list_writer.h"
 #include "maker/maker_error.h"
 #include "maker/png_writer.h"
+#include "platform/png_signature.h"
 
 namespace quorvel::maker {
 namespace {
@@ -111,7 +112,7 @@ void AppendTrailingRecords(const TitleDescription& title, std::vector<PdbRecord>
     return static_cast<uint16_t>(records.size());
   };
   if (!title.introImage.empty()) {
-    if (!IsPngStream(title.introImage)) {
+    if (!platform::IsPngStream(title.introImage)) {
       throw MakerError("the intro image is not a PNG picture");
     }
     header.introImageRecord = next();

@@ -14,6 +14,15 @@
 
 namespace quorvel {
 
+// The positions the key's 8 characters hold. A position outside them would
+// be read back as another title, chapter and position, so it is refused
+// where it comes in (qtitle annotate, a restored backup file).
+inline constexpr int32_t kMinAnnotationPosition = -9'999'999;
+inline constexpr int32_t kMaxAnnotationPosition = 99'999'999;
+constexpr bool IsStorableAnnotationPosition(int32_t position) {
+  return position >= kMinAnnotationPosition && position <= kMaxAnnotationPosition;
+}
+
 std::u16string MakeAnnotationKey(std::u16string_view titleName, uint16_t chapter, int32_t position);
 
 // The chapter prefix "%s%5ld": every key of that title and chapter begins

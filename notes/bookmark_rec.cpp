@@ -4,15 +4,7 @@ namespace quorvel {
 
 using namespace platform;
 
-void CBookmarkRec::ResetFields() {
-  titleName.clear();
-  chapterName.clear();
-  description.clear();
-  note.clear();
-  category = 0;
-  chapter = 0;
-  position = 0;
-}
+void CBookmarkRec::ResetFields() { SetFields(Bookmark{}); }
 
 void CBookmarkRec::TakeProperty(const CePropVal& value) {
   switch (value.propid) {

@@ -1,5 +1,5 @@
-// A record of the Bookmarks database: a remembered place in a title with a
-// description, a note and a category. Kept in the store's creation order.
+// A record of the Bookmarks database: a Bookmark (notes/bookmark.h) as the
+// store keeps it. Kept in the store's creation order.
 //
 //   0x0000001F  title name        0x00040003  category (0: "Unfiled")
 //   0x0001001F  chapter name      0x00050012  chapter number
@@ -10,11 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "notes/bookmark.h"
 #include "notes/notes_record_in.h"
 
 namespace quorvel {
 
-class CBookmarkRec : public CNotesRecordIn<NotesDb::kBookmarks> {
+class CBookmarkRec : public CNotesRecordIn<NotesDb::kBookmarks>, public Bookmark {
  public:
   static constexpr platform::CEPROPID kTitleNameProp = 0x0000001F;
   static constexpr platform::CEPROPID kChapterNameProp = 0x0001001F;
@@ -26,14 +27,9 @@ class CBookmarkRec : public CNotesRecordIn<NotesDb::kBookmarks> {
 
   explicit CBookmarkRec(NotesContext& ctx) : CNotesRecordIn(ctx) {}
 
-
-  std::u16string titleName;
-  std::u16string chapterName;
-  std::u16string description;
-  std::u16string note;
-  int32_t category = 0;  // identifier of a Bookmark Categories record
-  uint16_t chapter = 0;
-  int32_t position = 0;  // reading position (display position)
+  // The fields, as the record holds them now.
+  const Bookmark& Fields() const { return *this; }
+  void SetFields(const Bookmark& b) { static_cast<Bookmark&>(*this) = b; }
 
  protected:
   void ResetFields() override;

@@ -4,16 +4,10 @@
 
 namespace quorvel {
 
-platform::CEOID WriteNewBookmark(NotesContext& notes, const NewBookmark& b) {
+platform::CEOID WriteNewBookmark(NotesContext& notes, const Bookmark& b) {
   if (!CBookmarkRec::OpenDb(notes)) return 0;
   CBookmarkRec rec(notes);
-  rec.titleName = b.titleName;
-  rec.chapterName = b.chapterName;
-  rec.description = b.description;
-  rec.note = b.note;
-  rec.category = b.category;
-  rec.chapter = b.chapter;
-  rec.position = b.position;
+  rec.SetFields(b);
   const platform::CEOID id = rec.Write() ? rec.oid : 0;
   CBookmarkRec::CloseDb(notes);
   return id;

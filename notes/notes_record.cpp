@@ -1,5 +1,7 @@
 #include "notes/notes_record.h"
 
+#include "platform/object_store_codec.h"
+
 namespace quorvel {
 
 using namespace platform;
@@ -40,6 +42,15 @@ bool CNotesRecord::Write() {
   // instead of adding a second one.
   if (written != 0) oid = written;
   return written != 0;
+}
+
+bool CNotesRecord::FitsStore() {
+  try {
+    platform::MergeProps({}, MakeProperties());
+    return true;
+  } catch (const platform::StoreError&) {
+    return false;
+  }
 }
 
 bool CNotesRecord::Delete() {

@@ -41,6 +41,9 @@ class CNotesRecord {
   // is 0) and resets the record.
   bool Delete();
   void Reset();
+  // Whether the store can hold the record as it is now: its properties,
+  // encoded, within the store's limit of a record (platform::kMaxRecordBytes).
+  bool FitsStore();
 
  protected:
   CNotesRecord(NotesContext& ctx, NotesDb db) : ctx_(&ctx), db_(db) {}

@@ -99,6 +99,11 @@ void DeviceFileSystem::CreateDirectory(const std::string& path) {
 
 bool DeviceFileSystem::Exists(const std::string& path) { return posix::Exists(HostPath(path)); }
 
+bool DeviceFileSystem::IsPlainFile(const std::string& path) {
+  if (SplitDevicePath(path).empty()) return false;
+  return posix::IsPlainFile(MapDeviceEntry(filesRoot_, path));
+}
+
 std::string DeviceFileSystem::Identify(const std::string& path) { return posix::Identify(HostPath(path)); }
 
 }  // namespace quorvel::platform

@@ -37,6 +37,7 @@ class DeviceFileSystem : public IFileSystem {
   void SyncFolderOf(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
 
   // The host path a device path maps to (see MapDevicePath).

@@ -61,6 +61,14 @@ IFile& FileReplacement::File() {
   return *file_;
 }
 
+void FileReplacement::Write(const void* data, size_t n) {
+  try {
+    File().Write(data, n);
+  } catch (const FileError& e) {
+    throw FileError(e.cause(), path_);
+  }
+}
+
 void FileReplacement::Commit() {
   if (!file_ || done_) throw FileError(FileErrorCause::kGeneric, path_);
   try {
@@ -69,6 +77,9 @@ void FileReplacement::Commit() {
     file_.reset();
     fs_.Replace(temp_, path_);
     done_ = true;
+  } catch (const FileError& e) {
+    Abandon();
+    throw FileError(e.cause(), path_);
   } catch (...) {
     Abandon();
     throw;
@@ -93,7 +104,7 @@ void FileReplacement::Abandon() noexcept {
 
 void ReplaceFile(IFileSystem& fs, const std::string& path, const void* data, size_t n) {
   FileReplacement replacement(fs, path);
-  if (n > 0) replacement.File().Write(data, n);
+  if (n > 0) replacement.Write(data, n);
   replacement.Commit();
 }
 
@@ -109,6 +120,14 @@ void RemoveStaleTemporaries(IFileSystem& fs, const std::string& path) {
     }
   } catch (...) {
     // Leftovers that cannot be listed or removed stay; they harm nothing.
+  }
+}
+
+void RemoveOldTemporary(IFileSystem& fs, const std::string& leftover) {
+  try {
+    if (fs.IsPlainFile(leftover)) fs.Delete(leftover);
+  } catch (...) {
+    // One that cannot be removed stays; later writers do not use the name.
   }
 }
 

@@ -33,11 +33,15 @@ class FileReplacement {
 
   // The temporary file, open for writing.
   IFile& File();
+  // Writes n bytes to the temporary file. Throws FileError naming the
+  // target (the temporary name means nothing to the user); the target
+  // stays as it was.
+  void Write(const void* data, size_t n);
   const std::string& TemporaryPath() const { return temp_; }
   const std::string& Path() const { return path_; }
   // Syncs and closes the temporary file, moves it over the target in one
-  // step and syncs the folder. Throws FileError (the temporary file is then
-  // removed and the target untouched). At most once.
+  // step and syncs the folder. Throws FileError naming the target (the
+  // temporary file is then removed and the target untouched). At most once.
   void Commit();
   // Removes the temporary file now; the target stays as it was.
   void Abandon() noexcept;
@@ -51,6 +55,7 @@ class FileReplacement {
 };
 
 // Replaces path's content with n bytes at data through a FileReplacement.
+// Throws FileError naming path.
 void ReplaceFile(IFileSystem& fs, const std::string& path, const void* data, size_t n);
 inline void ReplaceFile(IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes) {
   ReplaceFile(fs, path, bytes.data(), bytes.size());
@@ -60,5 +65,11 @@ inline void ReplaceFile(IFileSystem& fs, const std::string& path, const std::vec
 // left behind (a killed writer). Those of live processes stay. Never
 // throws: a leftover that cannot be removed is left.
 void RemoveStaleTemporaries(IFileSystem& fs, const std::string& path);
+
+// Removes what earlier writers left at leftover, a fixed temporary name they
+// used ("NAME.part", "NAME.tmp"), when it is an ordinary file. A link there
+// (which may have been planted) stays, as does a folder: nothing is
+// followed. Never throws.
+void RemoveOldTemporary(IFileSystem& fs, const std::string& leftover);
 
 }  // namespace quorvel::platform

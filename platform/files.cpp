@@ -25,4 +25,6 @@ std::unique_ptr<IFile> IFileSystem::CreateExclusive(const std::string& path, con
 
 void IFileSystem::SyncFolderOf(const std::string&) {}
 
+bool IFileSystem::IsPlainFile(const std::string&) { return false; }
+
 }  // namespace quorvel::platform

@@ -81,6 +81,10 @@ class IFileSystem {
   virtual void CreateDirectory(const std::string& path) = 0;
   // Whether a file or folder exists at path.
   virtual bool Exists(const std::string& path) = 0;
+  // Whether path itself (a link not followed) is an ordinary file: false for
+  // a folder, a link, anything else, and nothing. The default, for file
+  // systems that cannot tell, is false.
+  virtual bool IsPlainFile(const std::string& path);
   // What path reaches, as a key: two paths that lead to the same file or
   // folder (through links, or spelled in another case) give the same key,
   // different entries different keys. Empty when nothing is there.

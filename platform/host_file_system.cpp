@@ -266,6 +266,11 @@ bool Exists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+bool IsPlainFile(const std::string& hostPath) {
+  struct stat st {};
+  return ::lstat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string Identify(const std::string& hostPath) {
   struct stat st {};
   if (::stat(hostPath.c_str(), &st) != 0) return {};
@@ -309,6 +314,8 @@ void HostFileSystem::CreateDirectory(const std::string& path) {
 }
 
 bool HostFileSystem::Exists(const std::string& path) { return posix::Exists(path); }
+
+bool HostFileSystem::IsPlainFile(const std::string& path) { return posix::IsPlainFile(path); }
 
 std::string HostFileSystem::Identify(const std::string& path) { return posix::Identify(path); }
 

@@ -77,6 +77,8 @@ std::unique_ptr<IFile> CreateExclusive(const std::string& hostPath, const std::s
 void SyncFolderOf(const std::string& hostPath);
 void CreateDirectory(const std::string& hostPath, const std::string& reportPath);
 bool Exists(const std::string& hostPath);
+// lstat(2): a regular file, not a link to one.
+bool IsPlainFile(const std::string& hostPath);
 // "device:inode" of what hostPath reaches (links followed); empty when
 // nothing is there.
 std::string Identify(const std::string& hostPath);
@@ -96,6 +98,7 @@ class HostFileSystem : public IFileSystem {
   void SyncFolderOf(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
 };
 

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 
 #include "platform/code_page.h"
+#include "platform/file_replacement.h"
+#include "platform/host_file_system.h"
 #include "platform/socket_error.h"
 
 namespace quorvel::platform {
@@ -32,6 +36,8 @@ class DiscoveryParser {
       if (key == "deviceId") return Number(0, 0xFFFFFFFFull, e.deviceId) && (haveId = true);
       if (key == "deviceName") return String(e.deviceName) && e.deviceName.size() <= kMaxNameBytes;
       if (key == "address") return String(e.address) && (haveAddress = IsIpv4Address(e.address));
+      if (key == "ownerPid") return Number(1, 0x7FFFFFFFull, e.ownerPid);
+      if (key == "ownerHost") return String(e.ownerHost) && e.ownerHost.size() <= kMaxNameBytes;
       if (key == "services") {
         return Object(1, [&](const std::string& service) {
           uint16_t port = 0;
@@ -211,12 +217,23 @@ std::string ChooseDiscoveryFolder(const EnvironmentLookup& environment) {
   return "/tmp/quorvel-ir-" + std::to_string(::getuid());
 }
 
-void PrepareDiscoveryFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) Down();
+void PrepareDiscoveryFolder(const std::string& folder, std::optional<uint32_t> owner) {
+  const std::string named = "The discovery folder " + folder;
+  const std::string own = "set QUORVEL_IR_DIR to a folder of your own.";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    const std::string cause = std::strerror(errno);
+    throw SocketError(kErrorNetworkDown, named + " cannot be made (" + cause + "): " + own);
+  }
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    Down();
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw SocketError(kErrorNetworkDown, named + " is not a folder: remove it, or " + own);
+  }
+  if (st.st_uid != owner.value_or(::getuid())) {
+    throw SocketError(kErrorNetworkDown, named + " belongs to another user: have it removed, or " + own);
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw SocketError(kErrorNetworkDown,
+                      named + " can be changed by other users: make it private (chmod 700 " + folder + "), or " + own);
   }
 }
 
@@ -238,7 +255,12 @@ std::string FormatDiscoveryFile(const DiscoveryEntry& e) {
     Escape(out, name);
     out += ": " + std::to_string(port);
   }
-  out += "}}\n";
+  out += "}";
+  if (e.ownerPid > 0) {
+    out += ", \"ownerPid\": " + std::to_string(e.ownerPid) + ", \"ownerHost\": ";
+    Escape(out, e.ownerHost);
+  }
+  out += "}\n";
   return out;
 }
 
@@ -278,6 +300,7 @@ std::vector<DiscoveryEntry> ReadDiscoveryFolder(const std::string& folder) {
     if (!text) continue;
     std::optional<DiscoveryEntry> entry = ParseDiscoveryFile(*text);
     if (!entry) continue;
+    entry->file = folder + "/" + name;
     found.push_back({{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, name}, std::move(*entry)});
   }
   ::closedir(dir);
@@ -287,15 +310,43 @@ std::vector<DiscoveryEntry> ReadDiscoveryFolder(const std::string& folder) {
   return entries;
 }
 
-std::string AnnounceDevice(const std::string& folder, const DiscoveryEntry& entry) {
+std::string DiscoveryHostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+  return std::string(name).substr(0, kMaxNameBytes);
+}
+
+bool IsEntryOwnerGone(const DiscoveryEntry& entry) {
+  if (entry.ownerPid <= 0 || entry.ownerHost != DiscoveryHostName()) return false;
+  return ::kill(static_cast<pid_t>(entry.ownerPid), 0) != 0 && errno == ESRCH;
+}
+
+void WithdrawEntry(const DiscoveryEntry& entry) {
+  if (entry.file.empty()) return;
+  struct stat st {};
+  const std::optional<std::string> text = ReadSmallFile(entry.file, st);
+  if (!text) return;
+  const std::optional<DiscoveryEntry> now = ParseDiscoveryFile(*text);
+  if (!now || now->deviceId != entry.deviceId || now->address != entry.address || now->services != entry.services ||
+      now->ownerPid != entry.ownerPid || now->ownerHost != entry.ownerHost) {
+    return;
+  }
+  ::unlink(entry.file.c_str());
+}
+
+std::string AnnounceDevice(const std::string& folder, const DiscoveryEntry& announced) {
+  DiscoveryEntry entry = announced;
+  if (entry.ownerPid <= 0) {
+    entry.ownerPid = ::getpid();
+    entry.ownerHost = DiscoveryHostName();
+  }
   const std::string path = folder + "/" + std::to_string(entry.deviceId) + ".json";
-  const std::string temp = folder + "/." + std::to_string(entry.deviceId) + "." + std::to_string(::getpid()) + ".tmp";
   const std::string text = FormatDiscoveryFile(entry);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) Down();
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  HostFileSystem fs;
+  RemoveStaleTemporaries(fs, path);
+  try {
+    ReplaceFile(fs, path, text.data(), text.size());
+  } catch (const FileError&) {
     Down();
   }
   return path;

@@ -65,8 +65,8 @@ class IIrLink {
  public:
   virtual ~IIrLink() = default;
   // The devices in range, this one left out, oldest first, at most
-  // kMaxDevicesListed. Never throws: a device that cannot be read is not
-  // in range.
+  // kMaxDevicesListed. A device that cannot be read is not in range;
+  // throws SocketError only when devices cannot be looked for at all.
   virtual std::vector<IrDevice> EnumerateDevices() = 0;
   // Offers a service on this device. Throws SocketError (for example
   // kErrorAddressInUse when this device already offers it).

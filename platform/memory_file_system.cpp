@@ -259,6 +259,13 @@ bool MemoryFileSystem::Exists(const std::string& path) {
   return state_->Find(names) != nullptr;
 }
 
+bool MemoryFileSystem::IsPlainFile(const std::string& path) {
+  const auto names = SplitDevicePath(path);
+  std::lock_guard<std::mutex> lock(state_->mu);
+  const Node* node = state_->Find(names);
+  return node != nullptr && !node->isDirectory;
+}
+
 // Without links, an entry is known by its names as stored.
 std::string MemoryFileSystem::Identify(const std::string& path) {
   const auto names = SplitDevicePath(path);

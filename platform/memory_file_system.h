@@ -30,6 +30,7 @@ class MemoryFileSystem : public IFileSystem {
   void Replace(const std::string& from, const std::string& to) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
 
   // Test helpers. AddFile creates the missing folders on the way and

@@ -16,7 +16,8 @@
 // The calls follow the platform's: they never throw for a store failure but
 // return 0 (or kInvalidHandle, or false) and set the error that
 // GetLastError() then gives. Each write is atomic: it is stored whole or
-// not at all. An IObjectStore object is used from one thread; handles
+// not at all; a transaction makes many calls one such write. An
+// IObjectStore object is used from one thread; handles
 // belong to the store object that opened them.
 #pragma once
 
@@ -206,6 +207,20 @@ class IObjectStore {
   virtual bool CeOidGetInfo(CEOID oid, CeOidInfo& info) = 0;
 
   virtual bool CeCloseHandle(CeHandle h) = 0;
+
+  // A transaction: the writes between BeginTransaction and
+  // CommitTransaction are stored together or not at all (a program killed
+  // halfway, a failed commit or RollbackTransaction leaves the store as it
+  // was at BeginTransaction). Reads inside it see its writes. Not nested:
+  // Begin while one is open fails with kErrorInvalidParameter. A failed
+  // call inside a transaction leaves the transaction open; the caller
+  // decides to roll back. After a rollback the identifiers handed out
+  // inside it may be handed out again; handles stay open and read afresh (a
+  // handle on a database the transaction created fails from then on).
+  virtual bool BeginTransaction() = 0;
+  virtual bool CommitTransaction() = 0;
+  // Never fails; without an open transaction it does nothing.
+  virtual void RollbackTransaction() = 0;
 
   // The error of the last call that failed.
   virtual uint32_t GetLastError() const = 0;

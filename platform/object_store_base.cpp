@@ -275,4 +275,42 @@ bool ObjectStoreBase::CeCloseHandle(CeHandle h) {
   return true;
 }
 
+bool ObjectStoreBase::BeginTransaction() {
+  if (inTransaction_) {
+    Fail(kErrorInvalidParameter);
+    return false;
+  }
+  try {
+    StartTransaction();
+    inTransaction_ = true;
+    return true;
+  } catch (const StoreError& e) {
+    Fail(e.code);
+    return false;
+  }
+}
+
+bool ObjectStoreBase::CommitTransaction() {
+  if (!inTransaction_) {
+    Fail(kErrorInvalidParameter);
+    return false;
+  }
+  inTransaction_ = false;
+  ++writes_;
+  try {
+    FinishTransaction();
+    return true;
+  } catch (const StoreError& e) {
+    Fail(e.code);
+    return false;
+  }
+}
+
+void ObjectStoreBase::RollbackTransaction() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  ++writes_;  // what the handles fetched inside it may be gone
+  UndoTransaction();
+}
+
 }  // namespace quorvel::platform

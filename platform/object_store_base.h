@@ -28,6 +28,9 @@ class ObjectStoreBase : public IObjectStore {
   bool CeDeleteDatabase(CEOID oid) override;
   bool CeOidGetInfo(CEOID oid, CeOidInfo& info) override;
   bool CeCloseHandle(CeHandle h) override;
+  bool BeginTransaction() override;
+  bool CommitTransaction() override;
+  void RollbackTransaction() override;
   uint32_t GetLastError() const override { return lastError_; }
 
  public:
@@ -79,6 +82,13 @@ class ObjectStoreBase : public IObjectStore {
   virtual CEOID PutRecord(CEOID db, CEOID oid, std::span<const CePropVal> values) = 0;
   // Deletes a record of db; false when it is not there.
   virtual bool RemoveRecord(CEOID db, CEOID oid) = 0;
+  // The transaction (IObjectStore::BeginTransaction): the primitives
+  // between Start and Finish are kept together; Undo puts the storage back
+  // as it was at Start. Start and Finish throw StoreError (Finish then has
+  // undone everything); Undo never fails.
+  virtual void StartTransaction() = 0;
+  virtual void FinishTransaction() = 0;
+  virtual void UndoTransaction() noexcept = 0;
 
  private:
   struct HandleState {
@@ -98,6 +108,7 @@ class ObjectStoreBase : public IObjectStore {
   std::map<CeHandle, HandleState> handles_;
   CeHandle nextHandle_ = 1;
   uint64_t writes_ = 0;  // writes through this store, to know when a fetched record may be stale
+  bool inTransaction_ = false;
   uint32_t lastError_ = 0;
 };
 

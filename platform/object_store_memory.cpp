@@ -1,5 +1,6 @@
 #include "platform/object_store_memory.h"
 
+#include <new>
 #include <utility>
 
 namespace quorvel::platform {
@@ -129,6 +130,24 @@ bool MemoryObjectStore::RemoveRecord(CEOID dbOid, CEOID oid) {
   db.byKey.Erase(it->second.key, oid);
   records_.erase(it);
   return true;
+}
+
+void MemoryObjectStore::StartTransaction() {
+  try {
+    before_ = std::make_unique<Content>(Content{databases_, records_, nextOid_});
+  } catch (const std::bad_alloc&) {
+    throw StoreError{kErrorInsufficientBuffer};
+  }
+}
+
+void MemoryObjectStore::FinishTransaction() { before_.reset(); }
+
+void MemoryObjectStore::UndoTransaction() noexcept {
+  if (!before_) return;
+  databases_ = std::move(before_->databases);
+  records_ = std::move(before_->records);
+  nextOid_ = before_->nextOid;
+  before_.reset();
 }
 
 }  // namespace quorvel::platform

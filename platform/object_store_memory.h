@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/object_store_base.h"
@@ -31,6 +32,9 @@ class MemoryObjectStore : public ObjectStoreBase {
   uint32_t RankOf(const Walk& walk, const RecordRow& at) override;
   CEOID PutRecord(CEOID db, CEOID oid, std::span<const CePropVal> values) override;
   bool RemoveRecord(CEOID db, CEOID oid) override;
+  void StartTransaction() override;
+  void FinishTransaction() override;
+  void UndoTransaction() noexcept override;
 
  private:
   struct Database {
@@ -42,9 +46,17 @@ class MemoryObjectStore : public ObjectStoreBase {
 
   CEOID NewObjectId();
 
+  // Everything the store holds: a transaction keeps a copy to go back to.
+  struct Content {
+    std::map<CEOID, Database> databases;
+    std::map<CEOID, RecordRow> records;
+    uint64_t nextOid = 1;
+  };
+
   std::map<CEOID, Database> databases_;
   std::map<CEOID, RecordRow> records_;
   uint64_t nextOid_ = 1;
+  std::unique_ptr<Content> before_;  // the content at the open transaction's start
 };
 
 }  // namespace quorvel::platform

@@ -207,6 +207,9 @@ template <typename F>
 auto SqliteObjectStore::Guarded(F&& f) -> decltype(f()) {
   try {
     Db();
+    // SQLite ends a transaction itself on some failures (a full disk, an
+    // I/O error): what follows must not run outside it.
+    if (transactionOpen_ && sqlite3_get_autocommit(db_->handle()) != 0) throw StoreError{kErrorGenFailure};
     auto result = f();
     lastMessage_.clear();
     return result;
@@ -540,6 +543,35 @@ bool SqliteObjectStore::RemoveRecord(CEOID db, CEOID oid) {
     }
     return true;
   });
+}
+
+void SqliteObjectStore::StartTransaction() {
+  Guarded([&] {
+    db_->Exec("BEGIN IMMEDIATE");
+    transactionOpen_ = true;
+    return 0;
+  });
+}
+
+void SqliteObjectStore::FinishTransaction() {
+  try {
+    Guarded([&] {
+      db_->Exec("COMMIT");
+      transactionOpen_ = false;
+      AfterOwnWrite();
+      return 0;
+    });
+  } catch (const StoreError&) {
+    UndoTransaction();
+    throw;
+  }
+}
+
+void SqliteObjectStore::UndoTransaction() noexcept {
+  transactionOpen_ = false;
+  if (db_ != nullptr && sqlite3_get_autocommit(db_->handle()) == 0)
+    sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  ForgetOrders();
 }
 
 }  // namespace quorvel::platform

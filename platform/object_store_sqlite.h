@@ -1,5 +1,6 @@
 // The object store kept in system.db (SQLite): every write one
-// transaction, in WAL mode with a busy timeout, so the reader and the
+// transaction (or, inside BeginTransaction ... CommitTransaction, a
+// savepoint of the one transaction BEGIN ... COMMIT), in WAL mode with a busy timeout, so the reader and the
 // desktop manager can use one device at once without losing a write, and a
 // program killed halfway loses nothing it was told was written.
 //
@@ -50,6 +51,9 @@ class SqliteObjectStore : public ObjectStoreBase {
   uint32_t RankOf(const Walk& walk, const RecordRow& at) override;
   CEOID PutRecord(CEOID db, CEOID oid, std::span<const CePropVal> values) override;
   bool RemoveRecord(CEOID db, CEOID oid) override;
+  void StartTransaction() override;
+  void FinishTransaction() override;
+  void UndoTransaction() noexcept override;
 
  private:
   enum Query : int;  // the statements the store keeps prepared
@@ -101,6 +105,7 @@ class SqliteObjectStore : public ObjectStoreBase {
   std::map<CEOID, Orders> orders_;
   uint32_t knownVersion_ = 0;  // the data version orders_ holds
   bool haveVersion_ = false;
+  bool transactionOpen_ = false;  // BEGIN ran for BeginTransaction and no COMMIT or ROLLBACK yet
 };
 
 }  // namespace quorvel::platform

@@ -35,6 +35,9 @@ class ObjectStoreWrapper : public IObjectStore {
   bool CeDeleteDatabase(CEOID oid) override { return target_.CeDeleteDatabase(oid); }
   bool CeOidGetInfo(CEOID oid, CeOidInfo& info) override { return target_.CeOidGetInfo(oid, info); }
   bool CeCloseHandle(CeHandle h) override { return target_.CeCloseHandle(h); }
+  bool BeginTransaction() override { return target_.BeginTransaction(); }
+  bool CommitTransaction() override { return target_.CommitTransaction(); }
+  void RollbackTransaction() override { target_.RollbackTransaction(); }
   uint32_t GetLastError() const override { return target_.GetLastError(); }
 
  private:

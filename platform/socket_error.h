@@ -24,6 +24,9 @@ uint32_t SocketCodeFromErrno(int err);
 class SocketError : public std::runtime_error {
  public:
   explicit SocketError(uint32_t code) : std::runtime_error(SocketErrorText(code)), code_(code) {}
+  // A failure the number's fixed text would not explain (which folder,
+  // what to do about it).
+  SocketError(uint32_t code, const std::string& text) : std::runtime_error(text), code_(code) {}
   uint32_t code() const { return code_; }
 
  private:

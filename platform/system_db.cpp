@@ -145,14 +145,22 @@ void Statement::Reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-Transaction::Transaction(SystemDb& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(SystemDb& db) : db_(db), nested_(sqlite3_get_autocommit(db.handle()) == 0) {
+  db_.Exec(nested_ ? "SAVEPOINT quorvel_part" : "BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
-  if (!done_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (done_) return;
+  if (nested_) {
+    sqlite3_exec(db_.handle(), "ROLLBACK TO quorvel_part", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_.handle(), "RELEASE quorvel_part", nullptr, nullptr, nullptr);
+  } else {
+    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
 }
 
 void Transaction::Commit() {
-  db_.Exec("COMMIT");
+  db_.Exec(nested_ ? "RELEASE quorvel_part" : "COMMIT");
   done_ = true;
 }
 

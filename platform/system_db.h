@@ -77,6 +77,10 @@ class Statement {
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back when destroyed without Commit().
+// Inside a transaction already open on the connection it is a savepoint
+// of that transaction instead (released by Commit, rolled back to when
+// destroyed without it), so a piece of work that is one transaction on its
+// own can run as part of a larger one.
 class Transaction {
  public:
   explicit Transaction(SystemDb& db);
@@ -85,6 +89,7 @@ class Transaction {
 
  private:
   SystemDb& db_;
+  bool nested_ = false;
   bool done_ = false;
 };
 

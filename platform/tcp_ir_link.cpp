@@ -45,16 +45,24 @@ bool PollFor(int fd, short events, Wait wait) {
   }
 }
 
-void NoDelay(int fd) {
+void TuneConnection(int fd) {
   // The protocol answers every block with one byte; without this the small
   // writes wait for the peer's delayed acknowledgements.
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  // Some waits have no time limit while the connection lives (a person
+  // deciding on the other device): probes find a peer that vanished
+  // without closing, in about a minute.
+  const int idle = 30, interval = 10, count = 3;
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
 class TcpConnection : public IIrConnection {
  public:
-  explicit TcpConnection(int fd) : fd_(fd) { NoDelay(fd); }
+  explicit TcpConnection(int fd) : fd_(fd) { TuneConnection(fd); }
 
   // Both try the call first and wait only when it would block: most calls
   // of a running transfer find their bytes or their room at once.
@@ -129,10 +137,15 @@ TcpIrLinkOptions TcpIrLinkOptionsFor(const std::string& deviceFolder, const Envi
 }
 
 std::vector<IrDevice> TcpIrLink::EnumerateDevices() {
+  PrepareDiscoveryFolder(options_.discoveryFolder, options_.folderOwner);
   std::vector<IrDevice> devices;
   for (const DiscoveryEntry& e : ReadDiscoveryFolder(options_.discoveryFolder)) {
     if (devices.size() == kMaxDevicesListed) break;
     if (e.deviceId == options_.deviceId) continue;
+    if (IsEntryOwnerGone(e)) {
+      WithdrawEntry(e);
+      continue;
+    }
     bool seen = false;
     for (const IrDevice& d : devices) seen = seen || d.id == e.deviceId;
     if (!seen) devices.push_back({e.deviceId, e.deviceName});
@@ -141,7 +154,7 @@ std::vector<IrDevice> TcpIrLink::EnumerateDevices() {
 }
 
 std::unique_ptr<IIrListener> TcpIrLink::Listen(const std::string& service) {
-  PrepareDiscoveryFolder(options_.discoveryFolder);
+  PrepareDiscoveryFolder(options_.discoveryFolder, options_.folderOwner);
   UniqueFd fd(NewSocket());
   const sockaddr_in a = Address(options_.address, 0);
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ThrowErrno();
@@ -154,26 +167,53 @@ std::unique_ptr<IIrListener> TcpIrLink::Listen(const std::string& service) {
   entry.deviceName = options_.deviceName;
   entry.address = options_.address;
   entry.services[service] = ntohs(bound.sin_port);
+  entry.ownerPid = ::getpid();
+  entry.ownerHost = DiscoveryHostName();
   const std::string path = AnnounceDevice(options_.discoveryFolder, entry);
   return std::make_unique<TcpListener>(fd.release(), path, FormatDiscoveryFile(entry));
 }
 
+namespace {
+
+// A connected socket to the address, or the socket error number.
+int ConnectTo(const std::string& address, uint16_t port, Wait wait, uint32_t& code) {
+  UniqueFd fd(NewSocket());
+  const sockaddr_in a = Address(address, port);
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    if (errno != EINPROGRESS) {
+      code = SocketCodeFromErrno(errno);
+      return -1;
+    }
+    if (!PollFor(fd.get(), POLLOUT, wait)) {
+      code = kErrorTimedOut;
+      return -1;
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) ThrowErrno();
+    if (err != 0) {
+      code = SocketCodeFromErrno(err);
+      return -1;
+    }
+  }
+  return fd.release();
+}
+
+}  // namespace
+
 std::unique_ptr<IIrConnection> TcpIrLink::Connect(uint32_t deviceId, const std::string& service) {
+  PrepareDiscoveryFolder(options_.discoveryFolder, options_.folderOwner);
   for (const DiscoveryEntry& e : ReadDiscoveryFolder(options_.discoveryFolder)) {
     if (e.deviceId != deviceId) continue;
     const auto port = e.services.find(service);
     if (port == e.services.end()) continue;
-    UniqueFd fd(NewSocket());
-    const sockaddr_in a = Address(e.address, port->second);
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-      if (errno != EINPROGRESS) ThrowErrno();
-      if (!PollFor(fd.get(), POLLOUT, options_.connectWait)) throw SocketError(kErrorTimedOut);
-      int err = 0;
-      socklen_t len = sizeof err;
-      if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) ThrowErrno();
-      if (err != 0) throw SocketError(SocketCodeFromErrno(err));
-    }
-    return std::make_unique<TcpConnection>(fd.release());
+    uint32_t code = 0;
+    const int fd = ConnectTo(e.address, port->second, options_.connectWait, code);
+    if (fd >= 0) return std::make_unique<TcpConnection>(fd);
+    if (code != kErrorConnectionRefused) throw SocketError(code);
+    // No one listens where the device said: it is gone without withdrawing
+    // its announcement.
+    WithdrawEntry(e);
   }
   throw SocketError(kErrorConnectionRefused);
 }

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include "titles/byte_order.h"
 #include "titles/title_error.h"
 
 namespace quorvel::index_records {
 namespace {
 
+// The list named as messages name things: in UTF-8, its bytes read in the
+// device code page.
 std::string ListLabel(const IndexListInfo& list) {
-  std::string name;
-  for (uint8_t b : list.name) {
-    if (b == 0) break;
-    name += static_cast<char>(b);
-  }
+  const std::string name = platform::Utf16ToUtf8(platform::AnsiToWide(list.name.data(), list.name.size()));
   return "index list '" + name + "' (record " + std::to_string(list.headerRecord) + ")";
 }
 

@@ -20,10 +20,11 @@
 #include "notes/annotation_model.h"
 #include "notes/favorites.h"
 #include "notes/qt/annotation_dialog.h"
+#include "view/qt/annotation_chapter.h"
 #include "notes/qt/bookmark_dialogs.h"
-#include "notes/qt/find_text_dlg.h"
+#include "view/qt/find_text_dlg.h"
 #include "view/reader/find_text_model.h"
-#include "notes/qt/index_dlg.h"
+#include "navigator/qt/index_dlg.h"
 #include "platform/qt/qt_user_interface.h"
 
 namespace quorvel {
@@ -128,12 +129,16 @@ void ReaderDialogs::ShowFindText(std::unique_ptr<FindTextModel> find) {
   CFindTextDlg::Show(std::move(find), parent_.data());
 }
 
-std::optional<BookmarkInput> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {
+std::optional<Bookmark> ReaderDialogs::RunAddBookmark(const std::u16string& proposedDescription) {
   if (frame_ == nullptr) return std::nullopt;
   AddBookmarkModel model(frame_->Notes(), frame_->Ui(), AddBookmarkModel::kNewBookmark, proposedDescription);
   RunAddBookmarkDialog(model, parent_.data());
   if (model.End() != BookmarkDialogEnd::kOk) return std::nullopt;
-  return BookmarkInput{model.Description(), model.Note(), model.Category()};
+  Bookmark chosen;
+  chosen.description = model.Description();
+  chosen.note = model.Note();
+  chosen.category = model.Category();
+  return chosen;
 }
 
 void ReaderDialogs::RunBookmarks() {
@@ -153,8 +158,9 @@ int ReaderDialogs::RunNewAnnotation(int textWidth) {
   if (title == nullptr || !frame_->View().HasChapter()) return 0;
   AnnotationModel model(frame_->Notes(), frame_->Ui(), title->GetName(),
                         static_cast<uint16_t>(frame_->View().ChapterIndex()), frame_->View().GetTopOffset());
-  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
-                             textWidth, parent_.data());
+  LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
+                                   frame_->GetTypography(), textWidth);
+  return RunAnnotationDialog(model, chapter, *title, parent_.data());
 }
 
 bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
@@ -163,8 +169,9 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   if (!model.Found()) return false;
   CTitle* title = model.OpenNoteTitle(frame_->Library().catalogue());
   if (title == nullptr) return false;
-  return RunAnnotationDialog(model, *title, frame_->Lookup(), frame_->Annotations(), frame_->GetTypography(),
-                             textWidth, parent_.data()) == 1;
+  LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
+                                   frame_->GetTypography(), textWidth);
+  return RunAnnotationDialog(model, chapter, *title, parent_.data()) == 1;
 }
 
 void ReaderDialogs::AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,

@@ -42,7 +42,7 @@ class ReaderDialogs : public IFrameDialogs {
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override;
   void RunFind() override {}
   void ShowFindText(std::unique_ptr<FindTextModel> find) override;
-  std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposedDescription) override;
+  std::optional<Bookmark> RunAddBookmark(const std::u16string& proposedDescription) override;
   void RunBookmarks() override;
   void RunBookmarkCategories() override;
   void RunPreferences() override;

@@ -13,7 +13,7 @@
 #include "platform/device_path_match.h"
 #include "platform/folder_remote_device.h"
 #include "platform/host_file_system.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::shelvane {
 
@@ -134,7 +134,7 @@ void WriteTitles(std::ostream& out, const std::vector<ListedTitle>& titles, bool
     for (const auto& t : titles) out << pathOf(t) << "\t" << t.name << "\t" << t.size << "\n";
     return;
   }
-  qtitle::JsonWriter w(out);
+  platform::JsonWriter w(out);
   w.BeginArray();
   for (const auto& t : titles) {
     w.BeginObject().Field("path", pathOf(t)).Field("name", t.name).Field("size", t.size).EndObject();
@@ -163,7 +163,7 @@ int Folders(const Args& args, Session& s, std::ostream& out) {
   const Parsed p = Parse(args, true, false, false);
   ExpectCount(p, 0, 0);
   if (p.json) {
-    qtitle::JsonWriter w(out);
+    platform::JsonWriter w(out);
     w.BeginArray();
     for (const auto& f : s.manager->folders()) w.String(f.folder);
     w.EndArray();
@@ -282,16 +282,18 @@ int Remove(const Args& args, Session& s) {
   return 0;
 }
 
-int Backup(const Args& args, Session& s) {
+int Backup(const Args& args, Session& s, std::ostream& out) {
   const Parsed p = Parse(args, false, false, false);
   ExpectCount(p, 0, 1);
   const std::string folder = p.positional.empty() ? std::string(".") : p.positional[0];
   if (!std::filesystem::is_directory(folder)) throw Failure{"there is no folder " + folder};
   s.manager->SetDesktopFolder(folder);
-  return s.manager->Backup().failed ? 1 : 0;
+  const NotesTransferResult r = s.manager->Backup();
+  if (const std::string done = r.BackupSummary(); !done.empty()) out << done << "\n";
+  return r.Failed() ? 1 : 0;
 }
 
-int Restore(const Args& args, Session& s) {
+int Restore(const Args& args, Session& s, std::ostream& out) {
   const Parsed p = Parse(args, false, true, false);
   ExpectCount(p, 0, 1);
   const std::string folder = p.positional.empty() ? std::string(".") : p.positional[0];
@@ -299,8 +301,9 @@ int Restore(const Args& args, Session& s) {
   s.manager->SetDesktopFolder(folder);
   s.ui.answerYes = p.replace;
   const NotesTransferResult r = s.manager->Restore();
-  if (r.failed) return 1;
-  if (r.files == 0) throw Failure{"there is no backup file in " + folder};
+  if (const std::string done = r.RestoreSummary(); !done.empty()) out << done << "\n";
+  if (r.Failed()) return 1;
+  if (r.Files() == 0) throw Failure{"there is no backup file in " + folder};
   return 0;
 }
 
@@ -317,8 +320,8 @@ const std::vector<Command>& Commands() {
       {"list-desktop", ListDesktop},
       {"install", [](const Args& a, Session& s, std::ostream&) { return Install(a, s); }},
       {"remove", [](const Args& a, Session& s, std::ostream&) { return Remove(a, s); }},
-      {"backup", [](const Args& a, Session& s, std::ostream&) { return Backup(a, s); }},
-      {"restore", [](const Args& a, Session& s, std::ostream&) { return Restore(a, s); }},
+      {"backup", Backup},
+      {"restore", Restore},
   };
   return commands;
 }

@@ -3,7 +3,9 @@
 #include "exchange/transfer_events.h"
 #include "platform/qt/entry_guard.h"
 
+#include <QInputDialog>
 #include <QMetaObject>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <chrono>
 #include <condition_variable>
@@ -86,40 +88,67 @@ void CTransferDlg::PostDone(bool failed) {
 
 namespace {
 
-// The answer to a question no one answered: No, or OK.
-int UnansweredReply(unsigned flags) {
-  return (flags & 0xF) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk;
-}
-
-}  // namespace
-
-int CTransferDlg::AskUser(const std::string& text, unsigned flags, const std::atomic<bool>& cancelled) {
+// Runs ask on the dialog's thread and waits for its answer; ifCancelled
+// when cancelled turns true first (the question may stay on screen).
+template <typename T, typename Ask>
+T AskOnDialogThread(QObject* dialog, Ask ask, const std::atomic<bool>& cancelled, T ifCancelled) {
   struct Request {
     std::mutex mu;
     std::condition_variable answered;
     bool done = false;
-    int answer = 0;
+    T answer{};
   };
   auto request = std::make_shared<Request>();
   QMetaObject::invokeMethod(
-      this,
-      [this, request, text, flags] {
-        // The worker waits for an answer: a box that cannot be shown
+      dialog,
+      [request, ask, ifCancelled] {
+        // The worker waits for an answer: a question that cannot be asked
         // answers as a cancelled transfer does.
-        int answer = UnansweredReply(flags);
-        platform::Guard([&] { answer = ui_.MessageBox(text, kPlainMessageCaption, flags); });
+        T answer = ifCancelled;
+        platform::Guard([&] { answer = ask(); });
         std::lock_guard<std::mutex> lock(request->mu);
-        request->answer = answer;
+        request->answer = std::move(answer);
         request->done = true;
         request->answered.notify_all();
       },
       Qt::QueuedConnection);
   std::unique_lock<std::mutex> lock(request->mu);
   while (!request->done) {
-    if (cancelled) return UnansweredReply(flags);
+    if (cancelled) return ifCancelled;
     request->answered.wait_for(lock, std::chrono::milliseconds(50));
   }
   return request->answer;
+}
+
+}  // namespace
+
+int CTransferDlg::AskUser(const std::string& text, unsigned flags, const std::atomic<bool>& cancelled) {
+  return AskOnDialogThread<int>(
+      this, [this, text, flags] { return ui_.MessageBox(text, WorkerMessageCaption(text, flags), flags); }, cancelled,
+      (flags & 0xF) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk);
+}
+
+std::optional<size_t> CTransferDlg::ChooseDevice(const std::vector<platform::IrDevice>& devices,
+                                                 const std::atomic<bool>& cancelled) {
+  return AskOnDialogThread<std::optional<size_t>>(
+      this,
+      [this, devices]() -> std::optional<size_t> {
+        QStringList items;
+        for (const platform::IrDevice& d : devices) {
+          items << QString("%1 (%2)").arg(QString::fromStdString(d.name)).arg(d.id);
+        }
+        QInputDialog chooser(this);
+        chooser.setObjectName("chooseDevice");
+        chooser.setWindowTitle(kSendTitleCaption);
+        chooser.setLabelText(kChooseDeviceText);
+        chooser.setComboBoxItems(items);
+        chooser.setComboBoxEditable(false);
+        if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+        const qsizetype at = items.indexOf(chooser.textValue());
+        if (at < 0) return std::nullopt;
+        return static_cast<size_t>(at);
+      },
+      cancelled, std::nullopt);
 }
 
 }  // namespace quorvel::exchange

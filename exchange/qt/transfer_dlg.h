@@ -1,8 +1,8 @@
 // CTransferDlg: the small modeless progress dialog of one title transfer,
 // on Qt Widgets. It owns the transfer's worker (through TransferModel):
 // the worker's notifications arrive here queued on the dialog's thread,
-// and the message boxes the worker asks for are shown by that thread
-// while the worker waits. Close (the button, or closing the window)
+// and the message boxes the worker asks for (and the choice among several
+// devices in range) are shown by that thread while the worker waits. Close (the button, or closing the window)
 // cancels the transfer, announces the shut-down and asks to quit, as the
 // end of every transfer does.
 #pragma once
@@ -40,6 +40,10 @@ class CTransferDlg : public QDialog, public ITransferWindow {
   void PostProgress(int64_t done, int64_t size) override;
   void PostDone(bool failed) override;
   int AskUser(const std::string& text, unsigned flags, const std::atomic<bool>& cancelled) override;
+  // A list of the devices (name and identifier) in a QInputDialog named
+  // "chooseDevice".
+  std::optional<size_t> ChooseDevice(const std::vector<platform::IrDevice>& devices,
+                                     const std::atomic<bool>& cancelled) override;
 
   void reject() override;
 

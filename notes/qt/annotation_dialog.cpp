@@ -8,30 +8,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <memory>
-#include <new>
 
 #include "platform/qt/entry_guard.h"
 #include "platform/qt/qt_device_context.h"
-#include "view/render/chapter_layout.h"
-#include "view/render/layout.h"
-#include "view/render/paint.h"
 
 namespace quorvel {
 namespace {
-
-using render::LaidOutChapter;
 
 // Three lines of the chapter around the chosen one, the chosen one
 // inverted, in a one-pixel black frame.
 class Preview : public QWidget {
  public:
-  Preview(AnnotationModel& model, LaidOutChapter* chapter, render::Typography& typography, int width, QWidget* parent)
-      : QWidget(parent), model_(model), chapter_(chapter), typography_(typography), width_(width) {
+  Preview(AnnotationModel& model, IAnnotationChapter& chapter, QWidget* parent)
+      : QWidget(parent), model_(model), chapter_(chapter) {
     setObjectName("preview");
-    platform::QtDeviceContext measure(static_cast<QPaintDevice*>(nullptr));
-    lineHeight_ = render::GetLineHeight(typography_, measure);
-    setFixedSize(width_ + 2, 3 * lineHeight_ + 2);
+    setFixedSize(chapter_.Width() + 2, 3 * chapter_.LineHeight() + 2);
   }
 
  protected:
@@ -40,55 +31,30 @@ class Preview : public QWidget {
     painter.fillRect(rect(), Qt::white);
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, width() - 1, height() - 1);
-    if (chapter_ == nullptr) return;
+    if (!chapter_.IsLaidOut()) return;
     platform::QtDeviceContext dc(painter);
     paintGuard_.Run([&] {
       const int chosen = model_.Line();
+      const int lineHeight = chapter_.LineHeight();
       for (int i = chosen - 1; i <= chosen + 1; ++i) {
-        if (i < 0 || i >= render::GetLineCount(*chapter_)) continue;
-        const int y = 1 + (i - chosen + 1) * lineHeight_;
-        render::PaintOneLine(typography_, *chapter_, dc, i, 1, y, width_);
-        if (i == chosen) dc.InvertRect({1, y, 1 + width_, y + lineHeight_});
+        if (i < 0 || i >= chapter_.LineCount()) continue;
+        const int y = 1 + (i - chosen + 1) * lineHeight;
+        chapter_.PaintLine(dc, i, y);
+        if (i == chosen) dc.InvertRect({1, y, 1 + chapter_.Width(), y + lineHeight});
       }
     });
   }
 
  private:
   AnnotationModel& model_;
-  LaidOutChapter* chapter_;
-  render::Typography& typography_;
-  int width_;
-  int lineHeight_ = 14;
+  IAnnotationChapter& chapter_;
   platform::DeferredGuard paintGuard_{this};
 };
 
-// The dialog's copy of the chapter, laid out; null when it cannot be
-// decoded.
-std::unique_ptr<LaidOutChapter> LoadCopy(AnnotationModel& model, CTitle& title, ITitleLookup& lookup,
-                                         IAnnotationSource& annotations, int width) {
-  try {
-    std::unique_ptr<CChapterContent> decoded = title.DecodeChapter(model.Chapter(), lookup, annotations);
-    if (!decoded) return nullptr;
-    auto chapter = std::make_unique<LaidOutChapter>(std::move(*decoded));
-    platform::QtDeviceContext measure(static_cast<QPaintDevice*>(nullptr));
-    render::LayoutChapter(*chapter, measure, width);
-    return chapter;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 }  // namespace
 
-int RunAnnotationDialog(AnnotationModel& model, CTitle& title, ITitleLookup& lookup, IAnnotationSource& annotations,
-                        render::Typography& typography, int textWidth, QWidget* parent) {
-  const int width = std::max(40, textWidth);
-  std::unique_ptr<LaidOutChapter> chapter = LoadCopy(model, title, lookup, annotations, width);
-  if (chapter) {
-    std::vector<long> starts;
-    for (const render::CLineRec& line : chapter->layout.lines) starts.push_back(line.start);
-    model.SetChapter(std::move(starts), chapter->markerOffsets, chapter->annotationIds);
-  }
+int RunAnnotationDialog(AnnotationModel& model, IAnnotationChapter& chapter, CTitle& title, QWidget* parent) {
+  if (chapter.IsLaidOut()) model.SetChapter(chapter.LineStarts(), chapter.MarkerOffsets(), chapter.AnnotationIds());
   std::u16string titleName, chapterName;
   if (title.GetChapterNames(model.Chapter(), titleName, chapterName)) model.SetChapterName(chapterName);
 
@@ -96,7 +62,7 @@ int RunAnnotationDialog(AnnotationModel& model, CTitle& title, ITitleLookup& loo
   dialog.setWindowTitle(QString::fromStdU16String(kAnnotationDialogTitle));
   auto* note = new QPlainTextEdit(QString::fromStdU16String(model.Text()), &dialog);
   note->setObjectName("note");
-  auto* preview = new Preview(model, chapter.get(), typography, width, &dialog);
+  auto* preview = new Preview(model, chapter, &dialog);
   auto* up = new QPushButton("UP", &dialog);
   up->setObjectName("up");
   auto* down = new QPushButton("DOWN", &dialog);

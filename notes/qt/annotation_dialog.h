@@ -4,25 +4,41 @@
 // annotations) or "Delete" (existing ones), the cancel button at the top
 // right; OK saves.
 //
-// The dialog decodes its own copy of the chapter (markers included) from
-// title with lookup and annotations, lays it out at textWidth with the
-// screen's fonts and hands the model its line starts and markers. Runs
-// modally over parent (may be null) and returns the model's result (1
-// saved or deleted, 2 cancelled). Object names for tests: "note", "up",
-// "down", "addBookmark", "delete", "ok", "cancel", "preview".
+// The dialog shows its own copy of the chapter (markers included), laid
+// out by the reader's engine behind IAnnotationChapter, and hands the
+// model its line starts and markers. Runs modally over parent (may be
+// null) and returns the model's result (1 saved or deleted, 2 cancelled).
+// Object names for tests: "note", "up", "down", "addBookmark", "delete",
+// "ok", "cancel", "preview".
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 #include "notes/annotation_model.h"
-#include "titles/annotation_source.h"
+#include "platform/graphics.h"
 #include "titles/title.h"
-#include "titles/title_lookup.h"
-#include "view/render/typography.h"
 
 namespace quorvel {
 
-int RunAnnotationDialog(AnnotationModel& model, CTitle& title, ITitleLookup& lookup, IAnnotationSource& annotations,
-                        render::Typography& typography, int textWidth, QWidget* parent);
+// The dialog's copy of the model's chapter, decoded and laid out at Width()
+// by whoever runs the dialog (the reader, with its engine and fonts).
+class IAnnotationChapter {
+ public:
+  virtual ~IAnnotationChapter() = default;
+  // False when the chapter could not be decoded: the preview stays empty.
+  virtual bool IsLaidOut() const = 0;
+  virtual std::vector<long> LineStarts() const = 0;
+  virtual std::vector<uint16_t> MarkerOffsets() const = 0;
+  virtual std::vector<uint32_t> AnnotationIds() const = 0;
+  virtual int Width() const = 0;
+  virtual int LineHeight() const = 0;
+  virtual int LineCount() const = 0;
+  // Paints line (0-based, < LineCount()) with its left edge at x 1, top at y.
+  virtual void PaintLine(platform::IDeviceContext& dc, int line, int y) = 0;
+};
+
+int RunAnnotationDialog(AnnotationModel& model, IAnnotationChapter& chapter, CTitle& title, QWidget* parent);
 
 }  // namespace quorvel

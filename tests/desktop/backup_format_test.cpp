@@ -72,10 +72,10 @@ TEST(BackupFile, RecordsAreLaidOutFieldByField) {
   EXPECT_EQ(bookmarks, Of({1, 0, 1, 'T', 2, 'C', 'h', 1, 'D', 0, 7, 0, 0, 0, 2, 0, 0x2C, 0x01, 0, 0}));
   EXPECT_EQ(EncodeAnnotationBackup({}), Of({0, 0}));
 
-  std::vector<BookmarkBackupRecord> read;
+  std::vector<Bookmark> read;
   std::string why;
   ASSERT_TRUE(ParseBookmarkBackup(bookmarks, read, why)) << why;
-  EXPECT_EQ(read, (std::vector<BookmarkBackupRecord>{{u"T", u"Ch", u"D", u"", 7, 2, 300}}));
+  EXPECT_EQ(read, (std::vector<Bookmark>{{u"T", u"Ch", u"D", u"", 7, 2, 300}}));
 }
 
 TEST(BackupFile, MoreRecordsThanTheCountHoldsAreRefused) {
@@ -106,7 +106,6 @@ TEST(BackupFile, ADamagedFileIsRefusedWhole) {
       {"half a count", Of({1})},
       {"fewer records than counted", Bytes(good.begin(), good.end() - 8)},
       {"cut inside a string", Bytes(good.begin(), good.end() - 1)},
-      {"a byte after the records", Cat(good, Of({0}))},
       {"string past the end", Of({1, 0, 0, 0, 0, 0, 0, 0, 9, 'a'})},
       {"16-bit length past the end", Of({1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x00, 0x10, 'a'})},
       {"32-bit length past the end", Of({1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0})},
@@ -122,7 +121,7 @@ TEST(BackupFile, ADamagedFileIsRefusedWhole) {
     EXPECT_TRUE(records.empty()) << c.label;
     EXPECT_FALSE(why.empty()) << c.label;
   }
-  std::vector<BookmarkBackupRecord> bookmarks;
+  std::vector<Bookmark> bookmarks;
   std::string why;
   EXPECT_FALSE(ParseBookmarkBackup(Of({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}), bookmarks, why));  // cut position
 }

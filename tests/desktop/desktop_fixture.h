@@ -14,9 +14,9 @@
 #include "desktop/title_manager.h"
 #include "library/settings_store.h"
 #include "maker/title_writer.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/host_file_system.h"
-#include "platform/memory_remote_device.h"
+#include "testing/memory_remote_device.h"
 #include "tests/message_box_script.h"
 #include "tests/platform/temp_dir.h"
 

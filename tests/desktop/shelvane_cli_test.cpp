@@ -132,8 +132,11 @@ TEST_F(ShelvaneCliTest, BackupAndRestoreThroughTheBackupFiles) {
   const Result restored = Run({"restore", dir / "books", "--replace"});
   ASSERT_EQ(restored.code, 0) << restored.err;
   EXPECT_EQ(restored.err, "");
+  EXPECT_EQ(restored.out, "Restored 1 annotation and 1 bookmark from " + (dir / "books") + ".\n");
   fs::create_directories(dir / "again");
-  ASSERT_EQ(Run({"backup", dir / "again"}).code, 0);
+  const Result backed = Run({"backup", dir / "again"});
+  ASSERT_EQ(backed.code, 0) << backed.err;
+  EXPECT_EQ(backed.out, "Backed up 1 annotation and 1 bookmark to " + (dir / "again") + ".\n");
   EXPECT_EQ(HostBytes(dir / "again/Annotations.bak"), annotations);
   EXPECT_EQ(HostBytes(dir / "again/Bookmarks.bak"), HostBytes(dir / "books/Bookmarks.bak"));
 

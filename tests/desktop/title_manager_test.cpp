@@ -1,10 +1,15 @@
 // The window's work without the window: lists, copying, removing, folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "desktop/desktop_texts.h"
 #include "library/title_folders.h"
+#include "platform/device_file_system.h"
+#include "platform/host_file_system.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/desktop/desktop_fixture.h"
 
 namespace quorvel::testing {
@@ -135,6 +140,33 @@ TEST_F(DesktopTest, ASourceThatEndsEarlyFailsTheCopy) {
   }
   EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\a.pdb")), "old");
   EXPECT_EQ(device.files.AllFiles(), (std::vector<std::string>{"\\My Documents\\a.pdb"}));
+}
+
+// What earlier copies left beside a title on the device: a link planted at
+// the ".tmp" name of earlier versions is not written through and stays, an
+// ordinary ".tmp" file goes, as do the temporary files of a killed copy.
+TEST(TitleCopy, LeftoversGoAndAPlantedLinkIsNotWrittenThrough) {
+  platform::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "files/My Documents");
+  platform::DeviceFileSystem device(dir / "files");
+  platform::HostFileSystem desktop;
+  dir.Write("victim", "precious");
+  dir.Write("new.pdb", "the new title");
+  std::filesystem::create_symlink(dir / "victim", dir / "files/My Documents/a.pdb.tmp");
+  dir.Write("files/My Documents/b.pdb.tmp", "half a copy");
+  dir.Write("files/My Documents/b.pdb.2147483646-1.tmp", "a killed copy's");
+  NoProgress progress;
+  for (const char* name : {"a.pdb", "b.pdb"}) {
+    CopyFileWhole(desktop, dir / "new.pdb", device, std::string("\\My Documents\\") + name, progress);
+    EXPECT_EQ(dir.Read(std::string("files/My Documents/") + name), "the new title");
+  }
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "files/My Documents")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.pdb", "a.pdb.tmp", "b.pdb"}));
 }
 
 TEST_F(DesktopTest, RemoveTakesTheCompanionFilesAndReportsAFailure) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 
 #include "exchange/received_name.h"
 #include "exchange/title_receiver.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/code_page.h"
+#include "platform/device_file_system.h"
 #include "platform/memory_file_system.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/exchange/transfer_fixture.h"
 
 namespace quorvel::exchange {
@@ -85,6 +88,41 @@ TEST(ReceivedTitle, EveryFileFaultLeavesTheFolderAsItWas) {
           EXPECT_EQ(now, old);
         }
       });
+}
+
+// What earlier receptions left beside the title: a link planted at the
+// ".part" name of earlier versions is not written through and stays, an
+// ordinary ".part" file goes, as do the temporary files of a killed
+// reception.
+TEST(ReceivedTitle, LeftoversGoAndAPlantedLinkIsNotWrittenThrough) {
+  platform::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "files/Titles");
+  platform::DeviceFileSystem fs(dir / "files");
+  dir.Write("victim", "precious");
+  std::filesystem::create_symlink(dir / "victim", dir / "files/Titles/Atlas.pdb.part");
+  dir.Write("files/Titles/Other.pdb.part", "half a title");
+  dir.Write("files/Titles/Other.pdb.2147483646-1.tmp", "a killed reception's");
+  for (const std::u16string& name : {std::u16string(u"Atlas.pdb"), std::u16string(u"Other.pdb")}) {
+    const Bytes data = Pattern(5000);
+    const Bytes wire = Concat({WireName(name), WireSize(5000), WireBlock(4094, data, 0), WireBlock(906, data, 4094)});
+    LinkedPair pair;
+    RecordingEvents events;
+    SendAll(pair.sender(), wire);
+    pair.senderEnd->ShutdownSend();
+    TransferLimits limits;
+    limits.slice = platform::Wait(10);
+    const TransferResult result = ReceiveTitle(pair.receiver(), fs, "\\Titles", events, limits);
+    ASSERT_TRUE(result.ok()) << platform::Utf16ToUtf8(name);
+    EXPECT_EQ(platform::ReadWholeFile(fs, "\\Titles\\" + platform::Utf16ToUtf8(name)), data);
+  }
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "files/Titles/Atlas.pdb.part"));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "files/Titles")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Atlas.pdb", "Atlas.pdb.part", "Other.pdb"}));
 }
 
 }  // namespace

@@ -2,15 +2,24 @@
 // against a peer written out byte by byte in the test.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <future>
 #include <thread>
 
 #include "exchange/ack_channel.h"
 #include "exchange/title_receiver.h"
 #include "exchange/title_sender.h"
+#include "exchange/transfer_model.h"
 #include "exchange/transfer_run.h"
+#include "platform/ir_discovery.h"
 #include "platform/memory_file_system.h"
+#include "platform/tcp_ir_link.h"
 #include "tests/exchange/transfer_fixture.h"
+#include "tests/platform/temp_dir.h"
 
 namespace quorvel::exchange {
 namespace {
@@ -154,8 +163,9 @@ TEST(TitleSender, HostileOrFailingReceiversEndTheTransfer) {
       {"refuses the size", {'A', 'N'}, false, TransferOutcome::kRejected, {kTitleRejectedText}},
       {"stops between blocks", {'A', 'A', 'N'}, false, TransferOutcome::kCancelled, {}},
       {"answers junk forever", Bytes(3 * kMaxStrayAckBytes, 'x'), false, TransferOutcome::kBroken, {}},
-      {"never answers", {}, false, TransferOutcome::kTimeout, {}},
+      {"goes quiet after the name", {'A'}, false, TransferOutcome::kTimeout, {}},
       {"closes after the name", {'A'}, true, TransferOutcome::kBroken, {}},
+      {"closes before it answered", {}, true, TransferOutcome::kBusy, {kDeviceBusyText}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,6 +343,178 @@ TEST(TransferRun, AReceiverWaitingForASenderStopsOnCancelOrTimeOut) {
   RecordingEvents cancelled;
   cancelled.cancelled = true;
   EXPECT_EQ(RunReceiveTitle(*me, to, "\\", cancelled, Quick()).outcome, TransferOutcome::kCancelled);
+}
+
+// --- waits a person's answer holds up ---
+
+TEST(TitleTransfer, TheSenderWaitsAsLongAsTheReceiversUserDecides) {
+  TestClock clock;
+  TransferLimits limits;  // the real idle limit, on the test's clock
+  limits.slice = platform::Wait(5);
+  limits.clock = clock.Function();
+  MemoryFileSystem from, to;
+  from.AddFile("\\Atlas.pdb", Pattern(9000));
+  to.AddFile("\\Atlas.pdb", Pattern(10, 1));
+  LinkedPair pair;
+  RecordingEvents senderEvents, receiverEvents;
+  receiverEvents.answers = {true};
+  receiverEvents.whileDeciding = [&] {
+    clock.Advance(std::chrono::seconds(45));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // slices for the sender to look at the clock
+  };
+  auto receiving = std::async(std::launch::async, [&] {
+    return ReceiveTitle(pair.receiver(), to, "\\", receiverEvents, limits);
+  });
+  EXPECT_EQ(SendTitle(pair.sender(), from, "\\Atlas.pdb", senderEvents, limits).outcome, TransferOutcome::kOk);
+  EXPECT_EQ(receiving.get().outcome, TransferOutcome::kOk);
+  EXPECT_EQ(platform::ReadWholeFile(to, "\\Atlas.pdb"), Pattern(9000));
+}
+
+TEST(TitleSender, CancelEndsTheWaitForTheNamesAnswerAtOnce) {
+  TestClock clock;
+  TransferLimits limits = Quick();
+  limits.clock = clock.Function();
+  MemoryFileSystem from;
+  from.AddFile("\\Atlas.pdb", Pattern(10));
+  LinkedPair pair;
+  RecordingEvents events;
+  auto sending = std::async(std::launch::async, [&] {
+    return SendTitle(pair.sender(), from, "\\Atlas.pdb", events, limits);
+  });
+  Drain(pair.receiver(), platform::Wait(50));  // the name arrived; no answer comes
+  clock.Advance(std::chrono::seconds(3600));
+  EXPECT_EQ(sending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);  // still waiting
+  events.cancelled = true;
+  EXPECT_EQ(sending.get().outcome, TransferOutcome::kCancelled);
+  EXPECT_TRUE(events.messages.empty());
+}
+
+TEST(TransferResultText, ARealTimeOutSaysSo) {
+  TransferResult r;
+  r.outcome = TransferOutcome::kTimeout;
+  r.connected = true;
+  EXPECT_STREQ(TransferFailureText(r), kStoppedAnsweringText);
+  r.connected = false;  // no sender came in time
+  EXPECT_STREQ(TransferFailureText(r), kTransferErrorText);
+  r.outcome = TransferOutcome::kBroken;
+  r.connected = true;
+  EXPECT_STREQ(TransferFailureText(r), kTransferErrorText);
+}
+
+// --- more than one sender, more than one receiver ---
+
+TEST(TransferRun, ASecondSenderIsToldTheReceiverIsBusy) {
+  platform::MemoryIrSpace space;
+  auto receiverLink = space.Join(1, "Receiver");
+  auto first = space.Join(2, "First");
+  auto second = space.Join(3, "Second");
+  MemoryFileSystem to, from;
+  from.AddFile("\\Atlas.pdb", Pattern(10));
+  RecordingEvents receiverEvents;
+  auto receiving = std::async(std::launch::async, [&] {
+    return RunReceiveTitle(*receiverLink, to, "\\", receiverEvents, Quick());
+  });
+  std::unique_ptr<platform::IIrConnection> held;
+  for (int i = 0; i < 400 && !held; ++i) {
+    try {
+      held = first->Connect(1, platform::kReaderServiceName);
+    } catch (const platform::SocketError&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ASSERT_NE(held, nullptr);
+  SendAll(*held, WireName(u"\\Held.pdb"));
+  uint8_t ack = 0;
+  ASSERT_EQ(held->Receive(&ack, 1, platform::Wait(2000)), std::optional<size_t>(1));  // accepted, now busy
+
+  RecordingEvents secondEvents;
+  const TransferResult refused = RunSendTitle(*second, from, "\\Atlas.pdb", secondEvents, Quick());
+  EXPECT_EQ(refused.outcome, TransferOutcome::kBusy);
+  EXPECT_EQ(secondEvents.messages, std::vector<std::string>{kDeviceBusyText});
+  held.reset();
+  EXPECT_EQ(receiving.get().outcome, TransferOutcome::kBroken);
+  EXPECT_TRUE(to.FindFiles("\\*").empty());
+}
+
+TEST(TransferRun, WithSeveralDevicesTheUserChoosesOne) {
+  platform::MemoryIrSpace space;
+  auto me = space.Join(1, "Me");
+  auto near = space.Join(2, "Near");
+  auto far = space.Join(3, "Far");
+  MemoryFileSystem from, to;
+  from.AddFile("\\Atlas.pdb", Pattern(10));
+  auto nearOffer = near->Listen(platform::kReaderServiceName);
+  auto farOffer = far->Listen(platform::kReaderServiceName);
+
+  RecordingEvents changedMind;
+  changedMind.choice = std::nullopt;
+  EXPECT_EQ(RunSendTitle(*me, from, "\\Atlas.pdb", changedMind, Quick()).outcome, TransferOutcome::kCancelled);
+  ASSERT_EQ(changedMind.offered.size(), 1u);
+  EXPECT_EQ(changedMind.offered[0].size(), 2u);
+  EXPECT_EQ(nearOffer->Accept(platform::Wait(10)), nullptr);
+  EXPECT_EQ(farOffer->Accept(platform::Wait(10)), nullptr);
+
+  farOffer.reset();
+  RecordingEvents receiverEvents;
+  auto receiving = std::async(std::launch::async, [&] {
+    return RunReceiveTitle(*far, to, "\\", receiverEvents, Quick());
+  });
+  for (int i = 0; i < 400 && me->EnumerateDevices().size() < 2; ++i) {  // until Far listens again
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  RecordingEvents chose;
+  chose.choice = 1;
+  const TransferResult sent = RunSendTitle(*me, from, "\\Atlas.pdb", chose, Quick());
+  ASSERT_EQ(chose.offered.size(), 1u);
+  EXPECT_EQ(sent.outcome, TransferOutcome::kOk);
+  EXPECT_EQ(chose.offered[0][1].name, "Far");
+  EXPECT_EQ(receiving.get().outcome, TransferOutcome::kOk);
+  EXPECT_EQ(nearOffer->Accept(platform::Wait(10)), nullptr);
+}
+
+// A receiver killed with -9 leaves its announcement, the oldest one: the
+// sender passes over it to the receiver that waits, and removes it.
+TEST(TransferRun, AStaleAnnouncementNeverBlocksASend) {
+  platform::testing::TempDir dir;
+  const auto linkOf = [&](uint32_t id) {
+    platform::TcpIrLinkOptions o;
+    o.discoveryFolder = dir / "ir";
+    o.deviceId = id;
+    o.deviceName = "Device " + std::to_string(id);
+    return platform::TcpIrLink(o);
+  };
+  platform::TcpIrLink killedLink = linkOf(2), liveLink = linkOf(3), senderLink = linkOf(1);
+  {
+    auto killed = killedLink.Listen(platform::kReaderServiceName);
+    const std::string announced = (dir / "ir") + "/2.json";
+    std::filesystem::copy_file(announced, announced + ".kept");
+    killed.reset();  // closes the port; then the file comes back as if never withdrawn
+    std::filesystem::rename(announced + ".kept", announced);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later announcement time
+  MemoryFileSystem from, to;
+  from.AddFile("\\Atlas.pdb", Pattern(5000));
+  RecordingEvents receiverEvents, senderEvents;
+  std::atomic<bool> listening{false};
+  auto receiving = std::async(std::launch::async, [&] {
+    struct Flagging : RecordingEvents {
+      std::atomic<bool>* flag;
+      void Status(const std::string& text) override {
+        RecordingEvents::Status(text);
+        *flag = true;
+      }
+    } events;
+    events.flag = &listening;
+    return RunReceiveTitle(liveLink, to, "\\", events, Quick());
+  });
+  while (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(senderLink.EnumerateDevices().size(), 2u);
+  const TransferResult sent = RunSendTitle(senderLink, from, "\\Atlas.pdb", senderEvents, Quick());
+  EXPECT_EQ(sent.outcome, TransferOutcome::kOk);
+  EXPECT_TRUE(senderEvents.messages.empty());
+  EXPECT_EQ(receiving.get().outcome, TransferOutcome::kOk);
+  EXPECT_EQ(platform::ReadWholeFile(to, "\\Atlas.pdb"), Pattern(5000));
+  EXPECT_FALSE(std::filesystem::exists((dir / "ir") + "/2.json"));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +31,7 @@ class RecordingEvents : public ITransferEvents {
   void Message(const std::string& text) override { Add(messages, text); }
   bool AskYesNo(const std::string& text) override {
     Add(questions, text);
+    if (whileDeciding) whileDeciding();
     std::lock_guard<std::mutex> lock(mu_);
     if (answers.empty()) return false;
     const bool yes = answers.front();
@@ -36,8 +39,16 @@ class RecordingEvents : public ITransferEvents {
     return yes;
   }
   bool IsCancelled() override { return cancelled; }
+  std::optional<size_t> ChooseDevice(const std::vector<platform::IrDevice>& devices) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    offered.push_back(devices);
+    return choice;
+  }
 
   std::vector<std::string> statuses, messages, questions;
+  std::vector<std::vector<platform::IrDevice>> offered;  // what ChooseDevice was shown
+  std::optional<size_t> choice = kFirstAnswering;
+  std::function<void()> whileDeciding;  // runs while a question waits for its answer
   std::vector<std::pair<int64_t, int64_t>> progress;
   std::deque<bool> answers;
   std::atomic<bool> cancelled{false};
@@ -66,6 +77,19 @@ struct LinkedPair {
   platform::MemoryIrSpace space;
   std::unique_ptr<platform::IIrLink> senderLink, receiverLink;
   std::unique_ptr<platform::IIrConnection> senderEnd, receiverEnd;
+};
+
+// A clock the test moves: the transfer's limits measured on it see a
+// person take as long as the test says, without waiting that long.
+class TestClock {
+ public:
+  void Advance(std::chrono::seconds by) { offset_ += by.count(); }
+  std::function<std::chrono::steady_clock::time_point()> Function() {
+    return [this] { return std::chrono::steady_clock::now() + std::chrono::seconds(offset_.load()); };
+  }
+
+ private:
+  std::atomic<int64_t> offset_{0};
 };
 
 using Bytes = std::vector<uint8_t>;

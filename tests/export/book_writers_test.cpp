@@ -4,9 +4,16 @@
 #include "export/book_writers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "export/epub_writer.h"
 #include "export/export_error.h"
-#include "platform/failing_file_system.h"
+#include "platform/host_file_system.h"
+#include "testing/failing_file_system.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/export/export_fixture.h"
 #include "tests/export/xml_check.h"
 
@@ -84,30 +91,78 @@ TEST(BookText, ParagraphsApartLineBreaksTogether) {
   for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\nin:\n" << text;
 }
 
-TEST(OutputFile, AFailedWriteLeavesTheEarlierFile) {
-  platform::MemoryFileSystem memory;
-  platform::FailingFileSystem fs(memory);
-  const std::string path = "\\Books\\out.html";
-  memory.AddFile(path, std::string("earlier"));
-  platform::RunWithEachFault(
-      fs,
-      [&] {
-        try {
-          WriteOutputFile(fs, path, "the new book");
-        } catch (const ExportError& e) {
-          EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
-        }
-      },
-      [&](uint64_t n, bool) {
-        const std::vector<uint8_t> bytes = memory.FileBytes(path);
-        const std::string now(bytes.begin(), bytes.end());
-        EXPECT_TRUE(now == "earlier" || now == "the new book") << "fault " << n << ": " << now;
-        EXPECT_FALSE(memory.Exists(path + ".part")) << "fault " << n;
-        memory.AddFile(path, std::string("earlier"));
-      });
-  WriteOutputFile(memory, path, "the new book");
-  const std::vector<uint8_t> bytes = memory.FileBytes(path);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the new book");
+std::vector<std::string> Names(platform::IFileSystem& fs, const std::string& pattern) {
+  std::vector<std::string> names;
+  for (const platform::FindData& d : fs.FindFiles(pattern)) names.push_back(d.name);
+  return names;
+}
+
+// Every file call of the writing failing in turn, as on a full disk: the
+// earlier book stays whole (or the new one is there whole) and nothing is
+// left beside it.
+TEST(OutputFile, AFailedWriteLeavesTheEarlierFileAndNothingBeside) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::IFileSystem&, const std::string&)> write;
+  };
+  const Book book = SampleBook();
+  const Case cases[] = {
+      {"html", [&](platform::IFileSystem& fs, const std::string& path) { WriteOutputFile(fs, path, BookHtml(book)); }},
+      {"epub", [&](platform::IFileSystem& fs, const std::string& path) { WriteEpub(fs, book, path, {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemoryFileSystem memory;
+    platform::FailingFileSystem fs(memory);
+    const std::string path = "\\Books\\out";
+    memory.AddFile(path, std::string("earlier"));
+    c.write(memory, "\\Books\\new");
+    const std::vector<uint8_t> whole = memory.FileBytes("\\Books\\new");
+    memory.Delete("\\Books\\new");
+    platform::RunWithEachFault(
+        fs,
+        [&] {
+          try {
+            c.write(fs, path);
+          } catch (const ExportError& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot write " + path + ": The disk is full while accessing " +
+                                                 path + "."),
+                      std::string::npos)
+                << e.what();
+          }
+        },
+        [&](uint64_t n, bool) {
+          const std::vector<uint8_t> now = memory.FileBytes(path);
+          const std::string text(now.begin(), now.end());
+          EXPECT_TRUE(text == "earlier" || now == whole) << "fault " << n;
+          EXPECT_EQ(Names(memory, "\\Books\\*"), std::vector<std::string>{"out"}) << "fault " << n;
+          memory.AddFile(path, std::string("earlier"));
+        },
+        platform::FileErrorCause::kDiskFull);
+  }
+}
+
+// What earlier exports left beside OUT: an ordinary OUT.part goes, a link
+// planted there stays and is not written through, and the temporary files
+// of a killed export go while those of a live one stay.
+TEST(OutputFile, LeftoversGoAndPlantedLinksAreNotFollowed) {
+  platform::testing::TempDir dir;
+  platform::HostFileSystem fs;
+  dir.Write("victim", "precious");
+  std::filesystem::create_symlink(dir / "victim", dir / "linked.html.part");
+  dir.Write("plain.html.part", "half a book");
+  dir.Write("plain.html.2147483646-3.tmp", "a killed export's");
+  const std::string live = "plain.html." + std::to_string(::getpid()) + "-999999.tmp";
+  dir.Write(live, "a live export's");
+  WriteOutputFile(fs, dir / "linked.html", "the new book");
+  WriteOutputFile(fs, dir / "plain.html", "the new book");
+  EXPECT_EQ(dir.Read("linked.html"), "the new book");
+  EXPECT_EQ(dir.Read("plain.html"), "the new book");
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.html.part"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "plain.html.part"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "plain.html.2147483646-3.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir / live));
 }
 
 }  // namespace

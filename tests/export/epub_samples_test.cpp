@@ -144,7 +144,7 @@ void ExpectEpubCheckPasses(const std::string& epub) {
 void CheckEpub(const std::vector<std::string>& titles, const std::string& out) {
   platform::HostFileSystem fs;
   const Book book = ReadBook(fs, titles);
-  WriteEpub(book, out, {kMade});
+  WriteEpub(fs, book, out, {kMade});
 
   const Archive a = Unpack(out);
   ASSERT_FALSE(a.order.empty()) << out;
@@ -203,7 +203,7 @@ TEST_F(EpubSamples, PicturesGoInUnchanged) {
             std::string::npos);
   EXPECT_NE(html.find("<span class=\"picture-missing\">[Picture 8]</span>"), std::string::npos);
 
-  WriteEpub(book, dir_ / "P.epub", {kMade});
+  WriteEpub(fs, book, dir_ / "P.epub", {kMade});
   const Archive a = Unpack(dir_ / "P.epub");
   ASSERT_TRUE(a.files.count("EPUB/images/t1p7.png"));
   EXPECT_EQ(a.files.at("EPUB/images/t1p7.png"), std::string(png.begin(), png.end()));

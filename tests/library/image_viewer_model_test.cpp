@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_png_library.h"
+#include "testing/fake_png_library.h"
 #include "platform/memory_file_system.h"
 #include "tests/library/library_fixture.h"
 #include "tests/library/picture_fixture.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "maker/pdb_writer.h"
-#include "platform/fake_png_library.h"
+#include "testing/fake_png_library.h"
 #include "platform/memory_file_system.h"
 #include "platform/png_library_dl.h"
 #include "tests/library/picture_fixture.h"

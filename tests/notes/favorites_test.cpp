@@ -12,7 +12,7 @@
 #include "maker/favorites_writer.h"
 #include "maker/title_writer.h"
 #include "notes/favorites_file.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/message_box_script.h"
 #include "titles/title.h"

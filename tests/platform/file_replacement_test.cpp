@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/device_file_system.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/platform/file_system_contract.h"
@@ -120,6 +120,41 @@ TEST_F(HostReplacement, AKilledWritersLeftoversGoAndALiveOnesStay) {
   EXPECT_TRUE(std::filesystem::exists(Path("book.pdb.notours.tmp")));
 }
 
+// The fixed temporary names of earlier versions: only an ordinary file
+// there is removed; a link (whatever it points at), a folder or nothing
+// stays as it is.
+TEST_F(HostReplacement, OnlyAnOrdinaryOldTemporaryFileIsRemoved) {
+  enum class Kind { kFile, kLinkToFile, kDanglingLink, kFolder, kNothing };
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"an ordinary file", Kind::kFile, true},
+      {"a link to a file", Kind::kLinkToFile, false},
+      {"a dangling link", Kind::kDanglingLink, false},
+      {"a folder", Kind::kFolder, false},
+      {"nothing", Kind::kNothing, false},
+  };
+  dir_.Write("victim", "precious");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string leftover = Path("OUT.part");
+    switch (c.kind) {
+      case Kind::kFile: dir_.Write("OUT.part", "half"); break;
+      case Kind::kLinkToFile: std::filesystem::create_symlink(Path("victim"), leftover); break;
+      case Kind::kDanglingLink: std::filesystem::create_symlink(Path("gone"), leftover); break;
+      case Kind::kFolder: std::filesystem::create_directory(leftover); break;
+      case Kind::kNothing: break;
+    }
+    RemoveOldTemporary(fs_, leftover);
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(leftover)), !c.removed && c.kind != Kind::kNothing);
+    EXPECT_EQ(dir_.Read("victim"), "precious");
+    std::filesystem::remove(leftover);
+  }
+}
+
 TEST(DeviceReplacement, ANameTakenInAnotherCaseIsSkipped) {
   TempDir dir;
   std::filesystem::create_directories(dir / "files");
@@ -130,6 +165,10 @@ TEST(DeviceReplacement, ANameTakenInAnotherCaseIsSkipped) {
   }
   ReplaceFile(fs, "\\tour_fav.pdb", std::vector<uint8_t>{'n'});
   EXPECT_EQ(dir.Read("files/tour_fav.pdb"), "n");
+  // A device name is the same in any case.
+  dir.Write("files/TOUR_FAV.PDB.TMP", "left by an earlier version");
+  RemoveOldTemporary(fs, "\\tour_fav.pdb.tmp");
+  EXPECT_FALSE(std::filesystem::exists(dir / "files/TOUR_FAV.PDB.TMP"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "platform/device_file_system.h"
 #include "platform/folder_remote_device.h"
-#include "platform/memory_remote_device.h"
+#include "testing/memory_remote_device.h"
 #include "platform/registry_sqlite.h"
 #include "tests/platform/temp_dir.h"
 

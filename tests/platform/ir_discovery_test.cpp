@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "platform/ir_discovery.h"
@@ -81,18 +83,94 @@ TEST(IrDiscovery, TheFolderListsReadableDevicesOldestFirst) {
   EXPECT_TRUE(ReadDiscoveryFolder(dir / "missing").empty());
 }
 
+// What PrepareDiscoveryFolder says about a folder: empty when trusted.
+std::string Problem(const std::string& folder, std::optional<uint32_t> owner = std::nullopt) {
+  try {
+    PrepareDiscoveryFolder(folder, owner);
+    return std::string();
+  } catch (const SocketError& e) {
+    EXPECT_EQ(e.code(), kErrorNetworkDown);
+    return e.what();
+  }
+}
+
 TEST(IrDiscovery, OnlyAPrivateFolderOfOurOwnIsTrusted) {
   TempDir dir;
-  EXPECT_NO_THROW(PrepareDiscoveryFolder(dir / "new"));
+  EXPECT_EQ(Problem(dir / "new"), "");
   struct stat st {};
   ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(Problem(dir / "new"), "");  // found again as made
   ::mkdir((dir / "open").c_str(), 0700);
   ::chmod((dir / "open").c_str(), 0777);
-  EXPECT_THROW(PrepareDiscoveryFolder(dir / "open"), SocketError);
+  ::mkdir((dir / "group").c_str(), 0700);
+  ::chmod((dir / "group").c_str(), 0770);
   dir.Write("file", "x");
-  EXPECT_THROW(PrepareDiscoveryFolder(dir / "file"), SocketError);
-  EXPECT_THROW(PrepareDiscoveryFolder(dir / "no/such/parent"), SocketError);
+  ::symlink((dir / "new").c_str(), (dir / "link").c_str());  // even to a folder of ours
+  struct Case {
+    std::string folder;
+    std::optional<uint32_t> owner;
+    std::string says;  // part of the message after the folder's name
+  };
+  const Case cases[] = {
+      {dir / "open", std::nullopt, "can be changed by other users: make it private (chmod 700 " + dir / "open"},
+      {dir / "group", std::nullopt, "can be changed by other users"},
+      {dir / "file", std::nullopt, "is not a folder"},
+      {dir / "link", std::nullopt, "is not a folder"},
+      {dir / "no/such/parent", std::nullopt, "cannot be made"},
+      {dir / "new", ::getuid() + 1, "belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = Problem(c.folder, c.owner);
+    EXPECT_EQ(problem.rfind("The discovery folder " + c.folder + " ", 0), 0u) << problem;
+    EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    EXPECT_NE(problem.find("QUORVEL_IR_DIR"), std::string::npos) << problem;
+  }
+}
+
+TEST(IrDiscovery, AFolderMadeFirstByAnotherUserIsRefused) {
+  if (::getuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  TempDir dir;
+  ::mkdir((dir / "theirs").c_str(), 0700);
+  ASSERT_EQ(::chown((dir / "theirs").c_str(), 4242, 4242), 0);
+  EXPECT_NE(Problem(dir / "theirs").find("belongs to another user"), std::string::npos);
+  EXPECT_EQ(Problem(dir / "theirs", 4242), "");
+}
+
+TEST(IrDiscovery, AnAnnouncementNamesItsOwnerAndIsWithdrawnOnlyWhileUnchanged) {
+  TempDir dir;
+  DiscoveryEntry e;
+  e.deviceId = 7;
+  e.address = "127.0.0.1";
+  e.services["VLReaderServer"] = 4000;
+  AnnounceDevice(dir.path(), e);
+  std::vector<DiscoveryEntry> read = ReadDiscoveryFolder(dir.path());
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].ownerPid, ::getpid());
+  EXPECT_EQ(read[0].ownerHost, DiscoveryHostName());
+  EXPECT_EQ(read[0].file, dir / "7.json");
+  EXPECT_FALSE(IsEntryOwnerGone(read[0]));  // this process
+
+  // A process that has ended, on this host and on another one.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  DiscoveryEntry gone = read[0];
+  gone.ownerPid = child;
+  EXPECT_TRUE(IsEntryOwnerGone(gone));
+  gone.ownerHost = "elsewhere";
+  EXPECT_FALSE(IsEntryOwnerGone(gone));
+  gone.ownerPid = 0;  // an older reader's file says nothing
+  EXPECT_FALSE(IsEntryOwnerGone(gone));
+
+  // The device announced itself again (another port): the old entry's
+  // withdrawal leaves the new file alone.
+  e.services["VLReaderServer"] = 4001;
+  AnnounceDevice(dir.path(), e);
+  WithdrawEntry(read[0]);
+  ASSERT_EQ(ReadDiscoveryFolder(dir.path()).size(), 1u);
+  WithdrawEntry(ReadDiscoveryFolder(dir.path())[0]);
+  EXPECT_TRUE(ReadDiscoveryFolder(dir.path()).empty());
 }
 
 TEST(IrDiscovery, TheFolderComesFromTheEnvironment) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -129,10 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Links, IrLinkContract,
                                            [] { return std::unique_ptr<Medium>(new MemoryMedium); }),
                          [](const auto& info) { return info.index == 0 ? std::string("Tcp") : std::string("Memory"); });
 
-TEST(TcpIrLink, AStaleAnnouncementIsRefusedAndForeignFilesAreLeftAlone) {
-  testing::TempDir dir;
-  PrepareDiscoveryFolder(dir / "ir");
-  // A port no one listens on: bound and closed again.
+// A loopback port no one listens on: bound and closed again.
+uint16_t DeadPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -141,22 +142,87 @@ TEST(TcpIrLink, AStaleAnnouncementIsRefusedAndForeignFilesAreLeftAlone) {
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   ::close(fd);
-  DiscoveryEntry stale;
-  stale.deviceId = 5;
-  stale.address = "127.0.0.1";
-  stale.services[kReaderServiceName] = ntohs(a.sin_port);
-  AnnounceDevice(dir / "ir", stale);
+  return ntohs(a.sin_port);
+}
+
+// An announcement left behind by a listener killed with -9.
+DiscoveryEntry Leftover(const std::string& folder, uint32_t id, int64_t ownerPid) {
+  DiscoveryEntry e;
+  e.deviceId = id;
+  e.deviceName = "Killed";
+  e.address = "127.0.0.1";
+  e.services[kReaderServiceName] = DeadPort();
+  e.ownerPid = ownerPid;
+  e.ownerHost = DiscoveryHostName();
+  AnnounceDevice(folder, e);
+  return e;
+}
+
+TEST(TcpIrLink, StaleAnnouncementsAreRemovedByWhoeverFindsThem) {
+  testing::TempDir dir;
+  const std::string folder = dir / "ir";
+  PrepareDiscoveryFolder(folder);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  Leftover(folder, 5, child);      // its process is gone: not listed
+  Leftover(folder, 6, ::getpid());  // its process lives, its port refuses
   TcpIrLinkOptions o;
-  o.discoveryFolder = dir / "ir";
+  o.discoveryFolder = folder;
   o.deviceId = 1;
   TcpIrLink link(o);
-  ASSERT_EQ(link.EnumerateDevices().size(), 1u);
+  const std::vector<IrDevice> listed = link.EnumerateDevices();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].id, 6u);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/5.json"));
   try {
-    link.Connect(5, kReaderServiceName);
+    link.Connect(6, kReaderServiceName);
     ADD_FAILURE() << "connected";
   } catch (const SocketError& e) {
     EXPECT_EQ(e.code(), kErrorConnectionRefused);
     EXPECT_EQ(std::string(e.what()), "The attempt to connect was rejected.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/6.json"));
+  EXPECT_TRUE(link.EnumerateDevices().empty());
+}
+
+// A folder someone else can write into, with an announcement planted in it
+// that leads to a live listener: the sender neither lists nor connects.
+TEST(TcpIrLink, ASenderRefusesADiscoveryFolderItCannotTrust) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::optional<uint32_t> owner;  // whom the sender expects to own it
+  };
+  const Case cases[] = {
+      {"open to everyone", 0777, std::nullopt},
+      {"open to the group", 0770, std::nullopt},
+      {"another user's", 0700, ::getuid() + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string folder = dir / "ir";
+    TcpIrLinkOptions o;
+    o.discoveryFolder = folder;
+    o.deviceId = 2;
+    TcpIrLink foreign(o);
+    auto listener = foreign.Listen(kReaderServiceName);
+    ::chmod(folder.c_str(), c.mode);
+    o.deviceId = 1;
+    o.folderOwner = c.owner;
+    TcpIrLink sender(o);
+    for (const auto& use : std::vector<std::function<void()>>{[&] { sender.EnumerateDevices(); },
+                                                              [&] { sender.Connect(2, kReaderServiceName); }}) {
+      try {
+        use();
+        ADD_FAILURE() << "the folder was used";
+      } catch (const SocketError& e) {
+        EXPECT_EQ(e.code(), kErrorNetworkDown);
+        EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(listener->Accept(Wait(50)), nullptr);
   }
 }
 

@@ -470,6 +470,45 @@ TEST_P(ObjectStoreContract, ClosedHandlesAreRefused) {
   EXPECT_EQ(store().GetLastError(), kErrorInvalidHandle);
 }
 
+TEST_P(ObjectStoreContract, ATransactionKeepsAllOfItsWritesOrNone) {
+  const CEOID db = Create(u"Notes", &kFolded);
+  CeHandle h = Open(db, kName);
+  const CEOID kept = AddName(h, u"kept");
+  ASSERT_NE(kept, 0u);
+
+  // Rolled back: a deleted record, a new one, a cleared and re-made
+  // database all go back to how they were.
+  ASSERT_TRUE(store().BeginTransaction());
+  EXPECT_FALSE(store().BeginTransaction());  // not nested
+  EXPECT_EQ(store().GetLastError(), kErrorInvalidParameter);
+  ASSERT_NE(AddName(h, u"added"), 0u);
+  ASSERT_TRUE(store().CeDeleteRecord(h, kept));
+  EXPECT_EQ(Walk(h), (std::vector<std::u16string>{u"added"}));  // reads see the transaction's writes
+  ASSERT_TRUE(store().CeDeleteDatabase(db));
+  const CEOID remade = Create(u"Notes", &kFolded);
+  const CeHandle inside = Open(remade, kName);
+  ASSERT_NE(AddName(inside, u"new"), 0u);
+  store().RollbackTransaction();
+  store().CeCloseHandle(inside);
+  store().CeCloseHandle(h);
+  CEOID found = 0;
+  h = store().CeOpenDatabase(&found, u"Notes", kName);
+  ASSERT_NE(h, kInvalidHandle);
+  EXPECT_EQ(found, db);
+  EXPECT_EQ(Walk(h), (std::vector<std::u16string>{u"kept"}));
+  store().RollbackTransaction();  // none open: nothing happens
+  EXPECT_FALSE(store().CommitTransaction());
+
+  // Committed: every write stays, and the store goes on as before.
+  ASSERT_TRUE(store().BeginTransaction());
+  ASSERT_NE(AddName(h, u"b"), 0u);
+  ASSERT_NE(AddName(h, u"a"), 0u);
+  ASSERT_TRUE(store().CommitTransaction());
+  EXPECT_EQ(Walk(h), (std::vector<std::u16string>{u"a", u"b", u"kept"}));
+  ASSERT_NE(AddName(h, u"c"), 0u);
+  EXPECT_EQ(Walk(h), (std::vector<std::u16string>{u"a", u"b", u"c", u"kept"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ObjectStoreContract,
                          ::testing::Values(NamedFactory{"Memory", MakeMemory}, NamedFactory{"Sqlite", MakeSqlite}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -52,6 +52,17 @@ TEST(AnnotateCommand, AddsAnnotationsThatAreListedInKeyOrder) {
   EXPECT_EQ(none.out, "[]\n");
 }
 
+TEST(AnnotateCommand, TheKeysLargestAndSmallestPositionsComeBackAsWritten) {
+  platform::testing::TempDir dir;
+  const std::string device = dir / "dev";
+  Annotate(device, "T", "1", "99999999", "last");
+  Annotate(device, "T", "1", "-9999999", "first");
+  const auto all = RunQtitle({"annotations", "--device", device, "--json"});
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_NE(all.out.find("\"title\": \"T\", \"chapter\": 1, \"position\": 99999999"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("\"title\": \"T\", \"chapter\": 1, \"position\": -9999999"), std::string::npos) << all.out;
+}
+
 TEST(AnnotateCommand, RefusesBadArgumentsWithOneLine) {
   platform::testing::TempDir dir;
   const std::string d = dir / "dev";
@@ -59,6 +70,9 @@ TEST(AnnotateCommand, RefusesBadArgumentsWithOneLine) {
       {"annotate", "--device", d, "T", "65536", "0", "x"},
       {"annotate", "--device", d, "T", "-1", "0", "x"},
       {"annotate", "--device", d, "T", "1", "2147483648", "x"},
+      // Positions the key's 8 characters cannot hold.
+      {"annotate", "--device", d, "T", "1", "100000000", "x"},
+      {"annotate", "--device", d, "T", "1", "-10000000", "x"},
       {"annotate", "--device", d, "T", "1", "12abc", "x"},
       {"annotate", "--device", d, "T", "1", "2"},
       {"annotate", "T", "1", "2", "x"},

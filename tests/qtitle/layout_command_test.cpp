@@ -1,6 +1,8 @@
 // qtitle layout with the fixed metrics: the line table of a chapter as JSON.
 #include <gtest/gtest.h>
 
+#include "maker/png_writer.h"
+#include "maker/source_parser.h"
 #include "maker/title_writer.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/qtitle/run_qtitle.h"
@@ -41,6 +43,45 @@ TEST_F(LayoutCommandTest, WritesTheLineTableWithFixedMetrics) {
   EXPECT_NE(anchors.out.find("\"anchors\": [{\"kind\": 3, \"number\": 12}, {\"kind\": 1, \"number\": 987}]"),
             std::string::npos)
       << anchors.out;
+}
+
+// Wrapping around pictures and hanging lists, from a title made from source:
+// each case a chapter, its width and the lines it must give.
+TEST(LayoutCommandOfSource, WrapsPicturesAndListItemsAsTheyRead) {
+  const maker::TitleDescription d = maker::ParseTitleSource(
+      "\\title Wraps\n\\format 4\n\\book B\n"
+      "\\chapter Picture\nimage viewer: \\table{b.png}\n"
+      "\\chapter Colour\nx\\colour{red}{aaaa}bb\\image{b.png}\n"
+      "\\chapter List\n\\item to a web address.\n\nA paragraph after the list.\n",
+      [](const std::string&) { return maker::WriteRgbPng(1, 1, {0xFF0000}); });
+  platform::testing::TempDir dir;
+  const std::string title = dir / "Wraps.pdb";
+  testing::WriteFile(title, maker::WriteTitle(d).file);
+  struct Case {
+    const char* what;
+    const char* chapter;
+    const char* width;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"a picture that does not fit breaks the line at the space before it, the words stay whole", "0", "100",
+       "{\"start\": 0, \"count\": 14, \"width\": 84, \"flags\": 16, \"indent\": 0, \"colour\": 0}, "
+       "{\"start\": 14, \"count\": 6, \"width\": 22, \"flags\": 16, \"indent\": 0, \"colour\": 0}"},
+      {"text in a colour before a picture that wraps keeps its colour on the next line", "1", "50",
+       "{\"start\": 0, \"count\": 9, \"width\": 6, \"flags\": 16, \"indent\": 0, \"colour\": 0}, "
+       "{\"start\": 9, \"count\": 8, \"width\": 36, \"flags\": 16, \"indent\": 0, \"colour\": 255}, "
+       "{\"start\": 17, \"count\": 6, \"width\": 22, \"flags\": 16, \"indent\": 0, \"colour\": 0}"},
+      {"a list item of one line, followed by a paragraph, is not indented", "2", "228",
+       "{\"start\": 0, \"count\": 0, \"width\": 0, \"flags\": 16, \"indent\": 0, \"colour\": 0}, "
+       "{\"start\": 2, \"count\": 21, \"width\": 119, \"flags\": 16, \"indent\": 0, \"colour\": 0}, "
+       "{\"start\": 24, \"count\": 27, \"width\": 162, \"flags\": 16, \"indent\": 0, \"colour\": 0}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = RunQtitle({"layout", title, c.chapter, "--width", c.width, "--json", "--metrics", "fixed"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("\"lines\": [") + c.lines + "]"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(LayoutCommandTest, RefusesBadArgumentsAndChaptersWithOneLine) {

@@ -8,6 +8,7 @@
 #include "library/picture_loader.h"
 #include "platform/host_file_system.h"
 #include "platform/png_library_dl.h"
+#include "titles/pdb_container.h"
 #include "tests/library/picture_fixture.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/qtitle/run_qtitle.h"
@@ -149,6 +150,94 @@ TEST_F(PictureCommand, RefusesHostilePicturesAndArguments) {
     const Result r = RunQtitle(args);
     EXPECT_EQ(r.code, c.code);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs.Exists(out));
+  }
+}
+
+// A picture file whose entries name the pictures at offsets: each offset
+// indexes `pictures`, whose bytes are stored once each.
+maker::Bytes SharedPictureFile(const std::vector<maker::Bytes>& pictures, const std::vector<size_t>& entries) {
+  maker::Bytes file = maker::WritePictureFile("Atlas", {PlainPng(1, 1)});
+  file.resize(kDatabaseHeaderSize);
+  file[76] = static_cast<uint8_t>(entries.size() >> 8);
+  file[77] = static_cast<uint8_t>(entries.size());
+  std::vector<uint32_t> offsets;
+  uint32_t at = static_cast<uint32_t>(kDatabaseHeaderSize + kRecordEntrySize * entries.size());
+  for (const maker::Bytes& p : pictures) {
+    offsets.push_back(at);
+    at += static_cast<uint32_t>(p.size());
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint32_t o = offsets[entries[i]];
+    const uint8_t entry[kRecordEntrySize] = {uint8_t(o >> 24), uint8_t(o >> 16), uint8_t(o >> 8), uint8_t(o), 0, 0, 0,
+                                             0};
+    file.insert(file.end(), entry, entry + kRecordEntrySize);
+  }
+  for (const maker::Bytes& p : pictures) file.insert(file.end(), p.begin(), p.end());
+  return file;
+}
+
+// Many entries naming one large picture decode it once; many large
+// pictures are decoded only up to the listing's bound, and the rest say so.
+TEST_F(PictureCommand, ListingDecodesEachPictureOnceAndBoundsThePixels) {
+  const maker::Bytes large = PlainPng(4096, 4096);
+  const std::string large24 = "\"width\": 4096, \"height\": 4096, \"bitDepth\": 24}";
+  {
+    const std::string path = dir.path() + "/SharedI.pdb";
+    WriteFile(path, SharedPictureFile({large}, std::vector<size_t>(3000, 0)));
+    const Result r = RunQtitle({"pictures", path, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    size_t listed = 0;
+    for (size_t at = 0; (at = r.out.find(large24, at)) != std::string::npos; at += large24.size()) ++listed;
+    EXPECT_EQ(listed, 3000u);
+  }
+  {
+    // 18 copies of it at distinct offsets: 16 fill the bound.
+    const std::string path = dir.path() + "/ManyI.pdb";
+    std::vector<size_t> entries;
+    for (size_t i = 0; i < 18; ++i) entries.push_back(i);
+    entries.push_back(0);  // decoded already: listed in full
+    WriteFile(path, SharedPictureFile(std::vector<maker::Bytes>(18, large), entries));
+    const Result r = RunQtitle({"pictures", path, "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string expected = "{\"records\": 19, \"pictures\": [";
+    for (int i = 0; i < 19; ++i) {
+      expected += std::string(i ? ", " : "") + "{\"record\": " + std::to_string(i) + ", ";
+      expected += i == 16 || i == 17 ? "\"error\": \"not decoded: the pictures before it took the 268435456 pixels "
+                                       "one listing decodes\"}"
+                                     : large24;
+    }
+    EXPECT_EQ(r.out, expected + "]}\n");
+  }
+}
+
+// A picture too large for the viewer: the message blames the zoom only when
+// one was given, and tells which zooms fit.
+TEST_F(PictureCommand, APictureTooLargeSaysWhatIsWrong) {
+  struct Case {
+    const char* what;
+    maker::Bytes picture;
+    std::vector<std::string> options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1000000 x 1, no zoom", PlainPng(1000000, 1), {},
+       "the picture is 1000000 x 1 pixels; each side must be 1 to 32768, the whole at most 16777216 pixels; no zoom "
+       "fits a picture of this shape"},
+      {"40000 x 2, no zoom", PlainPng(40000, 2), {},
+       "the picture is 40000 x 2 pixels; each side must be 1 to 32768, the whole at most 16777216 pixels; a --zoom "
+       "from 0.5 to 0.8192 fits"},
+      {"200 x 2 zoomed 1000", PlainPng(200, 2), {"--zoom", "1000"},
+       "--zoom 1000 makes the picture of 200 x 2 pixels 200000 x 2000; each side must be 1 to 32768, the whole at "
+       "most 16777216 pixels; a --zoom from 0.5 to 163.84 fits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"picture", Images({c.picture}), "0", "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = RunQtitle(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, std::string("qtitle picture: ") + c.message + "\n");
     EXPECT_FALSE(fs.Exists(out));
   }
 }

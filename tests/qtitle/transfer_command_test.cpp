@@ -223,5 +223,16 @@ TEST_F(TransferCommand, NoReceiverAndBadArgumentsAreReported) {
   }
 }
 
+TEST_F(TransferCommand, ADiscoveryFolderOthersCanChangeIsRefusedByTheSender) {
+  // A planted announcement of a device that would take the title.
+  std::ofstream(ir_ + "/77.json") << R"({"deviceId": 77, "address": "127.0.0.1", "services": {"VLReaderServer": 9}})";
+  fs::permissions(ir_, fs::perms::all, fs::perm_options::replace);
+  const auto sent = RunQtitle({"send", "--device", Device("A"), dir_ / "Atlas.pdb", "--timeout", "1"});
+  EXPECT_EQ(sent.code, 1);
+  EXPECT_NE(sent.out.find("\"result\": \"failed\""), std::string::npos) << sent.out;
+  EXPECT_NE(sent.err.find("The discovery folder " + ir_ + " can be changed by other users"), std::string::npos)
+      << sent.err;
+}
+
 }  // namespace
 }  // namespace quorvel::qtitle

@@ -127,7 +127,7 @@ TEST_F(FrameCommandTest, CopyTogglesCopyModeWithACheckMarkAndSetsFirstCopy) {
 TEST_F(FrameCommandTest, AddBookmarkWritesThePlaceWithTheDialogsAnswers) {
   OpenByName(u"Atlas");
   RunFrameCommand(frame, kCmdNextChapter);
-  dialogs.bookmarkAnswer = BookmarkInput{u"Mine", u"a note", 3};
+  dialogs.bookmarkAnswer = Bookmark{u"", u"", u"Mine", u"a note", 3, 0, 0};
   ASSERT_TRUE(RunFrameCommand(frame, kCmdAddBookmark));
   EXPECT_EQ(dialogs.proposedDescriptions, (std::vector<std::u16string>{u"C1"}));
 

@@ -10,7 +10,7 @@
 #include "library/library_texts.h"
 #include "library/outside_title_file.h"
 #include "notes/favorites.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/host_file_system.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/reader/frame_test_fixture.h"

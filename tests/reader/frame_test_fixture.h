@@ -98,7 +98,7 @@ class ScriptedDialogs : public IFrameDialogs {
     return c;
   }
   void RunFind() override { log.push_back("find"); }
-  std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposed) override {
+  std::optional<Bookmark> RunAddBookmark(const std::u16string& proposed) override {
     log.push_back("add bookmark");
     proposedDescriptions.push_back(proposed);
     return bookmarkAnswer;
@@ -133,7 +133,7 @@ class ScriptedDialogs : public IFrameDialogs {
   std::vector<std::pair<int, std::u16string>> navigatorCalls;
   bool deleteInProperties = false;
   std::function<int()> duringNewAnnotation;  // what the dialog does; its result
-  std::optional<BookmarkInput> bookmarkAnswer;
+  std::optional<Bookmark> bookmarkAnswer;
   std::vector<std::u16string> proposedDescriptions;
   std::vector<Favorite> favorites;
   std::vector<std::string> transfers;

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "notes/qt/index_dlg.h"
+#include "navigator/qt/index_dlg.h"
 
 namespace quorvel::testing {
 

@@ -11,8 +11,8 @@
 
 #include "library/qt/contents_tree_dlg.h"
 #include "library/qt/link_list_popup.h"
-#include "notes/qt/index_dlg.h"
-#include "tests/notes/navigator_fixture.h"
+#include "navigator/qt/index_dlg.h"
+#include "tests/navigator/navigator_fixture.h"
 
 namespace quorvel {
 namespace {

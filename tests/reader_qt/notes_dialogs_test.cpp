@@ -26,7 +26,7 @@
 #include "maker/title_writer.h"
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
-#include "notes/qt/find_text_dlg.h"
+#include "view/qt/find_text_dlg.h"
 #include "platform/device_folder.h"
 #include "tests/reader_qt/navigator_closer.h"
 #include "tests/reader_qt/modal_script.h"

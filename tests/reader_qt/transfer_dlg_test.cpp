@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <memory>
 
 #include "exchange/qt/transfer_dlg.h"
 #include "exchange/transfer_events.h"
+#include "exchange/transfer_model.h"
 #include "platform/archive_string.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_ir_link.h"
@@ -22,10 +25,12 @@ namespace {
 // runs out) and records them.
 class ScriptedUi : public quorvel::testing::MessageBoxScript {
  public:
-  int MessageBox(const std::string& text, const std::string&, unsigned flags) override {
+  int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
     Record(text, flags);
+    captions.push_back(caption);
     return NextAnswer().value_or((flags & 0xF) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk);
   }
+  std::vector<std::string> captions;
 };
 
 // One reader: its device's files, its link, its message boxes and its
@@ -104,6 +109,8 @@ TEST(TransferDialog, ATitleRefusedByTheReceiverIsAnErrorOnBothSides) {
   ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0 && sender.quitCode == 0; }));
   EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kOverwriteQuestionText, kTransferErrorText, kShutDownText}));
   EXPECT_EQ(receiver.ui.shown[0].flags & 0xF, platform::kMbYesNo);
+  EXPECT_EQ(receiver.ui.captions[0], kTransferCaption);  // a question, not an error
+  EXPECT_EQ(sender.ui.captions[0], kPlainMessageCaption);
   EXPECT_EQ(sender.ui.Texts(), (std::vector<std::string>{kTitleRejectedText, kTransferErrorText, kShutDownText}));
   EXPECT_EQ(platform::ReadWholeFile(receiver.files, "\\My Documents\\Atlas.pdb"), kept);
 }
@@ -141,6 +148,60 @@ TEST(TransferDialog, CloseWhileWaitingCancelsTheWorkerAndShutsDown) {
   QApplication::processEvents();
   // The worker's own end after Close announces nothing more.
   EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{kShutDownText});
+}
+
+TEST(TransferDialog, NoDeviceInRangeIsANoticeNotAnError) {
+  platform::MemoryIrSpace space;
+  Reader sender(space, 2);
+  sender.files.AddFile("\\Atlas.pdb", Bytes(10));
+  ASSERT_TRUE(sender.dialog->StartTransfer(TransferRole::kSend, "\\Atlas.pdb", Quick()));
+  ASSERT_TRUE(RunUntil([&] { return sender.quitCode == 0; }));
+  EXPECT_EQ(sender.ui.Texts(), (std::vector<std::string>{kNoDevicesText, kTransferErrorText, kShutDownText}));
+  EXPECT_EQ(sender.ui.captions[0], kTransferCaption);
+}
+
+TEST(TransferDialog, APeerThatGoesQuietIsSaidToHaveStoppedAnswering) {
+  platform::MemoryIrSpace space;
+  Reader receiver(space, 1);
+  auto peer = space.Join(2, "Peer");
+  TransferLimits limits = Quick();
+  limits.idle = platform::Wait(200);
+  ASSERT_TRUE(receiver.dialog->StartTransfer(TransferRole::kReceive, "\\My Documents", limits));
+  ASSERT_TRUE(RunUntil([&] { return !peer->EnumerateDevices().empty(); }));
+  auto connection = peer->Connect(1, platform::kReaderServiceName);
+  const std::vector<uint8_t> name = platform::WideArchiveString(u"\\Atlas.pdb");
+  for (size_t at = 0; at < name.size();) at += connection->Send(name.data() + at, name.size() - at, platform::Wait(1000));
+  // ... and nothing more: the size never comes.
+  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0; }));
+  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kStoppedAnsweringText, kShutDownText}));
+}
+
+TEST(TransferDialog, WithTwoReceiversInRangeTheUserChoosesWhere) {
+  platform::MemoryIrSpace space;
+  Reader sender(space, 1), first(space, 2), second(space, 3);
+  sender.files.AddFile("\\My Documents\\Atlas.pdb", Bytes(5000));
+  ASSERT_TRUE(first.dialog->StartTransfer(TransferRole::kReceive, "\\My Documents", Quick()));
+  ASSERT_TRUE(second.dialog->StartTransfer(TransferRole::kReceive, "\\My Documents", Quick()));
+  ASSERT_TRUE(RunUntil([&] { return sender.link->EnumerateDevices().size() == 2; }));
+  ASSERT_TRUE(sender.dialog->StartTransfer(TransferRole::kSend, "\\My Documents\\Atlas.pdb", Quick()));
+  // The list runs its own event loop: the answer comes from a timer in it.
+  QStringList offered;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* chooser = sender.dialog->findChild<QInputDialog*>("chooseDevice");
+    if (chooser == nullptr || !chooser->isVisible()) return;
+    offered = chooser->comboBoxItems();
+    chooser->setTextValue("Reader 3 (3)");
+    chooser->accept();
+    answer.stop();
+  });
+  answer.start(20);
+  ASSERT_TRUE(RunUntil([&] { return sender.quitCode == 0 && second.quitCode == 0; }));
+  EXPECT_EQ(offered, (QStringList{"Reader 2 (2)", "Reader 3 (3)"}));
+  EXPECT_EQ(platform::ReadWholeFile(second.files, "\\My Documents\\Atlas.pdb"), Bytes(5000));
+  EXPECT_FALSE(first.files.Exists("\\My Documents\\Atlas.pdb"));
+  EXPECT_TRUE(first.dialog->IsBusy());  // still waiting
+  first.dialog->CloseButton()->click();
 }
 
 }  // namespace

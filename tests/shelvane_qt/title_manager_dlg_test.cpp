@@ -107,10 +107,14 @@ TEST_F(WindowTest, BackupAndRestoreButtonsWriteAndReadTheBackupFiles) {
   w->findChild<QPushButton*>("backup")->click();
   EXPECT_EQ(HostBytes(desk / kBookmarksBackupFile),
             EncodeBookmarkBackup({{u"Atlas", u"", u"Here", u"", 0, 0, 0}}));
-  ui.answers = {platform::kIdOk, platform::kIdYes};
+  EXPECT_EQ(HostBytes(desk / kAnnotationsBackupFile), EncodeAnnotationBackup({}));
+  EXPECT_EQ(w->StatusLine()->text().toStdString(),
+            "Backed up 0 annotations and 1 bookmark to " + desk.path() + ".");
+  ui.answers = {platform::kIdYes};
   w->findChild<QPushButton*>("restore")->click();
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kCannotOpenAnnotationFile, kClearBookmarksQuestion}));
-  EXPECT_EQ(w->StatusLine()->text(), "");
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kClearBookmarksQuestion}));
+  EXPECT_EQ(w->StatusLine()->text().toStdString(),
+            "Restored 0 annotations and 1 bookmark from " + desk.path() + ".");
 }
 
 

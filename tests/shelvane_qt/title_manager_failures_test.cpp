@@ -1,6 +1,6 @@
 // Shelvane's window when the desktop's files fail: Copy, Backup and
-// Restore each show one message (Restore one for each backup file) and the
-// window goes on working.
+// Restore each show one message (Backup and Restore one for each of their
+// two files) and the window goes on working.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include "desktop/desktop_texts.h"
 #include "desktop/qt/title_manager_dlg.h"
 #include "notes/bookmark_rec.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "platform/qt/entry_guard.h"
 #include "tests/desktop/desktop_fixture.h"
 
@@ -57,7 +57,7 @@ class TitleManagerFailuresTest : public DesktopTest {
 struct FailingCommand {
   const char* name;
   std::function<void(TitleManagerFailuresTest&, CTitleManagerDlg&)> act;
-  size_t reports = 1;  // Restore says it once for each backup file it cannot open
+  size_t reports = 1;  // Backup and Restore say it once for each of their two files
 };
 
 class FailingCommandTest : public TitleManagerFailuresTest,
@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingCommand{"Backup",
                                      [](TitleManagerFailuresTest&, CTitleManagerDlg& w) {
                                        w.findChild<QPushButton*>("backup")->click();
-                                     }},
+                                     },
+                                     2},
                       FailingCommand{"Restore",
                                      [](TitleManagerFailuresTest&, CTitleManagerDlg& w) {
                                        w.findChild<QPushButton*>("restore")->click();

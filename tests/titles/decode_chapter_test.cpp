@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "maker/title_writer.h"
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "tests/titles/title_test_util.h"
 #include "titles/decode_chapter.h"
 

@@ -11,6 +11,7 @@
 #include "platform/memory_file_system.h"
 #include "tests/titles/index_fixture.h"
 #include "titles/index_list.h"
+#include "titles/index_list_records.h"
 #include "titles/title_error.h"
 
 namespace quorvel {
@@ -219,6 +220,24 @@ TEST(IndexEntryTest, BadEntriesThrow) {
                                     Bytes{'t', 0}});
     IndexEntry e;
     EXPECT_THROW(t.lists.ReadIndexEntry(t.fs, u"", 0, nullptr, true, e), TitleFormatError);
+  }
+}
+
+// A message about a list names it in UTF-8, whatever its stored bytes.
+TEST(IndexEntryTest, AFaultNamesTheListInUtf8) {
+  IndexTitle t(std::vector<Bytes>{ListHeaderRecord(1, 1, 1, 1)});
+  IndexListInfo list;
+  const char stored[] = "Caf\xE9 \x80";
+  std::copy(stored, stored + sizeof stored - 1, list.name.begin());
+  list.headerRecord = 200;
+  auto file = t.fs.OpenRead(kPath);
+  index_records::ListRecordReader reader(*file, t.container, list, kPath);
+  try {
+    reader.Entry(0);
+    ADD_FAILURE() << "no error";
+  } catch (const TitleFormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("index list 'Caf\xC3\xA9 \xE2\x82\xAC' (record 200)"), std::string::npos)
+        << e.what();
   }
 }
 

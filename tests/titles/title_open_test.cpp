@@ -2,7 +2,7 @@
 // error instead of reading out of bounds.
 #include <gtest/gtest.h>
 
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 #include "tests/titles/title_test_util.h"
 #include "titles/title.h"
 

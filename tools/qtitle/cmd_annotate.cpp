@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "notes/annotation_key.h"
 #include "notes/annotation_rec.h"
 #include "notes/device_notes.h"
 #include "platform/code_page.h"
@@ -57,8 +58,9 @@ int CmdAnnotate(const Args& args, std::ostream& out, std::ostream& err) {
     err << "qtitle annotate: CHAPTER must be a number from 0 to 65535, not '" << positional[1] << "'\n";
     return 2;
   }
-  if (!ParseWhole(positional[2], position)) {
-    err << "qtitle annotate: POSITION must be a 32-bit number, not '" << positional[2] << "'\n";
+  if (!ParseWhole(positional[2], position) || !IsStorableAnnotationPosition(position)) {
+    err << "qtitle annotate: POSITION must be a number from " << kMinAnnotationPosition << " to "
+        << kMaxAnnotationPosition << " (what an annotation's key holds), not '" << positional[2] << "'\n";
     return 2;
   }
 

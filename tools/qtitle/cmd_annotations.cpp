@@ -11,14 +11,14 @@
 #include "notes/device_notes.h"
 #include "platform/code_page.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
 
 const char kUsage[] = "usage: qtitle annotations --device DIR [--title NAME --chapter K] --json";
 
-void WriteRecord(JsonWriter& json, const CAnnotationRec& rec) {
+void WriteRecord(platform::JsonWriter& json, const CAnnotationRec& rec) {
   json.BeginObject()
       .Field("id", rec.oid)
       .Field("title", platform::Utf16ToUtf8(rec.titleName))
@@ -83,7 +83,7 @@ int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   std::ostringstream list;
-  JsonWriter writer(list);
+  platform::JsonWriter writer(list);
   writer.BeginArray();
   CAnnotationRec rec(ctx);
   std::string damaged;  // their identifiers, comma-separated

@@ -151,7 +151,7 @@ int CmdBookmarks(const Args& args, std::ostream& out, std::ostream& err) {
   BookmarkItemList categories;
   FillCategoryDropDown(notes, categories, false);
   std::ostringstream buffer;
-  JsonWriter json(buffer);
+  platform::JsonWriter json(buffer);
   json.BeginArray();
   if (CBookmarkRec::OpenDb(notes)) {
     CBookmarkRec rec(notes);

@@ -99,7 +99,7 @@ int CmdCategories(const Args& args, std::ostream& out, std::ostream& err) {
   NotesCliUi ui(err, "categories");
   BookmarkCategoriesModel model(device->context(), ui);
   std::ostringstream buffer;
-  JsonWriter json(buffer);
+  platform::JsonWriter json(buffer);
   json.BeginArray();
   for (const BookmarkItemList::Item& item : model.Categories().Items())
     json.BeginObject().Field("id", item.value).Field("name", platform::Utf16ToUtf8(item.text)).EndObject();

@@ -11,14 +11,14 @@
 #include "platform/object_store_sqlite.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
 
 constexpr const char* kUsage = "usage: qtitle chapter FILE K --json [--library DIR] [--device DIR]";
 
-void WriteChapter(JsonWriter& json, int k, const CTitle& title, const CChapterContent& c) {
+void WriteChapter(platform::JsonWriter& json, int k, const CTitle& title, const CChapterContent& c) {
   json.BeginObject()
       .Field("chapter", k)
       .Field("number", c.chapterNumber)
@@ -79,7 +79,7 @@ int CmdChapter(const Args& args, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<LoadedChapter> loaded =
       LoadChapter("chapter", parsed.positional[0], parsed.positional[1], err, sources);
   if (!loaded) return 1;
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   WriteChapter(json, k, *loaded->title, *loaded->content);
   return 0;
 }

@@ -73,7 +73,7 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
   try {
     const exporter::Book book = exporter::ReadBook(fs, parsed.positional, sources);
     if (format == "epub") {
-      exporter::WriteEpub(book, output, {ExportTime()});
+      exporter::WriteEpub(fs, book, output, {ExportTime()});
     } else {
       exporter::WriteOutputFile(fs, output, format == "html" ? exporter::BookHtml(book) : exporter::BookText(book));
     }

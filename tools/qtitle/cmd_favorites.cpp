@@ -15,7 +15,7 @@
 #include "titles/title_error.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -88,7 +88,7 @@ int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   std::ostringstream buffer;
-  JsonWriter json(buffer);
+  platform::JsonWriter json(buffer);
   json.BeginArray();
   try {
     const std::string path = title.GetFavoritesPath();

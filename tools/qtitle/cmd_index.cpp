@@ -11,7 +11,7 @@
 #include "titles/title_error.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -66,7 +66,7 @@ int CmdIndex(const Args& args, std::ostream& out, std::ostream& err) {
   const int64_t last = count < 0 ? entries : std::min(entries, from + count);
 
   std::ostringstream buffer;  // written out only when every entry could be read
-  JsonWriter json(buffer);
+  platform::JsonWriter json(buffer);
   json.BeginObject()
       .Field("list", platform::Utf16ToUtf8(ShownListName(title, list)))
       .Field("count", entries)

@@ -5,7 +5,7 @@
 #include "platform/host_file_system.h"
 #include "titles/title.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
 // The contents tree as nested ITEMs, without recursion (trees may be deep).
-void WriteContents(JsonWriter& json, const ContentsList& top) {
+void WriteContents(platform::JsonWriter& json, const ContentsList& top) {
   struct Level {
     const ContentsList* items;
     size_t next;
@@ -43,7 +43,7 @@ void WriteContents(JsonWriter& json, const ContentsList& top) {
 
 // The lists the Index navigator offers besides "Contents", in its order:
 // below format 4 "My Favorites" and "Index", else the directory's lists.
-void WriteLists(JsonWriter& json, const CTitle& title) {
+void WriteLists(platform::JsonWriter& json, const CTitle& title) {
   auto list = [&](const std::u16string& name, bool favorites) {
     json.BeginObject()
         .Field("name", Utf8(name))
@@ -83,7 +83,7 @@ int CmdInfo(const Args& args, std::ostream& out, std::ostream& err) {
     err << "qtitle info: " << title.LastError() << "\n";
     return 1;
   }
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   json.BeginObject()
       .Field("name", Utf8(title.GetName()))
       .Field("format", title.GetFormatVersion())

@@ -6,7 +6,7 @@
 #include "platform/fixed_metrics_dc.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 #include "tools/qtitle/real_graphics.h"
 #include "view/render/layout.h"
 #include "view/render/typography.h"
@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage = "usage: qtitle layout FILE K --width W --json [--metrics fixed]";
 
-void WriteLayout(JsonWriter& json, int lineHeight, const LaidOutChapter& chapter) {
+void WriteLayout(platform::JsonWriter& json, int lineHeight, const LaidOutChapter& chapter) {
   json.BeginObject().Field("lineHeight", lineHeight).Key("lines").BeginArray();
   for (const CLineRec& line : chapter.layout.lines) {
     json.BeginObject()
@@ -78,7 +78,7 @@ int CmdLayout(const Args& args, std::ostream& out, std::ostream& err) {
   platform::SilentUserInterface ui;
   Typography typography(*graphics, ui);
   LayoutChapter(*loaded->content, *dc, width);
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   WriteLayout(json, GetLineHeight(typography, *dc), *loaded->content);
   return 0;
 }

@@ -61,7 +61,7 @@ bool Collect(NotesContext& notes, const std::optional<std::u16string>& title, Al
 
 std::string Json(const AllNotes& all, const BookmarkItemList& categories) {
   std::ostringstream out;
-  JsonWriter json(out);
+  platform::JsonWriter json(out);
   json.BeginArray();
   for (const auto& [title, chapters] : all) {
     json.BeginObject().Field("title", U8(title)).Key("chapters").BeginArray();

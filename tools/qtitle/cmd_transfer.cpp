@@ -2,7 +2,9 @@
 // qtitle receive --device DIR [--overwrite yes|no] [--folder DEVICEPATH] [--timeout SECONDS]
 //
 // The reader's Send and Receive over the short-range link, with the same
-// protocol code. Status and progress go to standard error; one JSON
+// protocol code. Without --to, send tries the devices in range oldest
+// first until one takes the connection (a refusing one is gone, and its
+// announcement is removed); a busy one ends it ("busy"). Status and progress go to standard error; one JSON
 // summary goes to standard output at the end.
 #include <charconv>
 #include <memory>
@@ -20,7 +22,7 @@
 #include "platform/tcp_ir_link.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -63,9 +65,12 @@ class CliEvents : public exchange::ITransferEvents {
   int lastPercent_ = -1;
 };
 
-int Summarise(const std::string& command, const exchange::TransferResult& r, const CliEvents& events,
+int Summarise(const std::string& command, const exchange::TransferResult& r, CliEvents& events,
               std::ostream& out, std::ostream& err) {
-  JsonWriter json(out);
+  // A real time-out says so (the answer to the name has none: the
+  // receiver's user may be deciding).
+  if (r.outcome == exchange::TransferOutcome::kTimeout && r.connected) events.Message(exchange::kStoppedAnsweringText);
+  platform::JsonWriter json(out);
   json.BeginObject()
       .Field("result", exchange::OutcomeName(r.outcome))
       .Field("name", r.name)

@@ -1,6 +1,6 @@
 #include "tools/qtitle/host_files.h"
 
-#include <memory>
+#include "platform/file_replacement.h"
 
 namespace quorvel::qtitle {
 
@@ -10,9 +10,8 @@ std::string ReadTextFile(platform::IFileSystem& fs, const std::string& path) {
 }
 
 void WriteWholeFile(platform::IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::unique_ptr<platform::IFile> file = fs.Create(path);
-  file->Write(bytes.data(), bytes.size());
-  file->Close();
+  platform::RemoveStaleTemporaries(fs, path);
+  platform::ReplaceFile(fs, path, bytes);
 }
 
 }  // namespace quorvel::qtitle

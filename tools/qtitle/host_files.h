@@ -1,5 +1,6 @@
-// Whole files for the commands that read a source text and write a title.
-// Both throw platform::FileError when the file cannot be read or written.
+// Whole files for the commands that read a source text and write a title,
+// a picture or notes. Both throw platform::FileError when the file cannot be
+// read or written.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,9 @@ namespace quorvel::qtitle {
 // The file's bytes, one character per byte.
 std::string ReadTextFile(platform::IFileSystem& fs, const std::string& path);
 
-// Creates (or replaces) the file with exactly these bytes.
+// Replaces the file with exactly these bytes (platform::ReplaceFile): on any
+// failure what was at path stays whole and nothing is left beside it. The
+// temporary files a killed run left for path go first.
 void WriteWholeFile(platform::IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace quorvel::qtitle

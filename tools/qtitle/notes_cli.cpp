@@ -28,7 +28,7 @@ int ItemOfText(const BookmarkItemList& list, std::u16string_view text) {
   return BookmarkItemList::kNone;
 }
 
-void WriteBookmarkJson(JsonWriter& json, const CBookmarkRec& rec, const BookmarkItemList& categories) {
+void WriteBookmarkJson(platform::JsonWriter& json, const CBookmarkRec& rec, const BookmarkItemList& categories) {
   const int item = rec.category == 0 ? BookmarkItemList::kNone : categories.FindValue(rec.category);
   const std::u16string category = item == BookmarkItemList::kNone ? std::u16string(kUnfiledCategory)
                                                                    : categories.At(static_cast<size_t>(item)).text;

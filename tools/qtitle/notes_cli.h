@@ -11,7 +11,7 @@
 #include "notes/bookmark_item_list.h"
 #include "notes/device_notes.h"
 #include "platform/user_interface.h"
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
 namespace quorvel::qtitle {
 
@@ -48,6 +48,6 @@ int ItemOfText(const BookmarkItemList& list, std::u16string_view text);
 // {"id", "title", "chapterName", "description", "note", "category",
 // "categoryId", "chapter", "position"}; categoryName is "Unfiled" for 0 and
 // for a category that no longer exists.
-void WriteBookmarkJson(JsonWriter& json, const CBookmarkRec& rec, const BookmarkItemList& categories);
+void WriteBookmarkJson(platform::JsonWriter& json, const CBookmarkRec& rec, const BookmarkItemList& categories);
 
 }  // namespace quorvel::qtitle

@@ -88,11 +88,13 @@ void CMainFrame::NewBookmarkCommand() {
     Ui().MessageBox(kInvalidBookmarkPositionText, kReaderCaption, platform::kMbOk);
     return;
   }
-  const std::optional<BookmarkInput> input = services_.dialogs.RunAddBookmark(place.chapterName);
-  if (!input) return;
-  WriteNewBookmark(services_.notes, {place.titleName, place.chapterName, input->description, input->note,
-                                     input->category, static_cast<uint16_t>(place.chapter),
-                                     static_cast<int32_t>(place.offset)});
+  std::optional<Bookmark> bookmark = services_.dialogs.RunAddBookmark(place.chapterName);
+  if (!bookmark) return;
+  bookmark->titleName = place.titleName;
+  bookmark->chapterName = place.chapterName;
+  bookmark->chapter = static_cast<uint16_t>(place.chapter);
+  bookmark->position = static_cast<int32_t>(place.offset);
+  WriteNewBookmark(services_.notes, *bookmark);
 }
 
 void CMainFrame::NewAnnotationCommand() {

@@ -18,6 +18,7 @@
 #include "library/open_title_model.h"
 #include "library/path_picker_model.h"
 #include "library/title_properties_model.h"
+#include "notes/bookmark.h"
 #include "platform/graphics.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
@@ -61,13 +62,6 @@ struct NavigatorChoice {
   std::u16string targetName;  // a link target in that chapter; empty for none
 };
 
-// What the Add Bookmark dialog ended with on OK.
-struct BookmarkInput {
-  std::u16string description;
-  std::u16string note;
-  int32_t category = 0;
-};
-
 enum class TransferMode { kSend, kReceive };
 
 class IFrameDialogs {
@@ -96,7 +90,9 @@ class IFrameDialogs {
   // the model is dropped and RunFind runs.
   virtual void ShowFindText(std::unique_ptr<FindTextModel> find);
   // Add Bookmark with a proposed description; none unless it ends with OK.
-  virtual std::optional<BookmarkInput> RunAddBookmark(const std::u16string& proposedDescription) = 0;
+  // The answer holds the description, note and category chosen; the frame
+  // fills in the place.
+  virtual std::optional<Bookmark> RunAddBookmark(const std::u16string& proposedDescription) = 0;
   virtual void RunBookmarks() = 0;
   virtual void RunBookmarkCategories() = 0;
   virtual void RunPreferences() = 0;

@@ -61,7 +61,7 @@ class Layouter {
       case ItemKind::kBullet: {
         const int w = Measure(text_[pos]);
         total_ += w;
-        if (total_ >= width_) return Cut(pos, total_ - w, false);
+        if (total_ >= width_) return Cut(pos, total_ - w);
         if (item.kind == ItemKind::kBullet) total_ += kBulletExtra;
         if (IsBreakChar(text_[pos])) {
           breakPos_ = pos;
@@ -93,7 +93,7 @@ class Layouter {
         layout_.currentColour = layout_.defaultColour;
         return next;
       case ItemKind::kAnchor:
-        if (total_ + kAnchorIconWidth > width_ && pos != line_.start) return Cut(runStart_, runWidth_, true);
+        if (total_ > 0 && total_ + kAnchorIconWidth > width_) return CutBeforeAnchor(pos);
         Number(pos);
         total_ += kAnchorIconWidth;
         NewRun(next);
@@ -130,6 +130,8 @@ class Layouter {
   void NewRun(size_t at, bool keepBreak = false) {
     runStart_ = at;
     runWidth_ = total_;
+    runStyle_ = style_;
+    runColour_ = layout_.currentColour;
     if (!keepBreak) breakPos_.reset();
   }
 
@@ -175,13 +177,28 @@ class Layouter {
     }
   }
 
+  // An anchor at pos that does not fit after something of width: the line
+  // breaks at its last break character, as for a character; without one, at
+  // the start of the current run, so that the anchor moves on with the text
+  // of its run. A run with nothing of width before it stays whole on the
+  // line and only the anchor moves on.
+  size_t CutBeforeAnchor(size_t pos) {
+    if (breakPos_ || runWidth_ == 0) return Cut(pos, total_);
+    // The codes after the run start belong to the next line, which starts
+    // in the style and colour in force there (a default-colour code inside
+    // the run starts none).
+    SelectStyle(runStyle_);
+    layout_.currentColour = runColour_;
+    return Cut(runStart_, runWidth_);
+  }
+
   // Ends the line at a cut and starts the next one. `at` and `width` are the
-  // byte that did not fit and the width before it, or with atRunStart the
-  // start of the current run and the width before that run.
-  size_t Cut(size_t at, int64_t width, bool atRunStart) {
+  // item that did not fit and the width before it; the line breaks after its
+  // last break character instead when it has one.
+  size_t Cut(size_t at, int64_t width) {
     size_t cut = at;
     int64_t kept = width;
-    if (!atRunStart && breakPos_) {
+    if (breakPos_) {
       cut = *breakPos_ + 1;
       kept = breakWidth_;
       // The codes after the break belong to the next line, which starts in
@@ -243,9 +260,11 @@ class Layouter {
     return next;
   }
 
+  // A hanging block whose first line has not ended yet never narrowed the
+  // width, and that line, its only one, keeps indent 0.
   void IndentEnd() {
-    width_ = savedWidth_;
-    endedIndent_ = indent_;
+    if (!hanging_) width_ = savedWidth_;
+    endedIndent_ = hanging_ ? 0 : indent_;
     indent_ = 0;
     hanging_ = false;
   }
@@ -289,6 +308,8 @@ class Layouter {
   int64_t total_ = 0;      // T: the width of the line so far
   size_t runStart_ = 0;
   int64_t runWidth_ = 0;   // T where the current run started
+  uint8_t runStyle_ = kPlainLeft;           // the style byte at the run start
+  platform::Colour runColour_ = 0;          // the current colour at the run start
   std::optional<size_t> breakPos_;  // last break character of the line since its last anchor or indent end
   int64_t breakWidth_ = 0;
   uint8_t breakStyle_ = kPlainLeft;         // the style byte at the break

@@ -7,9 +7,13 @@
 // are made on the context the first time (then kept with the chapter); a
 // line breaks after its last break character that fits, whatever style or
 // colour run it lies in (but not back across an anchor or an indent end),
-// else before the character that does not fit. The next line starts in the
-// style byte and colour in force at the break, and the codes after the
-// break are read again there.
+// else before the character that does not fit. An anchor that does not fit
+// breaks the line the same way; without a break character the line is cut
+// at the start of the anchor's run, or before the anchor when nothing of
+// width comes before that run. The next line starts in the style byte and
+// colour in force at the cut, and the codes after the cut are read again
+// there. A hanging block's first line keeps indent 0, also when it is the
+// block's only line.
 //
 // Hostile text is laid out safely: the walk never reads past the text's
 // end, every line holds at least one item so the walk always ends, and all
@@ -18,8 +22,8 @@
 // - an indent start with a negative percentage (including an indent end
 //   while no indent is in force, read as -103 percent) indents by 0 pixels;
 //   it still starts a new line and an indented block of full width;
-// - an anchor that is wider than the line at the very start of a line stays
-//   whole on that line;
+// - an anchor with nothing of width before it on its line stays there,
+//   however narrow the line;
 // - a chapter holds at most 1000 anchors (indexes 0-999); the digits of any
 //   later anchor become "---", which names no anchor (AnchorAt).
 // Throws std::bad_alloc when the tables cannot grow; the chapter must then

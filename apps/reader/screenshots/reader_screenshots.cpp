@@ -14,7 +14,7 @@
 
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
-#include "notes/qt/index_dlg.h"
+#include "navigator/qt/index_dlg.h"
 #include "platform/device_folder.h"
 #include "view/reader/frame_commands.h"
 

@@ -1,4 +1,4 @@
-#include "notes/qt/index_dlg.h"
+#include "navigator/qt/index_dlg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "notes/index_list_model.h"
+#include "navigator/index_list_model.h"
 
 namespace quorvel {
 

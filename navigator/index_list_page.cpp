@@ -1,4 +1,4 @@
-#include "notes/index_list_page.h"
+#include "navigator/index_list_page.h"
 
 namespace quorvel {
 namespace {

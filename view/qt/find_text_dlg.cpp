@@ -1,4 +1,4 @@
-#include "notes/qt/find_text_dlg.h"
+#include "view/qt/find_text_dlg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

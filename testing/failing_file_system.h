@@ -4,8 +4,9 @@
 // the result every time.
 //
 // Every call counts, on the file system and on the files it opened (OpenRead,
-// Create, FindFiles, Delete, Rename, Replace, CreateDirectory, Exists, Identify, Seek, Read,
-// Write, GetLength, Close). The failing call throws FileError with the chosen
+// Create, FindFiles, Delete, Rename, Replace, CreateExclusive, SyncFolderOf,
+// CreateDirectory, Exists, IsPlainFile, Identify, Seek, Read, Write,
+// GetLength, Close, Sync). The failing call throws FileError with the chosen
 // cause and the path involved, and does not reach the wrapped file system.
 // Files opened through the wrapper may outlive it. Thread-safe counting.
 #pragma once
@@ -43,6 +44,7 @@ class FailingFileSystem : public IFileSystem {
   void SyncFolderOf(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
 
   struct Counter;

@@ -1,4 +1,4 @@
-#include "notes/qt/index_list_ctrl.h"
+#include "navigator/qt/index_list_ctrl.h"
 
 #include <QFontInfo>
 #include <QKeyEvent>

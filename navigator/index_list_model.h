@@ -6,7 +6,7 @@
 // draws them on an off-screen page that the window asks for (NewPage) and
 // is handed when complete (PostPage); the window shows the newest page on
 // its own thread. The find worker binary-searches the list for a prefix
-// (notes/index_prefix_search.h) and posts the entry to put at the top
+// (navigator/index_prefix_search.h) and posts the entry to put at the top
 // (PostFound); the window hands that back to ApplyFound on its thread,
 // which scrolls unless a newer search has started. Workers that read the
 // favourites list hold the title's favourites file lock shared while their
@@ -25,8 +25,8 @@
 #include <optional>
 #include <string>
 
-#include "notes/index_list_page.h"
-#include "notes/list_worker.h"
+#include "navigator/index_list_page.h"
+#include "navigator/list_worker.h"
 #include "platform/graphics.h"
 #include "titles/index_list.h"
 

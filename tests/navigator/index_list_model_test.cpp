@@ -5,10 +5,10 @@
 
 #include <atomic>
 
-#include "notes/index_list_model.h"
+#include "navigator/index_list_model.h"
 #include "platform/code_page.h"
-#include "platform/failing_file_system.h"
-#include "tests/notes/navigator_fixture.h"
+#include "testing/failing_file_system.h"
+#include "tests/navigator/navigator_fixture.h"
 
 namespace quorvel {
 namespace {

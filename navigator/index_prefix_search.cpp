@@ -1,4 +1,4 @@
-#include "notes/index_prefix_search.h"
+#include "navigator/index_prefix_search.h"
 
 #include "platform/case_fold.h"
 

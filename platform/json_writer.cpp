@@ -1,6 +1,6 @@
-#include "tools/qtitle/json.h"
+#include "platform/json_writer.h"
 
-namespace quorvel::qtitle {
+namespace quorvel::platform {
 
 void JsonWriter::BeforeValue() {
   if (afterKey_) {
@@ -92,4 +92,4 @@ JsonWriter& JsonWriter::Null() {
   return *this;
 }
 
-}  // namespace quorvel::qtitle
+}  // namespace quorvel::platform

@@ -12,7 +12,7 @@
 
 #include "maker/favorites_writer.h"
 #include "maker/title_writer.h"
-#include "notes/index_list_model.h"
+#include "navigator/index_list_model.h"
 #include "platform/fixed_metrics_dc.h"
 #include "platform/memory_file_system.h"
 #include "titles/title.h"

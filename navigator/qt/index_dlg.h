@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
-#include "notes/index_dialog_model.h"
-#include "notes/qt/index_list_ctrl.h"
+#include "navigator/index_dialog_model.h"
+#include "navigator/qt/index_list_ctrl.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
-#include "notes/index_dialog_model.h"
+#include "navigator/index_dialog_model.h"
 
 #include <algorithm>
 
-#include "notes/index_list_model.h"
+#include "navigator/index_list_model.h"
 #include "platform/case_fold.h"
 #include "titles/title.h"
 

@@ -1,10 +1,10 @@
-#include "notes/index_list_model.h"
+#include "navigator/index_list_model.h"
 
 #include <algorithm>
 #include <new>
 #include <shared_mutex>
 
-#include "notes/index_prefix_search.h"
+#include "navigator/index_prefix_search.h"
 #include "titles/title.h"
 #include "titles/title_error.h"
 

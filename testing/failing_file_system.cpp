@@ -1,4 +1,4 @@
-#include "platform/failing_file_system.h"
+#include "testing/failing_file_system.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -139,6 +139,11 @@ void FailingFileSystem::CreateDirectory(const std::string& path) {
 bool FailingFileSystem::Exists(const std::string& path) {
   counter_->Count(path);
   return target_.Exists(path);
+}
+
+bool FailingFileSystem::IsPlainFile(const std::string& path) {
+  counter_->Count(path);
+  return target_.IsPlainFile(path);
 }
 
 std::string FailingFileSystem::Identify(const std::string& path) {

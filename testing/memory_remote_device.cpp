@@ -1,4 +1,4 @@
-#include "platform/memory_remote_device.h"
+#include "testing/memory_remote_device.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "platform/fake_png_library.h"
+#include "testing/fake_png_library.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 // title, the entry shown first, the Find box and what OK hands back.
 #include <gtest/gtest.h>
 
-#include "notes/index_dialog_model.h"
-#include "notes/index_list_model.h"
-#include "tests/notes/navigator_fixture.h"
+#include "navigator/index_dialog_model.h"
+#include "navigator/index_list_model.h"
+#include "tests/navigator/navigator_fixture.h"
 
 namespace quorvel {
 namespace {

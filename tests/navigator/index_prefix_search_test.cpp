@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "notes/index_prefix_search.h"
+#include "navigator/index_prefix_search.h"
 
 namespace quorvel {
 namespace {

@@ -1,4 +1,4 @@
-// A small streaming JSON writer for qtitle's output.
+// A small streaming JSON writer for the command lines' output.
 //
 // Strings are UTF-8 and escaped as JSON requires. The writer inserts commas
 // itself; callers nest Begin/End calls correctly (not checked).
@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace quorvel::qtitle {
+namespace quorvel::platform {
 
 class JsonWriter {
  public:
@@ -50,4 +50,4 @@ class JsonWriter {
   bool afterKey_ = false;
 };
 
-}  // namespace quorvel::qtitle
+}  // namespace quorvel::platform

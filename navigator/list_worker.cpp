@@ -1,4 +1,4 @@
-#include "notes/list_worker.h"
+#include "navigator/list_worker.h"
 
 namespace quorvel {
 
