@@ -1,10 +1,9 @@
-// Writing a title's favourites file: the "My Favorites" list in its own
-// record database, laid out exactly as the reader's Add to Favorites
-// writes it, so that the reader can add to and remove from it later.
-//
-// Four records: the list directory (one list, "My Favorites", header in
-// record 1), the list header, the entries sorted by name (byte-wise, case
-// significant) and the names, in the order given.
+// Writing a title's favourites file from a description: the entries are
+// checked against what the reader can keep, then laid out by the one
+// writer of the format (titles/favorites_file.h, FavoritesFile::New), so
+// the file is byte for byte what the reader's Add to Favorites writes and
+// the reader can add to and remove from it later. The names are stored in
+// the order given.
 //
 // Throws MakerError for what the reader cannot keep: a title name longer
 // than 31 bytes, more than 1,450 entries, an empty or duplicate name, a
@@ -19,8 +18,6 @@
 #include "maker/index_list_description.h"
 
 namespace quorvel::maker {
-
-inline constexpr size_t kMaxFavorites = 1450;
 
 struct FavoritesDescription {
   std::string titleName;  // the database name: the title's name, at most 31 bytes

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,12 +16,12 @@
 #include "platform/png_signature.h"
 #include "maker/source_error.h"
 #include "maker/source_text.h"
+#include "titles/favorites_file.h"
 
 namespace quorvel::maker {
 namespace {
 
 constexpr size_t kMaxTitleName = 32;
-constexpr size_t kMaxFavoritesTitleName = 31;
 constexpr size_t kMaxCoverCaption = 15;
 constexpr size_t kMaxCaption = 32;  // what the reader keeps of a caption
 constexpr const char* kDefaultList = "Index";
@@ -321,6 +322,8 @@ class Parser : private InlineContext {
       title_.introImage = readFile_(name);
     } catch (const SourceError&) {
       throw;
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception& e) {
       throw SourceError(line_, "cannot read " + name + ": " + e.what());
     }
@@ -500,7 +503,8 @@ class Parser : private InlineContext {
   void OnFavorite(std::string_view a) {
     if (title_.format < 2) throw SourceError(line_, "favourites need format 2, 3 or 4");
     if (title_.name.size() > kMaxFavoritesTitleName) {
-      throw SourceError(line_, "a title with favourites has a name of at most 31 bytes");
+      throw SourceError(line_, "a title with favourites has a name of at most " +
+                                   std::to_string(kMaxFavoritesTitleName) + " bytes");
     }
     const std::string ref = ToDeviceText(Trim(a), line_);
     uint16_t chapter = 0;
@@ -604,7 +608,9 @@ class Parser : private InlineContext {
       throw SourceError(line, "formats 2 and 3 hold one list, the index: \"" + name + "\" needs format 4");
     }
     if (name.size() > kMaxListName) throw SourceError(line, "the list name \"" + name + "\" is longer than 31 bytes");
-    if (name == "My Favorites") throw SourceError(line, "\"My Favorites\" is the favourites' list (use \\favorite)");
+    if (name == kFavoritesListNameBytes) {
+      throw SourceError(line, "\"" + name + "\" is the favourites' list (use \\favorite)");
+    }
     for (IndexListDescription& l : title_.lists) {
       if (l.name == name) return l;
     }
@@ -629,6 +635,8 @@ class Parser : private InlineContext {
     try {
       png = readFile_(file);
     } catch (const SourceError&) {
+      throw;
+    } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
       throw SourceError(line, "cannot read " + file + ": " + e.what());

@@ -8,6 +8,7 @@
 #include "maker/maker_error.h"
 #include "maker/png_writer.h"
 #include "platform/png_signature.h"
+#include "titles/favorites_file.h"
 
 namespace quorvel::maker {
 namespace {
@@ -42,8 +43,8 @@ void CheckListChapters(const IndexListDescription& list, size_t chapters) {
 
 void CheckFormat4Lists(const std::vector<IndexListDescription>& lists) {
   for (size_t i = 0; i < lists.size(); ++i) {
-    if (lists[i].name == "My Favorites") {
-      throw MakerError("a title's own list cannot be called \"My Favorites\" (the favourites file's list is)");
+    if (lists[i].name == kFavoritesListNameBytes) {
+      throw MakerError("a title's own list cannot be called \"" + lists[i].name + "\" (the favourites file's list is)");
     }
     for (size_t j = 0; j < i; ++j) {
       if (lists[j].name == lists[i].name) throw MakerError("the title has two lists called \"" + lists[i].name + "\"");

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "notes/bookmark_dialog_end.h"
+#include "platform/dialog_end.h"
 #include "notes/notes_context.h"
 #include "platform/user_interface.h"
 #include "titles/title.h"
@@ -45,15 +45,13 @@ class AnnotationModel {
   const std::u16string& TitleName() const { return titleName_; }
   // The title the annotation is on among a library's titles (anything with
   // Count() and At(i) giving a std::shared_ptr<CTitle>, as TitleCatalogue):
-  // the last one of its title name, opened. Null when none has that name or
-  // it cannot be opened.
+  // the last one of its title name; null when none has that name.
   template <typename Titles>
-  CTitle* OpenNoteTitle(const Titles& titles) const {
+  CTitle* FindNoteTitle(const Titles& titles) const {
     CTitle* title = nullptr;
     for (size_t i = 0; i < titles.Count(); ++i) {
       if (titles.At(i)->GetName() == titleName_) title = titles.At(i).get();
     }
-    if (title == nullptr || (!title->IsOpen() && !title->Open())) return nullptr;
     return title;
   }
   uint16_t Chapter() const { return chapter_; }
@@ -96,8 +94,8 @@ class AnnotationModel {
   // Delete (existing annotations): asks message 146; on Yes deletes the
   // record and ends with kOk. True when it was deleted.
   bool Delete();
-  void Cancel() { end_ = BookmarkDialogEnd::kCancel; }
-  BookmarkDialogEnd End() const { return end_; }
+  void Cancel() { end_ = DialogEnd::kCancel; }
+  DialogEnd End() const { return end_; }
   // The dialog's result: 1 after OK or Delete, 2 when cancelled, 0 open.
   int Result() const;
 
@@ -118,7 +116,7 @@ class AnnotationModel {
   int line_ = 0;
   std::u16string text_;
   bool addBookmark_ = false;
-  BookmarkDialogEnd end_ = BookmarkDialogEnd::kOpen;
+  DialogEnd end_ = DialogEnd::kOpen;
 };
 
 }  // namespace quorvel

@@ -1,22 +1,20 @@
 #include "notes/favorites.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "notes/favorites_file.h"
 #include "platform/code_page.h"
+#include "platform/file_replacement.h"
+#include "titles/favorites_file.h"
 
 namespace quorvel {
 namespace {
 
 using platform::FileError;
-using platform::IFileSystem;
-using platform::IUserInterface;
-
-// A favourites file larger than this is not one the reader wrote.
-constexpr uint64_t kMaxFileSize = 1 << 20;
 
 // The name's code page bytes, or none when a character has no code page
 // byte or is a control character (bytes below 32 are prefix codes in a
@@ -31,114 +29,62 @@ std::optional<std::string> StoredName(std::u16string_view name) {
   return bytes;
 }
 
-class FavoritesWriter {
- public:
-  FavoritesWriter(CTitle& title, IUserInterface& ui)
-      : title_(title), ui_(ui), fs_(title.FileSystem()), path_(title.GetFavoritesPath()) {}
+FavoriteChange Refused(FavoriteRefusal why, std::string message = {}) { return {why, std::move(message)}; }
 
-  // False, with the reason reported, when the title's path names no
-  // favourites file of its own.
-  bool HasPath() {
-    if (path_ != title_.GetPath()) return true;
-    ui_.ReportError(title_.GetPath() + " does not end in .pdb, so it has no favorites file.");
-    return false;
+// One read-modify-write of a title's favourites file. change(file) gives
+// the new bytes, or a refusal; file is none when there is no file yet.
+template <typename Change>
+FavoriteChange Rewrite(CTitle& title, Change change) {
+  const std::string path = title.GetFavoritesPath();
+  if (path == title.GetPath()) {
+    return Refused(FavoriteRefusal::kNoFavoritesFile,
+                   title.GetPath() + " does not end in .pdb, so it has no favorites file.");
   }
-
-  // The file as it is; none when it does not exist. Throws FileError or
-  // FavoritesFileError.
-  std::optional<FavoritesFile> Read() {
-    if (!fs_.Exists(path_)) return std::nullopt;
-    std::unique_ptr<platform::IFile> file = fs_.OpenRead(path_);
-    const uint64_t length = file->GetLength();
-    if (length > kMaxFileSize)
-      throw FavoritesFileError("it is " + std::to_string(length) + " bytes long, far more than a favorites list");
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    bytes.resize(bytes.empty() ? 0 : file->Read(bytes.data(), bytes.size()));
-    file->Close();
-    return FavoritesFile(std::move(bytes));
-  }
-
-  // Writes bytes beside the file and moves them over it, then reloads the
-  // title's favourites lists. Throws FileError; the old file is then as it
-  // was.
-  void Write(const std::vector<uint8_t>& bytes) {
-    const std::string temp = path_ + ".tmp";
-    try {
-      std::unique_ptr<platform::IFile> file = fs_.Create(temp);
-      file->Write(bytes.data(), bytes.size());
-      file->Close();
-      fs_.Replace(temp, path_);
-    } catch (const FileError&) {
-      try {
-        if (fs_.Exists(temp)) fs_.Delete(temp);
-      } catch (const FileError&) {
-      }
-      throw;
+  platform::IFileSystem& fs = title.FileSystem();
+  std::unique_lock inProcess(title.GetFavoritesFileLock());
+  try {
+    {
+      const std::unique_ptr<platform::IFileLock> writers = fs.LockWriters(path);
+      platform::RemoveStaleTemporaries(fs, path);
+      std::variant<std::vector<uint8_t>, FavoriteChange> result = change(ReadFavoritesFile(fs, path));
+      if (auto* refused = std::get_if<FavoriteChange>(&result)) return *refused;
+      platform::ReplaceFile(fs, path, std::get<std::vector<uint8_t>>(result));
     }
-    title_.GetIndexLists().ReloadFavorites(fs_);
+    title.GetIndexLists().ReloadFavorites(fs);
+    return {};
+  } catch (const FavoritesFileError& e) {
+    return Refused(FavoriteRefusal::kDamaged,
+                   path + " is not a valid favorites file: " + e.what() + ". It was left as it is.");
+  } catch (const FileError& e) {
+    return Refused(FavoriteRefusal::kFileError, e.what());
   }
-
-  void ReportDamaged(const FavoritesFileError& e) {
-    ui_.ReportError(path_ + " is not a valid favorites file: " + e.what() + ". It was left as it is.");
-  }
-
- private:
-  CTitle& title_;
-  IUserInterface& ui_;
-  IFileSystem& fs_;
-  std::string path_;
-};
+}
 
 }  // namespace
 
-bool AddFavorite(CTitle& title, std::u16string_view chapterName, uint16_t chapterNumber, IUserInterface& ui) {
-  if (chapterName.empty()) return false;
+FavoriteChange AddFavorite(CTitle& title, std::u16string_view chapterName, uint16_t chapterNumber) {
+  if (chapterName.empty()) return Refused(FavoriteRefusal::kEmptyName);
   const std::optional<std::string> name = StoredName(chapterName);
   if (!name) {
-    ui.ReportError("The chapter name \"" + platform::Utf16ToUtf8(chapterName) +
-                   "\" holds a character that a favorites list cannot keep.");
-    return false;
+    return Refused(FavoriteRefusal::kUnstorableName, "The chapter name \"" + platform::Utf16ToUtf8(chapterName) +
+                                                         "\" holds a character that a favorites list cannot keep.");
   }
-  std::unique_lock lock(title.GetFavoritesFileLock());
-  FavoritesWriter writer(title, ui);
-  if (!writer.HasPath()) return false;
-  try {
-    const std::optional<FavoritesFile> file = writer.Read();
-    if (!file) {
-      writer.Write(FavoritesFile::First(platform::WideToAnsi(title.GetName()), *name, chapterNumber));
-      return true;
-    }
-    if (file->Full(name->size())) {
-      ui.MessageBox(kFavoritesFullMessage, "", platform::kMbOk);
-      return false;
-    }
-    if (file->Contains(*name)) return false;
-    writer.Write(file->Added(*name, chapterNumber));
-    return true;
-  } catch (const FavoritesFileError& e) {
-    writer.ReportDamaged(e);
-  } catch (const FileError& e) {
-    ui.ReportError(e.what());
-  }
-  return false;
+  return Rewrite(title, [&](const std::optional<FavoritesFile>& file)
+                            -> std::variant<std::vector<uint8_t>, FavoriteChange> {
+    if (!file) return FavoritesFile::First(platform::WideToAnsi(title.GetName()), *name, chapterNumber);
+    if (file->Full(name->size())) return Refused(FavoriteRefusal::kFull, kFavoritesFullMessage);
+    if (file->Contains(*name)) return Refused(FavoriteRefusal::kListed);
+    return file->Added(*name, chapterNumber);
+  });
 }
 
-bool RemoveFavorite(CTitle& title, int64_t index, IUserInterface& ui) {
-  if (index < 0) return false;
-  std::unique_lock lock(title.GetFavoritesFileLock());
-  FavoritesWriter writer(title, ui);
-  if (!writer.HasPath()) return false;
-  try {
-    const std::optional<FavoritesFile> file = writer.Read();
-    if (!file || static_cast<uint64_t>(index) >= file->Entries().size()) return false;
-    writer.Write(file->Removed(static_cast<size_t>(index)));
-    return true;
-  } catch (const FavoritesFileError& e) {
-    writer.ReportDamaged(e);
-  } catch (const FileError& e) {
-    ui.ReportError(e.what());
-  }
-  return false;
+FavoriteChange RemoveFavorite(CTitle& title, int64_t index) {
+  if (index < 0) return Refused(FavoriteRefusal::kNoSuchEntry);
+  return Rewrite(title, [&](const std::optional<FavoritesFile>& file)
+                            -> std::variant<std::vector<uint8_t>, FavoriteChange> {
+    if (!file || static_cast<uint64_t>(index) >= file->Entries().size()) return Refused(FavoriteRefusal::kNoSuchEntry);
+    return file->Removed(static_cast<size_t>(index));
+  });
 }
 
 }  // namespace quorvel

@@ -92,6 +92,11 @@ std::unique_ptr<IFile> DeviceFileSystem::CreateExclusive(const std::string& path
 
 void DeviceFileSystem::SyncFolderOf(const std::string& path) { posix::SyncFolderOf(HostPath(path)); }
 
+std::unique_ptr<IFileLock> DeviceFileSystem::LockWriters(const std::string& path) {
+  // The entry itself, not what a link there reaches: a link is refused.
+  return posix::LockWriters(MapDeviceEntry(filesRoot_, path + ".lock"), path);
+}
+
 void DeviceFileSystem::CreateDirectory(const std::string& path) {
   if (SplitDevicePath(path).empty()) return;
   posix::CreateDirectory(HostPath(path), path);
@@ -105,5 +110,13 @@ bool DeviceFileSystem::IsPlainFile(const std::string& path) {
 }
 
 std::string DeviceFileSystem::Identify(const std::string& path) { return posix::Identify(HostPath(path)); }
+
+std::optional<FileStamp> DeviceFileSystem::Stamp(const std::string& path) {
+  try {
+    return posix::Stamp(HostPath(path));
+  } catch (const FileError&) {
+    return std::nullopt;  // a path the device cannot name reaches no file
+  }
+}
 
 }  // namespace quorvel::platform

@@ -35,10 +35,12 @@ class DeviceFileSystem : public IFileSystem {
   // An existing entry whose name differs only in case counts as there.
   std::unique_ptr<IFile> CreateExclusive(const std::string& path, const std::string& modeOf) override;
   void SyncFolderOf(const std::string& path) override;
+  std::unique_ptr<IFileLock> LockWriters(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
 
   // The host path a device path maps to (see MapDevicePath).
   std::string HostPath(const std::string& devicePath) const;

@@ -25,6 +25,8 @@ std::unique_ptr<IFile> IFileSystem::CreateExclusive(const std::string& path, con
 
 void IFileSystem::SyncFolderOf(const std::string&) {}
 
+std::unique_ptr<IFileLock> IFileSystem::LockWriters(const std::string&) { return std::make_unique<IFileLock>(); }
+
 bool IFileSystem::IsPlainFile(const std::string&) { return false; }
 
 }  // namespace quorvel::platform

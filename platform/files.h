@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,28 @@ class IFile {
   virtual void Sync() {}
 };
 
+// A lock that IFileSystem::LockWriters took; held until destroyed.
+class IFileLock {
+ public:
+  virtual ~IFileLock() = default;
+};
+
 // One entry found by FindFiles.
 struct FindData {
   std::string name;       // bare name, no folder
   bool isDirectory = false;
   uint64_t size = 0;
+};
+
+// What a file is like now, to tell whether it changed since: its length,
+// when its content or entry last changed, and which file the path reaches.
+// Two stamps of one path are equal while nobody wrote, truncated, replaced
+// or renamed over the file.
+struct FileStamp {
+  uint64_t size = 0;
+  uint64_t changeTime = 0;  // nanoseconds on a disk; a change count in memory
+  uint64_t node = 0;        // the file's identity (inode), 0 where there is none
+  bool operator==(const FileStamp&) const = default;
 };
 
 class IFileSystem {
@@ -77,6 +95,18 @@ class IFileSystem {
   // Makes the entries of the folder that holds path durable (fsync of the
   // folder), after a Replace. Does nothing where nothing is on a disk.
   virtual void SyncFolderOf(const std::string& path);
+  // Takes the lock that the writers of path hold, across processes, from
+  // reading the file to replacing it, so that two read-modify-write runs
+  // of a file on disk (by two programs, or two titles in one) never
+  // interleave. On disk it is
+  // an advisory lock (flock) on the file "PATH.lock" beside path, made when
+  // missing and left there (removing it could let two writers hold
+  // different ones); a link or anything but a plain file there is refused.
+  // Waits while another holder keeps it, up to a few seconds, then throws
+  // FileError kSharingViolation naming path; other failures throw FileError
+  // too. Hold it briefly and show nothing while holding it. The default,
+  // for file systems that live inside one process, holds nothing.
+  virtual std::unique_ptr<IFileLock> LockWriters(const std::string& path);
   // Creates a folder (its parent must exist); an existing folder is fine.
   virtual void CreateDirectory(const std::string& path) = 0;
   // Whether a file or folder exists at path.
@@ -89,6 +119,9 @@ class IFileSystem {
   // folder (through links, or spelled in another case) give the same key,
   // different entries different keys. Empty when nothing is there.
   virtual std::string Identify(const std::string& path) = 0;
+  // The stamp of the file at path; none when no file is there (nothing, a
+  // folder, or an entry that cannot be examined). Throws nothing.
+  virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
 };
 
 // Reads a whole file into memory. Throws FileError.

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/device_path_match.h"
 
@@ -164,6 +167,50 @@ std::unique_ptr<IFile> CreateExclusive(const std::string& hostPath, const std::s
   return file;
 }
 
+namespace {
+
+// An flock held on an open lock file; unlocked by closing it.
+class FlockLock : public IFileLock {
+ public:
+  explicit FlockLock(int fd) : fd_(fd) {}
+  ~FlockLock() override { ::close(fd_); }
+  FlockLock(const FlockLock&) = delete;
+  FlockLock& operator=(const FlockLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// How long a writer waits for another holder of the lock.
+constexpr auto kLockPatience = std::chrono::seconds(10);
+
+}  // namespace
+
+std::unique_ptr<IFileLock> LockWriters(const std::string& hostLockPath, const std::string& reportPath) {
+  int fd;
+  do {
+    fd = ::open(hostLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError(errno == ELOOP ? FileErrorCause::kAccessDenied : CauseFromErrno(errno), reportPath);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(FileErrorCause::kAccessDenied, reportPath);
+  }
+  auto lock = std::make_unique<FlockLock>(fd);
+  // Polled rather than blocking, so that a holder that never lets go (a
+  // stopped process) gives an error instead of a hang.
+  const auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) throw FileError(CauseFromErrno(errno), reportPath);
+    if (std::chrono::steady_clock::now() >= giveUp) throw FileError(FileErrorCause::kSharingViolation, reportPath);
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return lock;
+}
+
 void SyncFolderOf(const std::string& hostPath) {
   const size_t slash = hostPath.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
@@ -277,6 +324,18 @@ std::string Identify(const std::string& hostPath) {
   return std::to_string(static_cast<uint64_t>(st.st_dev)) + ":" + std::to_string(static_cast<uint64_t>(st.st_ino));
 }
 
+std::optional<FileStamp> Stamp(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+  };
+  // The later of the content's and the entry's change: a file written in
+  // place and a file renamed over the path both move it.
+  return FileStamp{static_cast<uint64_t>(st.st_size), std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)),
+                   static_cast<uint64_t>(st.st_ino)};
+}
+
 }  // namespace posix
 
 std::unique_ptr<IFile> HostFileSystem::OpenRead(const std::string& path) {
@@ -309,6 +368,10 @@ std::unique_ptr<IFile> HostFileSystem::CreateExclusive(const std::string& path, 
 
 void HostFileSystem::SyncFolderOf(const std::string& path) { posix::SyncFolderOf(path); }
 
+std::unique_ptr<IFileLock> HostFileSystem::LockWriters(const std::string& path) {
+  return posix::LockWriters(path + ".lock", path);
+}
+
 void HostFileSystem::CreateDirectory(const std::string& path) {
   posix::CreateDirectory(path, path);
 }
@@ -318,5 +381,7 @@ bool HostFileSystem::Exists(const std::string& path) { return posix::Exists(path
 bool HostFileSystem::IsPlainFile(const std::string& path) { return posix::IsPlainFile(path); }
 
 std::string HostFileSystem::Identify(const std::string& path) { return posix::Identify(path); }
+
+std::optional<FileStamp> HostFileSystem::Stamp(const std::string& path) { return posix::Stamp(path); }
 
 }  // namespace quorvel::platform

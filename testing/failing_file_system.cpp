@@ -131,6 +131,11 @@ void FailingFileSystem::SyncFolderOf(const std::string& path) {
   target_.SyncFolderOf(path);
 }
 
+std::unique_ptr<IFileLock> FailingFileSystem::LockWriters(const std::string& path) {
+  counter_->Count(path);
+  return target_.LockWriters(path);
+}
+
 void FailingFileSystem::CreateDirectory(const std::string& path) {
   counter_->Count(path);
   target_.CreateDirectory(path);

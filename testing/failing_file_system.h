@@ -42,10 +42,13 @@ class FailingFileSystem : public IFileSystem {
   void Replace(const std::string& from, const std::string& to) override;
   std::unique_ptr<IFile> CreateExclusive(const std::string& path, const std::string& modeOf) override;
   void SyncFolderOf(const std::string& path) override;
+  std::unique_ptr<IFileLock> LockWriters(const std::string& path) override;
   void CreateDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  // Not counted and never failed: it throws nothing.
+  std::optional<FileStamp> Stamp(const std::string& path) override { return target_.Stamp(path); }
 
   struct Counter;
 

@@ -1,5 +1,8 @@
 // The lock that keeps readers of a title's favourites file apart from its
-// writer.
+// writer within the process. Writers in other processes (qtitle, another
+// reader) are kept apart by the lock the file system holds across
+// processes (IFileSystem::LockWriters), which the writer takes inside this
+// one, from reading the file to replacing it.
 //
 // One per title (CTitle::GetFavoritesFileLock). Whoever reads the
 // favourites lists through a file of its own (the navigator's workers)

@@ -18,7 +18,7 @@
 #include "library/qt/title_properties_dialog.h"
 #include "view/qt/about_dialog.h"
 #include "notes/annotation_model.h"
-#include "notes/favorites.h"
+#include "notes/favorites_model.h"
 #include "notes/qt/annotation_dialog.h"
 #include "view/qt/annotation_chapter.h"
 #include "notes/qt/bookmark_dialogs.h"
@@ -81,14 +81,8 @@ NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16st
   auto makeTree = [title](QWidget* parent, std::function<void(uint16_t)> chosen) -> QWidget* {
     return new CContentsTreeDlg(*title, 0, std::move(chosen), parent);
   };
-  platform::IUserInterface& ui = frame_->Ui();
-  auto removeFavorite = [title, &ui](int64_t index) {
-    if (ui.MessageBox(kNavigatorRemoveQuestion, kReaderCaption, platform::kMbYesNo | platform::kMbIconQuestion) !=
-        platform::kIdYes) {
-      return false;
-    }
-    return RemoveFavorite(*title, index, ui);
-  };
+  FavoritesModel favorites(*title, frame_->Ui(), kReaderCaption);
+  auto removeFavorite = [&favorites](int64_t index) { return favorites.Remove(index); };
   CIndexDlg dialog(*title, selection, makeTree, removeFavorite, parent_.data());
   if (dialog.exec() != QDialog::Accepted || !dialog.Result().ok) return choice;
   const IndexChoice& result = dialog.Result();
@@ -133,7 +127,7 @@ std::optional<Bookmark> ReaderDialogs::RunAddBookmark(const std::u16string& prop
   if (frame_ == nullptr) return std::nullopt;
   AddBookmarkModel model(frame_->Notes(), frame_->Ui(), AddBookmarkModel::kNewBookmark, proposedDescription);
   RunAddBookmarkDialog(model, parent_.data());
-  if (model.End() != BookmarkDialogEnd::kOk) return std::nullopt;
+  if (model.End() != DialogEnd::kOk) return std::nullopt;
   Bookmark chosen;
   chosen.description = model.Description();
   chosen.note = model.Note();
@@ -160,6 +154,7 @@ int ReaderDialogs::RunNewAnnotation(int textWidth) {
                         static_cast<uint16_t>(frame_->View().ChapterIndex()), frame_->View().GetTopOffset());
   LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
                                    frame_->GetTypography(), textWidth);
+  if (!chapter.Failure().empty()) frame_->Ui().ReportError(chapter.Failure());
   return RunAnnotationDialog(model, chapter, *title, parent_.data());
 }
 
@@ -167,8 +162,12 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   if (frame_ == nullptr) return false;
   AnnotationModel model(frame_->Notes(), frame_->Ui(), annotationId);
   if (!model.Found()) return false;
-  CTitle* title = model.OpenNoteTitle(frame_->Library().catalogue());
+  CTitle* title = model.FindNoteTitle(frame_->Library().catalogue());
   if (title == nullptr) return false;
+  if (!title->IsOpen() && !title->Open()) {
+    frame_->Ui().ReportError(title->LastError());
+    return false;
+  }
   LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
                                    frame_->GetTypography(), textWidth);
   return RunAnnotationDialog(model, chapter, *title, parent_.data()) == 1;
@@ -177,7 +176,7 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
 void ReaderDialogs::AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,
                                 const std::u16string& /*targetName*/) {
   if (frame_ == nullptr) return;
-  quorvel::AddFavorite(title, name, static_cast<uint16_t>(chapterNumber), frame_->Ui());
+  FavoritesModel(title, frame_->Ui(), kReaderCaption).Add(name, static_cast<uint16_t>(chapterNumber));
 }
 
 }  // namespace quorvel

@@ -1,6 +1,9 @@
 #include "platform/device_file_system.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -147,6 +150,39 @@ TEST_F(DeviceFileSystemTest, ReportsDevicePathsNotHostPaths) {
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "\\My Documents\\Missing.pdb was not found.");
   }
+}
+
+// The writers' lock of a file is an flock on "NAME.lock" beside it, found
+// without regard to case, that another process cannot take while it is
+// held; a link at that name is refused, not followed.
+TEST_F(DeviceFileSystemTest, TheWritersLockIsAFileBesideThatOtherProcessesCannotTake) {
+  DeviceFileSystem fs(files_);
+  // Whether a child process can take the lock file's flock now.
+  auto otherCanTake = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open((files_ + "/My Documents/Atlas_fav.pdb.lock").c_str(), O_RDWR);
+      ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  {
+    const std::unique_ptr<IFileLock> lock = fs.LockWriters("\\My Documents\\Atlas_fav.pdb");
+    EXPECT_TRUE(std::filesystem::is_regular_file(files_ + "/My Documents/Atlas_fav.pdb.lock"));
+    EXPECT_FALSE(otherCanTake());
+  }
+  EXPECT_TRUE(otherCanTake());
+  {
+    const std::unique_ptr<IFileLock> lock = fs.LockWriters("\\MY DOCUMENTS\\ATLAS_FAV.PDB");
+    EXPECT_FALSE(otherCanTake());
+  }
+
+  std::filesystem::remove(files_ + "/My Documents/Atlas_fav.pdb.lock");
+  Link(outside_ + "/planted", "My Documents/Atlas_fav.pdb.lock");
+  EXPECT_EQ(CauseOf([&] { fs.LockWriters("\\My Documents\\Atlas_fav.pdb"); }), FileErrorCause::kAccessDenied);
+  EXPECT_FALSE(std::filesystem::exists(outside_ + "/planted"));
 }
 
 }  // namespace

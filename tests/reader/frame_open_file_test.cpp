@@ -70,7 +70,7 @@ TEST_F(FrameOpenFileTest, AFileIsReadWhereItIsAndShownLikeAListedTitle) {
   EXPECT_EQ(fs.AllFiles(), deviceFiles);  // nothing copied into the device
 
   // Its favourites file is the one beside it.
-  ASSERT_TRUE(AddFavorite(*frame.Title(), u"C1", 2, ui));
+  ASSERT_TRUE(AddFavorite(*frame.Title(), u"C1", 2).Changed());
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "books/Comets_fav.pdb"));
   EXPECT_EQ(fs.AllFiles(), deviceFiles);
   EXPECT_TRUE(ui.shown.empty());

@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                        Child<QPushButton>(*find, "next")->click();
                        find->close();
                      },
-                     "the title reports each chapter it cannot read itself (one box per chapter searched)"},
+                     "Find reports each chapter it cannot load while it walks on (one box per chapter, then not found)"},
         FailingEntry{"AddToFavorites",
                      [](ReaderFailuresTest& f) {
                        f.FailEverything();

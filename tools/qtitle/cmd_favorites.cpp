@@ -1,16 +1,17 @@
 // qtitle favorite add FILE NAME NUMBER, qtitle favorite remove FILE INDEX
 // and qtitle favorites FILE --json: the title's favourites file changed by
 // the reader's AddFavorite and RemoveFavorite, and listed as the navigator
-// reads it.
+// reads it. A refusal prints the reader's message, or says why when the
+// reader shows none, and exits 1.
 #include <charconv>
 #include <limits>
 #include <memory>
 #include <sstream>
 
 #include "notes/favorites.h"
-#include "notes/favorites_file.h"
 #include "platform/code_page.h"
 #include "platform/host_file_system.h"
+#include "titles/favorites_file.h"
 #include "titles/title.h"
 #include "titles/title_error.h"
 #include "tools/qtitle/chapter_loader.h"
@@ -23,18 +24,18 @@ namespace {
 constexpr const char* kFavoriteUsage = "usage: qtitle favorite add FILE NAME NUMBER | qtitle favorite remove FILE INDEX";
 constexpr const char* kFavoritesUsage = "usage: qtitle favorites FILE --json";
 
-// What the reader would show in a message box goes to standard error.
-class ErrorStreamUi : public platform::IUserInterface {
- public:
-  explicit ErrorStreamUi(std::ostream& err) : err_(err) {}
-  int MessageBox(const std::string& text, const std::string&, unsigned) override {
-    err_ << "qtitle favorite: " << text << "\n";
-    return platform::kIdOk;
+// Why the change was refused: the reader's message, or for the refusals it
+// keeps quiet about, what was wrong.
+std::string RefusalText(const FavoriteChange& change, const Args& args) {
+  if (!change.message.empty()) return change.message;
+  switch (change.refusal) {
+    case FavoriteRefusal::kEmptyName: return "the chapter name is empty; nothing was added.";
+    case FavoriteRefusal::kListed: return "\"" + args[2] + "\" is in the favorites list already; nothing was added.";
+    case FavoriteRefusal::kNoSuchEntry:
+      return "the favorites list of " + args[1] + " has no entry " + args[2] + "; nothing was removed.";
+    default: return "the favorites file was not changed.";
   }
-
- private:
-  std::ostream& err_;
-};
+}
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -63,15 +64,16 @@ int CmdFavorite(const Args& args, std::ostream&, std::ostream& err) {
   }
 
   platform::HostFileSystem fs;
-  ErrorStreamUi ui(err);
-  CTitle title(fs, nullptr, args[1]);
+  CTitle title(fs, args[1]);
   if (!title.Open()) {
     err << "qtitle favorite: " << title.LastError() << "\n";
     return 1;
   }
-  const bool changed = add ? AddFavorite(title, platform::Utf8ToUtf16(args[2]), number, ui)
-                           : RemoveFavorite(title, index, ui);
-  return changed ? 0 : 1;
+  const FavoriteChange change =
+      add ? AddFavorite(title, platform::Utf8ToUtf16(args[2]), number) : RemoveFavorite(title, index);
+  if (change.Changed()) return 0;
+  err << "qtitle favorite: " << RefusalText(change, args) << "\n";
+  return 1;
 }
 
 int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err) {
@@ -82,7 +84,7 @@ int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   platform::HostFileSystem fs;
-  CTitle title(fs, nullptr, parsed.positional[0]);
+  CTitle title(fs, parsed.positional[0]);
   if (!title.Open()) {
     err << "qtitle favorites: " << title.LastError() << "\n";
     return 1;
@@ -93,8 +95,9 @@ int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err) {
   try {
     const std::string path = title.GetFavoritesPath();
     if (path != title.GetPath() && fs.Exists(path)) {
-      // A damaged file, which the reader ignores, is said to be so.
-      FavoritesFile checked(platform::ReadWholeFile(fs, path));
+      // A damaged file, which the reader ignores, is said to be so; one of
+      // a size no favourites list has is not read.
+      ReadFavoritesFile(fs, path);
       const int64_t n = title.GetListEntryCount(kFavoritesListName);
       for (int64_t i = 0; title.IsFavoritesList(0) && i < n; ++i) {
         IndexEntry e;

@@ -1,8 +1,10 @@
 // The bytes of a title's favourites file: the "My Favorites" list in a
 // record database of four records (list directory, list header, entries
 // sorted by name, names in the order they were added), as the reader
-// writes it and other readers and the desktop read it. Pure data: no
-// files here (notes/favorites.h reads and writes them).
+// writes it and other readers and the desktop read it. The one writer of
+// this layout: the reader's Add to Favorites and remove icon
+// (notes/favorites.h), the maker (maker/favorites_writer.h) and qtitle all
+// make their bytes here.
 //
 //   0    78  database header: the title's name (31 bytes at most,
 //            zero-padded to 32), attributes 8, dates AD C0 BE A0, type
@@ -20,10 +22,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace quorvel {
 
@@ -32,6 +37,14 @@ inline constexpr size_t kMaxFavoriteEntries = 1450;
 // Name offsets are 16-bit and taken as signed when an entry is removed:
 // the names of a list take at most this many bytes, zero bytes included.
 inline constexpr size_t kMaxFavoriteNameBytes = 32767;
+// The database name (the title's name) holds at most this many bytes.
+inline constexpr size_t kMaxFavoritesTitleName = 31;
+// The one list of the file, as its directory names it.
+inline constexpr char kFavoritesListNameBytes[] = "My Favorites";
+// A file larger than this is no favourites list (1450 entries of names at
+// most 32767 bytes in all take under 45 KB); it is refused before it is
+// read into memory.
+inline constexpr uint64_t kMaxFavoritesFileSize = 1 << 20;
 
 // Bytes that are not a favourites file of the layout above.
 class FavoritesFileError : public std::runtime_error {
@@ -47,15 +60,30 @@ class FavoritesFile {
     std::string name;            // its stored bytes, without the zero
   };
 
+  // A favourite as a new file takes it.
+  struct NewEntry {
+    std::string name;            // its stored bytes, not empty, no zero byte
+    uint16_t chapterNumber = 0;  // counted from 1
+  };
+
+  // A whole new file: the names in the order given, the entries sorted by
+  // name (byte-wise, letter case significant; equal names keep their
+  // order). titleName is cut to 31 bytes. The caller has checked the names
+  // (none empty or repeated, at most 1450, 32767 bytes in all).
+  static std::vector<uint8_t> New(std::string_view titleName, const std::vector<NewEntry>& entries);
   // The file of one entry, as the first Add to Favorites of a title writes
-  // it: 174 + name length + 1 bytes. titleName is cut to 31 bytes.
-  static std::vector<uint8_t> First(std::string_view titleName, std::string_view name, uint16_t chapterNumber);
+  // it: 174 + name length + 1 bytes.
+  static std::vector<uint8_t> First(std::string_view titleName, std::string_view name, uint16_t chapterNumber) {
+    return New(titleName, {{std::string(name), chapterNumber}});
+  }
 
   // Takes a file apart, checking every count and offset against its real
   // size: the header and record list, the four records at the places the
   // layout gives them, the directory naming "My Favorites" in record 1, a
   // list header of one entry and one name record, n names that end within
-  // the file and entries that point at them. Throws FavoritesFileError
+  // the file and entries that point at them, each at a name of its own
+  // (two entries at one name would make a removal move the other one onto
+  // the wrong name or past the last). Throws FavoritesFileError
   // (its text says what is wrong) otherwise.
   explicit FavoritesFile(std::vector<uint8_t> bytes);
 
@@ -85,5 +113,10 @@ class FavoritesFile {
   size_t namesStart_ = 0;  // offset of record 3
   size_t namesUsed_ = 0;
 };
+
+// The favourites file at path, read and taken apart; none when there is no
+// file. A file larger than kMaxFavoritesFileSize is refused before it is
+// read. Throws FileError or FavoritesFileError.
+std::optional<FavoritesFile> ReadFavoritesFile(platform::IFileSystem& fs, const std::string& path);
 
 }  // namespace quorvel

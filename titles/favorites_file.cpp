@@ -1,7 +1,8 @@
-#include "notes/favorites_file.h"
+#include "titles/favorites_file.h"
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <set>
 
 #include "titles/byte_order.h"
@@ -18,7 +19,6 @@ constexpr size_t kEntriesAt = 166;    // record 2
 constexpr size_t kEntrySize = 8;
 constexpr uint32_t kRecordIdBase = 0x406F8000;  // attribute 0x40, unique IDs from 0x6F8000
 constexpr uint8_t kDate[] = {0xAD, 0xC0, 0xBE, 0xA0};
-constexpr char kListName[] = "My Favorites";
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
   out[at] = static_cast<uint8_t>(v >> 8);
@@ -58,10 +58,13 @@ void PutEntry(std::vector<uint8_t>& out, size_t at, uint16_t nameOffset, uint16_
 
 }  // namespace
 
-std::vector<uint8_t> FavoritesFile::First(std::string_view titleName, std::string_view name, uint16_t chapterNumber) {
-  const size_t namesAt = kEntriesAt + kEntrySize;
-  std::vector<uint8_t> out(namesAt + name.size() + 1, 0);
-  PutBytes(out, 0, titleName.substr(0, 31));
+std::vector<uint8_t> FavoritesFile::New(std::string_view titleName, const std::vector<NewEntry>& entries) {
+  const size_t n = entries.size();
+  const size_t namesAt = kEntriesAt + kEntrySize * n;
+  size_t namesSize = 0;
+  for (const NewEntry& e : entries) namesSize += e.name.size() + 1;
+  std::vector<uint8_t> out(namesAt + namesSize, 0);
+  PutBytes(out, 0, titleName.substr(0, kMaxFavoritesTitleName));
   Put16(out, 32, 0x0008);  // attributes; version 0
   std::copy(std::begin(kDate), std::end(kDate), out.begin() + 36);  // created
   std::copy(std::begin(kDate), std::end(kDate), out.begin() + 40);  // modified
@@ -74,11 +77,22 @@ std::vector<uint8_t> FavoritesFile::First(std::string_view titleName, std::strin
     Put32(out, kRecordListAt + 8 * i + 4, kRecordIdBase + i);
   }
   Put16(out, kDirectoryAt, 1);
-  PutBytes(out, kDirectoryAt + 2, kListName);
+  PutBytes(out, kDirectoryAt + 2, kFavoritesListNameBytes);
   Put16(out, kDirectoryAt + 34, 1);
-  PutListHeader(out, 1);
-  PutEntry(out, kEntriesAt, 0, chapterNumber);
-  PutBytes(out, namesAt, name);
+  PutListHeader(out, static_cast<uint32_t>(n));
+
+  std::vector<uint16_t> nameOffsets;
+  size_t at = 0;
+  for (const NewEntry& e : entries) {
+    nameOffsets.push_back(static_cast<uint16_t>(at));
+    PutBytes(out, namesAt + at, e.name);
+    at += e.name.size() + 1;
+  }
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries[a].name < entries[b].name; });
+  for (size_t i = 0; i < n; ++i)
+    PutEntry(out, kEntriesAt + kEntrySize * i, nameOffsets[order[i]], entries[order[i]].chapterNumber);
   return out;
 }
 
@@ -94,7 +108,7 @@ FavoritesFile::FavoritesFile(std::vector<uint8_t> bytes) : bytes_(std::move(byte
     Bad("its records are not where a favorites list keeps them");
   char listName[33] = {};
   std::memcpy(listName, b + kDirectoryAt + 2, 32);
-  if (GetBigEndian16(b + kDirectoryAt) != 1 || std::string_view(listName) != kListName ||
+  if (GetBigEndian16(b + kDirectoryAt) != 1 || std::string_view(listName) != kFavoritesListNameBytes ||
       GetBigEndian16(b + kDirectoryAt + 34) != 1)
     Bad("its directory does not hold the one list \"My Favorites\"");
   const uint32_t n = GetBigEndian32(b + kListHeaderAt);
@@ -119,12 +133,15 @@ FavoritesFile::FavoritesFile(std::vector<uint8_t> bytes) : bytes_(std::move(byte
   if (namesUsed_ > kMaxFavoriteNameBytes) Bad("its names take more than 32767 bytes");
 
   entries_.reserve(n);
+  std::set<size_t> taken;
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* e = b + kEntriesAt + kEntrySize * i;
     Entry entry;
     entry.nameOffset = GetBigEndian16(e);
     entry.chapterNumber = GetBigEndian16(e + 4);
     if (!starts.count(entry.nameOffset)) Bad("entry " + std::to_string(i) + " does not point at a name");
+    if (!taken.insert(entry.nameOffset).second)
+      Bad("entry " + std::to_string(i) + " points at the name of another entry");
     entry.name = reinterpret_cast<const char*>(b + namesStart_ + entry.nameOffset);
     entries_.push_back(std::move(entry));
   }
@@ -179,6 +196,18 @@ std::vector<uint8_t> FavoritesFile::Removed(size_t index) const {
   std::copy(names.begin(), names.end(), out.begin() + static_cast<std::ptrdiff_t>(namesAt));
   Put32(out, kRecordListAt + 8 * 3, static_cast<uint32_t>(namesAt));
   return out;
+}
+
+std::optional<FavoritesFile> ReadFavoritesFile(platform::IFileSystem& fs, const std::string& path) {
+  if (!fs.Exists(path)) return std::nullopt;
+  std::unique_ptr<platform::IFile> file = fs.OpenRead(path);
+  const uint64_t length = file->GetLength();
+  if (length > kMaxFavoritesFileSize)
+    Bad("it is " + std::to_string(length) + " bytes long, far more than a favorites list");
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  bytes.resize(bytes.empty() ? 0 : file->Read(bytes.data(), bytes.size()));
+  file->Close();
+  return FavoritesFile(std::move(bytes));
 }
 
 }  // namespace quorvel
