@@ -2,7 +2,6 @@
 // [TITLE-FILE]; the device folder is DIR, else $QUORVEL_DEVICE, else the
 // user's data folder (quorvel/device).
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,6 +10,7 @@
 #include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_start.h"
+#include "platform/qt/qt_user_interface.h"
 
 int main(int argc, char** argv) {
   quorvel::MarkProgramStart();
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     // The device folder cannot be opened: said on the terminal and, for a
     // reader started from the desktop, in a message box.
     std::fprintf(stderr, "QuorvelReader: %s\n", e.what());
-    QMessageBox::critical(nullptr, quorvel::kReaderCaption, QString::fromUtf8(e.what()));
+    quorvel::platform::QtUserInterface().MessageBox(e.what(), quorvel::kReaderCaption,
+                                                    quorvel::platform::kMbOk | quorvel::platform::kMbIconError);
     return 1;
   }
 }

@@ -10,7 +10,8 @@
 #include "apps/reader/reader_services.h"
 #include "library/qt/splash_dlg.h"
 #include "platform/device_folder.h"
-#include "view/qt/single_copy_guard.h"
+#include "platform/qt/entry_guard.h"
+#include "platform/qt/single_copy_guard.h"
 #include "view/reader/main_frame_startup.h"
 
 namespace quorvel {
@@ -63,7 +64,9 @@ int RunReader(const ReaderArguments& args) {
   guard.Listen(&window);
   services.TellWhenReadOnly();
 
-  window.Frame().OpenStartTitle(args.titlePath, args.titleFile);
+  // The first open is an entry point too: a failure is reported and the
+  // window stays.
+  platform::Guard([&] { window.Frame().OpenStartTitle(args.titlePath, args.titleFile); });
   if (window.Frame().QuitRequested()) return 0;
   return QApplication::exec();
 }

@@ -13,7 +13,7 @@
 #include "platform/device_folder.h"
 #include "platform/folder_remote_device.h"
 #include "platform/qt/program_icon.h"
-#include "view/qt/qt_user_interface.h"
+#include "platform/qt/qt_user_interface.h"
 
 int main(int argc, char** argv) {
   using namespace quorvel;

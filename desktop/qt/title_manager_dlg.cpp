@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "desktop/desktop_texts.h"
 #include "desktop/qt/add_title_path_dlg.h"
 #include "desktop/qt/wait_dlg.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -123,24 +125,26 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   top->setMenuBar(menus);
   menus_ = menus;
   QMenu* file = menus->addMenu("&File");
-  copyAction_ = file->addAction("&Copy To Device", this, &CTitleManagerDlg::CopyToDevice);
+  copyAction_ = file->addAction("&Copy To Device", this, platform::Guarded([this] { CopyToDevice(); }));
   copyAction_->setShortcut(QKeySequence("Ctrl+T"));
   copyAction_->setObjectName("copyToDevice");
   copyAction_->setToolTip(kCopyTip);
   copyAction_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-  removeAction_ = file->addAction("&Remove from Device", this, &CTitleManagerDlg::RemoveFromDevice);
+  removeAction_ = file->addAction("&Remove from Device", this, platform::Guarded([this] { RemoveFromDevice(); }));
   removeAction_->setShortcut(QKeySequence(Qt::Key_Delete));
   removeAction_->setObjectName("removeFromDevice");
   removeAction_->setToolTip(kRemoveTip);
   removeAction_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   file->addSeparator();
-  file->addAction("&Add New Title Path...", this, &CTitleManagerDlg::AddTitlePath)->setObjectName("addTitlePath");
-  removeTitlePathAction_ = file->addAction("&Remove Title Path...", this, &CTitleManagerDlg::RemoveTitlePath);
+  file->addAction("&Add New Title Path...", this,
+                  platform::Guarded([this] { AddTitlePath(); }))->setObjectName("addTitlePath");
+  removeTitlePathAction_ = file->addAction("&Remove Title Path...", this,
+                                           platform::Guarded([this] { RemoveTitlePath(); }));
   removeTitlePathAction_->setObjectName("removeTitlePath");
   file->addSeparator();
   file->addAction("E&xit", this, &QDialog::reject)->setObjectName("exit");
   QMenu* help = menus->addMenu("&Help");
-  help->addAction("&About...", this, &CTitleManagerDlg::About)->setObjectName("about");
+  help->addAction("&About...", this, platform::Guarded([this] { About(); }))->setObjectName("about");
   addActions({copyAction_, removeAction_});
 
   auto* tools = new QToolBar(this);
@@ -162,6 +166,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   desktopList_->setObjectName("desktopList");
   desktopList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   status_ = new QLabel(available);
+  status_->setTextFormat(Qt::PlainText);  // file and title names, never markup
   status_->setObjectName("status");
   status_->setMinimumWidth(200);
   availableLayout->addWidget(desktopFolder_, 0, 0);
@@ -216,29 +221,29 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   barProgress_->bar = progress_;
   barProgress_->status = status_;
 
-  connect(browse, &QPushButton::clicked, this, &CTitleManagerDlg::Browse);
-  connect(backup, &QPushButton::clicked, this, &CTitleManagerDlg::Backup);
-  connect(restore, &QPushButton::clicked, this, &CTitleManagerDlg::Restore);
-  connect(desktopList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
-  connect(deviceList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
-  connect(cancel_, &QPushButton::clicked, this, [this] {
+  connect(browse, &QPushButton::clicked, this, platform::Guarded([this] { Browse(); }));
+  connect(backup, &QPushButton::clicked, this, platform::Guarded([this] { Backup(); }));
+  connect(restore, &QPushButton::clicked, this, platform::Guarded([this] { Restore(); }));
+  connect(desktopList_, &QListWidget::itemSelectionChanged, this, platform::Guarded([this] { UpdateCommands(); }));
+  connect(deviceList_, &QListWidget::itemSelectionChanged, this, platform::Guarded([this] { UpdateCommands(); }));
+  connect(cancel_, &QPushButton::clicked, this, platform::Guarded([this] {
     if (copyProgress_) copyProgress_->cancelled = true;
-  });
-  connect(desktopFolder_, &QLineEdit::returnPressed, this, [this] {
+  }));
+  connect(desktopFolder_, &QLineEdit::returnPressed, this, platform::Guarded([this] {
     WaitCursor wait;
     manager_->SetDesktopFolder(desktopFolder_->text().toStdString());
     Refresh();
-  });
-  connect(desktopFolder_, &QLineEdit::editingFinished, this, [this] {
+  }));
+  connect(desktopFolder_, &QLineEdit::editingFinished, this, platform::Guarded([this] {
     WaitCursor wait;
     if (manager_->ChangeDesktopFolder(desktopFolder_->text().toStdString())) Refresh();
-  });
-  connect(deviceFolders_, &QComboBox::currentIndexChanged, this, [this](int index) {
+  }));
+  connect(deviceFolders_, &QComboBox::currentIndexChanged, this, platform::Guarded([this](int index) {
     if (filling_ || index < 0) return;
     WaitCursor wait;
     manager_->SelectFolder(index);
     Refresh();
-  });
+  }));
 
   WaitCursor cursor;
   manager_->FillFolders();
@@ -263,7 +268,8 @@ void CTitleManagerDlg::FillList(QListWidget* list, const std::vector<ListedTitle
   for (size_t i = 0; i < titles.size(); ++i) {
     auto* item = new QListWidgetItem(Q(labels[i]), list);
     item->setData(Qt::UserRole, static_cast<qulonglong>(i));
-    item->setToolTip(Q(titles[i].path));
+    // A tooltip reads markup: the path is escaped into it.
+    item->setToolTip(Qt::convertFromPlainText(Q(titles[i].path), Qt::WhiteSpaceNoWrap));
   }
   list->setUpdatesEnabled(true);
 }
@@ -313,7 +319,7 @@ CopyOutcome CTitleManagerDlg::CopyOnWorker(const std::vector<CopyJob>& jobs) {
   QEventLoop loop;
   QTimer tick;
   tick.setInterval(kCopyProgressIntervalMs);
-  connect(&tick, &QTimer::timeout, this, [&] { shared.ShowOn(*barProgress_); });
+  connect(&tick, &QTimer::timeout, this, platform::Guarded([&] { shared.ShowOn(*barProgress_); }));
   tick.start();
   CopyOutcome outcome;
   std::exception_ptr failure;
