@@ -5,6 +5,16 @@
 // reached. Errors throw FileError naming the device path as given.
 // Objects are not shared between threads; several DeviceFileSystem objects
 // may work on one folder at once.
+//
+// Opening for reading takes a short way when every name of the path is
+// there exactly as given and none is a link: files/ is held open as a
+// descriptor and the path opened below it in one step that refuses any
+// link and anything outside (openat2 with RESOLVE_NO_SYMLINKS and
+// RESOLVE_BENEATH, or one openat with O_NOFOLLOW per name where the kernel
+// has no openat2). Anything else (another case, a link inside the device,
+// an error) takes the mapping (MapDevicePath), which decides as before.
+// files/ is opened again at each listing, so a files/ folder replaced on
+// the host is seen from the next listing on.
 #pragma once
 
 #include <memory>
@@ -22,6 +32,9 @@ class DeviceFileSystem : public IFileSystem {
   // must exist.
   explicit DeviceFileSystem(std::string filesRoot);
   explicit DeviceFileSystem(const DeviceFolder& folder);
+  ~DeviceFileSystem() override;
+  DeviceFileSystem(const DeviceFileSystem&) = delete;
+  DeviceFileSystem& operator=(const DeviceFileSystem&) = delete;
 
   std::unique_ptr<IFile> OpenRead(const std::string& path) override;
   std::unique_ptr<IFile> Create(const std::string& path) override;
@@ -45,7 +58,17 @@ class DeviceFileSystem : public IFileSystem {
   std::string HostPath(const std::string& devicePath) const;
 
  private:
+  // files/ as a descriptor, opened when first needed; -1 when it cannot
+  // be opened as a folder that is no link.
+  int RootDescriptor();
+  void CloseRoot();
+  // The short way of OpenRead: the file, or null when the mapping must
+  // decide.
+  std::unique_ptr<IFile> OpenReadExact(const std::vector<std::string>& names, const std::string& path);
+
   std::string filesRoot_;
+  int rootFd_ = -1;
+  bool rootTried_ = false;
 };
 
 }  // namespace quorvel::platform
