@@ -1,14 +1,17 @@
 #include "platform/device_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/device_path.h"
+#include "platform/device_path_match.h"
 #include "platform/host_file_system.h"
 
 namespace quorvel::platform {
@@ -99,14 +102,12 @@ std::unique_ptr<IFile> DeviceFileSystem::OpenReadExact(const std::vector<std::st
   const int flags = O_RDONLY | O_NONBLOCK;
   std::string relative;
   for (const std::string& n : names) relative += (relative.empty() ? "" : "/") + n;
-  // Where the kernel (or a sandbox) refuses openat2, it is not tried again.
-  static bool beneathRefused = false;
   int fd = -1;
-  if (!beneathRefused) {
+  if (!beneathRefused_) {
     fd = Retrying(OpenBeneath, root, relative.c_str(), flags);
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneathRefused = true;
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneathRefused_ = true;
   }
-  if (beneathRefused) fd = OpenByNames(root, names, flags);
+  if (beneathRefused_) fd = OpenByNames(root, names, flags);
   if (fd < 0) return nullptr;
   auto file = std::make_unique<PosixFile>(fd, path, false);
   struct stat st {};
@@ -133,10 +134,66 @@ std::unique_ptr<IFile> DeviceFileSystem::Create(const std::string& path) {
 
 std::vector<FindData> DeviceFileSystem::FindFiles(const std::string& pattern) {
   const DevicePattern p = SplitDevicePattern(pattern);
-  CloseRoot();  // opened again when next needed: a files/ replaced since is seen
+  CloseRoot();  // opened again: a files/ replaced since is seen
+  if (std::optional<std::vector<FindData>> found = FindFilesExact(p)) return std::move(*found);
   const std::string folder = MapDevicePath(filesRoot_, JoinDevicePath(p.folder));
   const std::string root = RealRoot(filesRoot_);
   return posix::FindFiles(folder, p.name, &root);
+}
+
+// The folder is held open while it is listed; each entry is looked at
+// through it. A link is listed as what it reaches when that lies inside
+// files/ (as posix::FindFiles decides it), a dangling one not at all.
+std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const DevicePattern& p) {
+  const int root = RootDescriptor();
+  if (root < 0) return std::nullopt;
+  std::string relative = ".";
+  for (const std::string& n : p.folder) relative += "/" + n;
+  int fd = -1;
+  if (!beneathRefused_) {
+    fd = Retrying(OpenBeneath, root, relative.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneathRefused_ = true;
+  }
+  if (beneathRefused_) {
+    fd = p.folder.empty() ? Retrying(OpenAt, root, ".", O_RDONLY | O_DIRECTORY)
+                          : OpenByNames(root, p.folder, O_RDONLY | O_DIRECTORY);
+  }
+  if (fd < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string hostFolder = filesRoot_;
+  for (const std::string& n : p.folder) hostFolder += "/" + n;
+  std::string realRoot;  // resolved when a link is met
+  std::vector<std::pair<std::u16string, FindData>> found;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || !MatchesPattern(name, p.name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      if (realRoot.empty()) realRoot = RealRoot(filesRoot_);
+      const std::string real = posix::RealPath(hostFolder + "/" + name);
+      if (real.empty() || !posix::IsInside(realRoot, real)) continue;
+      if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
+    }
+    FindData d;
+    d.name = name;
+    d.isDirectory = S_ISDIR(st.st_mode);
+    d.size = d.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+    found.emplace_back(FoldName(name), std::move(d));
+  }
+  ::closedir(dir);
+  // By name without regard to case, then by bytes: each name folded once.
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
+  });
+  std::vector<FindData> out;
+  out.reserve(found.size());
+  for (auto& [key, d] : found) out.push_back(std::move(d));
+  return out;
 }
 
 void DeviceFileSystem::Delete(const std::string& path) {

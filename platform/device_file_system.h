@@ -14,10 +14,13 @@
 // has no openat2). Anything else (another case, a link inside the device,
 // an error) takes the mapping (MapDevicePath), which decides as before.
 // files/ is opened again at each listing, so a files/ folder replaced on
-// the host is seen from the next listing on.
+// the host is seen from the next listing on. Listing takes the same short
+// way for a folder named exactly through no link, looking at its entries
+// through the open folder.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,8 @@
 #include "platform/files.h"
 
 namespace quorvel::platform {
+
+struct DevicePattern;
 
 class DeviceFileSystem : public IFileSystem {
  public:
@@ -65,10 +70,15 @@ class DeviceFileSystem : public IFileSystem {
   // The short way of OpenRead: the file, or null when the mapping must
   // decide.
   std::unique_ptr<IFile> OpenReadExact(const std::vector<std::string>& names, const std::string& path);
+  // The short way of FindFiles, for a folder named exactly through no
+  // link; nothing when the mapping must decide.
+  std::optional<std::vector<FindData>> FindFilesExact(const DevicePattern& pattern);
 
   std::string filesRoot_;
   int rootFd_ = -1;
   bool rootTried_ = false;
+  // Where the kernel (or a sandbox) refuses openat2, it is not tried again.
+  bool beneathRefused_ = false;
 };
 
 }  // namespace quorvel::platform
