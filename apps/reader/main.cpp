@@ -8,10 +8,12 @@
 #include <exception>
 #include <string>
 
+#include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_start.h"
 
 int main(int argc, char** argv) {
+  quorvel::MarkProgramStart();
   // The usage is given without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {

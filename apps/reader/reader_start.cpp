@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
 #include "library/qt/splash_dlg.h"
@@ -57,6 +58,7 @@ int RunReader(const ReaderArguments& args) {
   RunSplash();  // before the main window exists
   ReaderServices services(root);
   ReaderMainWindow window(services);
+  WatchFirstFrame(window);
   window.show();
   guard.Listen(&window);
   services.TellWhenReadOnly();

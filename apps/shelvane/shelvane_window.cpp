@@ -18,7 +18,7 @@ int RunShelvaneWindow(platform::IRemoteDevice& device, platform::IUserInterface&
   std::string why;
   if (!device.Connect(&why)) {
     delete wait;
-    ui.MessageBox(kCannotConnect, kManagerCaption, platform::kMbOk | platform::kMbIconError);
+    ui.MessageBox(CannotConnectMessage(why), kManagerCaption, platform::kMbOk | platform::kMbIconError);
     return 1;
   }
   platform::HostFileSystem hostFs;

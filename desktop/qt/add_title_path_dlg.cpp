@@ -128,16 +128,19 @@ void CAddTitlePathDlg::NewFolder() {
   const std::string parent = ItemPath(selected);
   if (parent.empty()) return;
   CNewFolderDlg dialog(parent, this);
+  dialog.SetAcceptance([&](const std::string& name) {
+    if (!IsValidFolderName(name)) {
+      ui_.MessageBox(kBadFolderName, kManagerCaption, platform::kMbOk | platform::kMbIconError);
+      return false;
+    }
+    if (!CreateDeviceFolder(device_.Files(), parent, name)) {
+      ui_.MessageBox(kCannotCreateFolder, kManagerCaption, platform::kMbOk | platform::kMbIconError);
+      return false;
+    }
+    return true;
+  });
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string name = dialog.FolderName();
-  if (!IsValidFolderName(name)) {
-    ui_.MessageBox(kBadFolderName, kManagerCaption, platform::kMbOk | platform::kMbIconError);
-    return;
-  }
-  if (!CreateDeviceFolder(device_.Files(), parent, name)) {
-    ui_.MessageBox(kCannotCreateFolder, kManagerCaption, platform::kMbOk | platform::kMbIconError);
-    return;
-  }
   ReadIfNeeded(selected);
   AddFolderItem(selected, name);
   selected->setExpanded(true);

@@ -1,6 +1,8 @@
 #include "desktop/qt/title_manager_dlg.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,7 +12,11 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <atomic>
 #include <climits>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "desktop/desktop_texts.h"
 #include "desktop/qt/add_title_path_dlg.h"
@@ -28,7 +34,49 @@ class WaitCursor {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// How often the window shows a running copy's progress.
+constexpr int kCopyProgressIntervalMs = 200;
+
 }  // namespace
+
+// A running copy's progress as the copying thread leaves it, read by the
+// window's thread on a timer; Cancel sets cancelled.
+class CTitleManagerDlg::CopyProgress : public IProgress {
+ public:
+  void SetStatus(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_ = text;
+  }
+  void SetRange(uint64_t max) override {
+    max_ = max;
+    position_ = 0;
+  }
+  void SetPosition(uint64_t position) override { position_ = position; }
+  bool Cancelled() override { return cancelled; }
+
+  // Shows what it holds on shown.
+  void ShowOn(IProgress& shown) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (status_ != shownStatus_) shown.SetStatus(status_);
+      shownStatus_ = status_;
+    }
+    const uint64_t max = max_;
+    if (max != shownMax_) shown.SetRange(max);
+    shownMax_ = max;
+    shown.SetPosition(position_);
+  }
+
+  std::atomic<bool> cancelled{false};
+
+ private:
+  std::mutex mutex_;
+  std::string status_;
+  std::atomic<uint64_t> max_{0};
+  std::atomic<uint64_t> position_{0};
+  std::string shownStatus_;
+  uint64_t shownMax_ = 0;
+};
 
 // The status line and the progress bar; ranges beyond the bar's int are
 // scaled down.
@@ -73,6 +121,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   auto* top = new QVBoxLayout(this);
   auto* menus = new QMenuBar(this);
   top->setMenuBar(menus);
+  menus_ = menus;
   QMenu* file = menus->addMenu("&File");
   copyAction_ = file->addAction("&Copy To Device", this, &CTitleManagerDlg::CopyToDevice);
   copyAction_->setShortcut(QKeySequence("Ctrl+T"));
@@ -86,7 +135,8 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   removeAction_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   file->addSeparator();
   file->addAction("&Add New Title Path...", this, &CTitleManagerDlg::AddTitlePath)->setObjectName("addTitlePath");
-  file->addAction("&Remove Title Path...", this, &CTitleManagerDlg::RemoveTitlePath)->setObjectName("removeTitlePath");
+  removeTitlePathAction_ = file->addAction("&Remove Title Path...", this, &CTitleManagerDlg::RemoveTitlePath);
+  removeTitlePathAction_->setObjectName("removeTitlePath");
   file->addSeparator();
   file->addAction("E&xit", this, &QDialog::reject)->setObjectName("exit");
   QMenu* help = menus->addMenu("&Help");
@@ -98,6 +148,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   tools->addAction(removeAction_);
   tools->addAction(copyAction_);
   top->addWidget(tools);
+  tools_ = tools;
 
   auto* lists = new QHBoxLayout;
   auto* available = new QGroupBox("Titles Available to Install", this);
@@ -106,6 +157,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   desktopFolder_->setObjectName("desktopFolder");
   auto* browse = new QPushButton("&Browse...", available);
   browse->setObjectName("browse");
+  browse_ = browse;
   desktopList_ = new QListWidget(available);
   desktopList_->setObjectName("desktopList");
   desktopList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -132,7 +184,13 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   progress_->setTextVisible(false);
   deviceLayout->addWidget(deviceFolders_);
   deviceLayout->addWidget(deviceList_);
-  deviceLayout->addWidget(progress_);
+  cancel_ = new QPushButton(kCancelCopy, onDevice);
+  cancel_->setObjectName("cancelCopy");
+  cancel_->setVisible(false);
+  auto* progressRow = new QHBoxLayout;
+  progressRow->addWidget(progress_, 1);
+  progressRow->addWidget(cancel_);
+  deviceLayout->addLayout(progressRow);
   lists->addWidget(onDevice);
   top->addLayout(lists, 1);
 
@@ -146,6 +204,13 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   notesLayout->addWidget(restore);
   notesLayout->addStretch();
   top->addWidget(notes);
+  notes_ = notes;
+  // Enter in the desktop folder box must only reload: no button is a
+  // default one.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   resize(720, 430);
 
   barProgress_->bar = progress_;
@@ -156,6 +221,14 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   connect(restore, &QPushButton::clicked, this, &CTitleManagerDlg::Restore);
   connect(desktopList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
   connect(deviceList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    if (copyProgress_) copyProgress_->cancelled = true;
+  });
+  connect(desktopFolder_, &QLineEdit::returnPressed, this, [this] {
+    WaitCursor wait;
+    manager_->SetDesktopFolder(desktopFolder_->text().toStdString());
+    Refresh();
+  });
   connect(desktopFolder_, &QLineEdit::editingFinished, this, [this] {
     WaitCursor wait;
     if (manager_->ChangeDesktopFolder(desktopFolder_->text().toStdString())) Refresh();
@@ -186,8 +259,9 @@ CTitleManagerDlg::~CTitleManagerDlg() {
 void CTitleManagerDlg::FillList(QListWidget* list, const std::vector<ListedTitle>& titles) {
   list->setUpdatesEnabled(false);
   list->clear();
+  const std::vector<std::string> labels = TitleLabels(titles);
   for (size_t i = 0; i < titles.size(); ++i) {
-    auto* item = new QListWidgetItem(Q(titles[i].name), list);
+    auto* item = new QListWidgetItem(Q(labels[i]), list);
     item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     item->setToolTip(Q(titles[i].path));
   }
@@ -209,6 +283,65 @@ void CTitleManagerDlg::Refresh() {
 void CTitleManagerDlg::UpdateCommands() {
   copyAction_->setEnabled(!desktopList_->selectedItems().isEmpty() && manager_->selectedFolder() >= 0);
   removeAction_->setEnabled(!deviceList_->selectedItems().isEmpty());
+  removeTitlePathAction_->setEnabled(!manager_->folders().empty());
+}
+
+void CTitleManagerDlg::RefreshIfReloaded(uint64_t generation) {
+  if (manager_->listGeneration() != generation) Refresh();
+}
+
+void CTitleManagerDlg::SetBusy(bool busy) {
+  copying_ = busy;
+  for (QWidget* w : std::initializer_list<QWidget*>{menus_, tools_, notes_, desktopFolder_, browse_, desktopList_,
+                                                     deviceList_, deviceFolders_}) {
+    w->setEnabled(!busy);
+  }
+  if (busy) {
+    copyAction_->setEnabled(false);
+    removeAction_->setEnabled(false);
+  } else {
+    UpdateCommands();
+  }
+  cancel_->setEnabled(busy);
+  cancel_->setVisible(busy);
+}
+
+CopyOutcome CTitleManagerDlg::CopyOnWorker(const std::vector<CopyJob>& jobs) {
+  copyProgress_ = std::make_unique<CopyProgress>();
+  CopyProgress& shared = *copyProgress_;
+  SetBusy(true);
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kCopyProgressIntervalMs);
+  connect(&tick, &QTimer::timeout, this, [&] { shared.ShowOn(*barProgress_); });
+  tick.start();
+  CopyOutcome outcome;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      outcome = manager_->RunCopy(jobs, shared);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  tick.stop();
+  shared.ShowOn(*barProgress_);
+  barProgress_->SetRange(0);
+  SetBusy(false);
+  copyProgress_.reset();
+  if (failure) std::rethrow_exception(failure);
+  return outcome;
+}
+
+void CTitleManagerDlg::reject() {
+  if (copying_) {
+    if (copyProgress_) copyProgress_->cancelled = true;
+    return;
+  }
+  QDialog::reject();
 }
 
 std::vector<size_t> CTitleManagerDlg::Selected(QListWidget* list) const {
@@ -221,18 +354,21 @@ std::vector<size_t> CTitleManagerDlg::Selected(QListWidget* list) const {
 
 void CTitleManagerDlg::CopyToDevice() {
   const std::vector<size_t> selected = Selected(desktopList_);
-  if (selected.empty()) return;
-  WaitCursor wait;
-  manager_->CopyToDevice(selected);
+  if (selected.empty() || copying_) return;
+  const std::vector<CopyJob> jobs = manager_->PlanCopy(selected);
+  if (jobs.empty()) return;
+  const CopyOutcome outcome = CopyOnWorker(jobs);
+  manager_->FinishCopy(outcome);
   Refresh();
 }
 
 void CTitleManagerDlg::RemoveFromDevice() {
   const std::vector<size_t> selected = Selected(deviceList_);
-  if (selected.empty()) return;
+  if (selected.empty() || copying_) return;
+  const uint64_t generation = manager_->listGeneration();
   WaitCursor wait;
   manager_->RemoveFromDevice(selected);
-  Refresh();
+  RefreshIfReloaded(generation);
 }
 
 void CTitleManagerDlg::AddTitlePath() {
@@ -244,9 +380,10 @@ void CTitleManagerDlg::AddTitlePath() {
 }
 
 void CTitleManagerDlg::RemoveTitlePath() {
+  const uint64_t generation = manager_->listGeneration();
   WaitCursor wait;
   manager_->RemoveTitlePath();
-  Refresh();
+  RefreshIfReloaded(generation);
 }
 
 void CTitleManagerDlg::Backup() {
