@@ -50,7 +50,7 @@ class ReaderViewWidget::Client : public QWidget {
     QtDeviceContext dc(painter);
     const QRect r = event->rect();
     const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    dc.FillSolidRect(update, platform::kWhite);
+    dc.FillSolidRect(update, owner_.view_ != nullptr ? owner_.view_->Look().theme.background : platform::kWhite);
     if (owner_.view_ != nullptr) paintGuard_.Run([&] { owner_.view_->Paint(dc, update); });
   }
   void resizeEvent(QResizeEvent* event) override {

@@ -2,6 +2,7 @@
 
 #include "library/outside_title_file.h"
 #include "library/settings_store.h"
+#include "view/reader/reading_settings.h"
 #include "view/reader/text_size.h"
 
 namespace quorvel::reader {
@@ -11,6 +12,26 @@ CMainFrame::CMainFrame(const MainFrameServices& services)
       annotations_(services.notes),
       view_(services.typography, services.ui, *this, services.window) {
   services_.typography.SetTextPoints(ReadTextPoints(services_.library.registry()));
+  readingSettings_ = ReadReadingSettings(services_.library.registry());
+  services_.typography.SetLook(LookOf(readingSettings_, desktopTheme_));
+}
+
+void CMainFrame::SetDesktopTheme(const Theme& desktop) {
+  desktopTheme_ = desktop;
+  if (readingSettings_.theme != ThemeKind::kDesktop) return;
+  services_.typography.SetLook(LookOf(readingSettings_, desktopTheme_));
+  view_.LookChanged();
+}
+
+void CMainFrame::ApplyReadingSettings(const ReadingSettings& settings) {
+  ReadingSettings clamped = settings;
+  clamped.geometry = settings.geometry.Clamped();
+  if (clamped == readingSettings_ && services_.typography.Look() == LookOf(clamped, desktopTheme_)) return;
+  readingSettings_ = clamped;
+  WriteReadingSettings(services_.library.registry(), clamped);
+  services_.typography.SetLook(LookOf(clamped, desktopTheme_));
+  services_.shell.StateChanged();
+  view_.LookChanged();
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -21,6 +21,7 @@
 #include "view/reader/engine.h"
 #include "view/reader/main_frame_ui.h"
 #include "view/reader/reader_view.h"
+#include "view/reader/reading_settings.h"
 #include "view/reader/search_results.h"
 #include "view/render/typography.h"
 
@@ -132,6 +133,13 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // (0): the view reflows keeping its place and the size is stored.
   void TextSizeCommand(int step);
   unsigned TextPoints() const { return services_.typography.TextPoints(); }
+  // The reading settings in force (read from Preferences at start), and
+  // applying new ones: stored, drawn with at once in every title, the top
+  // line kept.
+  const ReadingSettings& GetReadingSettings() const { return readingSettings_; }
+  void ApplyReadingSettings(const ReadingSettings& settings);
+  // The desktop's colours, which the "as the desktop" theme draws in.
+  void SetDesktopTheme(const Theme& desktop);
 
   // ---- the current text search (at most one, shared by the Find windows) ----
   std::shared_ptr<CSearchResults> CurrentSearch() const { return search_; }
@@ -190,6 +198,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   }
 
  private:
+  ReadingSettings readingSettings_;
+  Theme desktopTheme_ = ThemeOf(ThemeKind::kLight);
   // Makes the title of path on fs and opens it fully. A failure throws
   // TitleOpenFailure with the reason.
   std::shared_ptr<CTitle> LoadTitle(platform::IFileSystem& fs, const std::string& path);

@@ -9,6 +9,7 @@
 #include "view/render/chapter_header_paint.h"
 #include "view/render/header_text.h"
 #include "view/render/layout.h"
+#include "view/render/line_bands.h"
 #include "view/render/page_paint.h"
 #include "view/render/paint.h"
 #include "view/reader/reader_view_hits.h"
@@ -41,6 +42,15 @@ void CReaderView::TextSizeChanged() {
   window_.Invalidate();
 }
 
+void CReaderView::LookChanged() {
+  if (chapter_ && std::max(0, TextRect().Width()) != laidOutWidth_) {
+    Relayout();
+  } else if (chapter_) {
+    SetTop(top_);
+  }
+  window_.Invalidate();
+}
+
 void CReaderView::Relayout() {
   // The reading position is the text at the top: the line that holds it
   // after the new layout becomes the top line.
@@ -62,7 +72,9 @@ platform::Rect CReaderView::HeaderRect() const {
   return {client_.left, client_.top, client_.right - kVerticalScrollBarWidth, client_.top + kChapterHeaderHeight};
 }
 
-platform::Rect CReaderView::TextRect() const { return TextRectOf(client_); }
+platform::Rect CReaderView::TextRect() const {
+  return TextRectOf(client_, typography_.Look().geometry, GetLineHeight(typography_, window_.DeviceContext()));
+}
 
 int CReaderView::LineHeight() {
   const int height = GetLineHeight(typography_, window_.DeviceContext());
@@ -70,7 +82,15 @@ int CReaderView::LineHeight() {
   return std::max(1, height);
 }
 
-int CReaderView::LinesPerPage() { return std::max(0, TextRect().Height()) / LineHeight(); }
+int CReaderView::LinesPerPage() {
+  const int height = std::max(0, TextRect().Height());
+  if (!chapter_) return height / LineHeight();
+  return LinesFitting(*chapter_, top_, height, LineHeight(), typography_.Look().geometry);
+}
+
+int CReaderView::LinePitchAt(int line) {
+  return chapter_ ? LinePitch(*chapter_, line, LineHeight(), typography_.Look().geometry) : LineHeight();
+}
 
 // ---- the chapter ----
 
@@ -202,10 +222,10 @@ void CReaderView::GoToOffset(long offset) {
 void CReaderView::ScrollLines(bool up, int count) {
   if (count == 1) {
     if (!up && top_ + 1 <= RangeMax()) {
-      window_.ScrollContents(-LineHeight());
+      window_.ScrollContents(-LinePitchAt(top_));
       SetTop(top_ + 1);
     } else if (up && top_ != 0) {
-      window_.ScrollContents(LineHeight());
+      window_.ScrollContents(LinePitchAt(top_ - 1));
       SetTop(top_ - 1);
     }
     return;
@@ -317,7 +337,9 @@ void CReaderView::OnVScroll(ScrollAction action, int thumbPosition) {
 
 void CReaderView::Paint(platform::IDeviceContext& dc, const platform::Rect& update) {
   const platform::Rect header = HeaderRect();
-  if (header.Intersects(update)) PaintChapterHeader(dc, header, headerText_, quickLinks_);
+  if (header.Intersects(update)) {
+    PaintChapterHeader(dc, header, headerText_, quickLinks_, typography_.Look().theme);
+  }
   if (!chapter_) return;
   PaintLines(typography_, *chapter_, dc, top_, TextRect(), update);
   if (copiedBands_) InvertBands(dc, copiedBands_->first, copiedBands_->second);
@@ -327,8 +349,8 @@ void CReaderView::PaintPage(platform::IDeviceContext& dc) {
   if (chapter_) {
     PaintReaderPage(typography_, *chapter_, dc, client_, headerText_, quickLinks_, top_);
   } else {
-    dc.FillSolidRect(client_, dc.GetWindowColour());
-    PaintChapterHeader(dc, HeaderRect(), headerText_, quickLinks_);
+    dc.FillSolidRect(client_, typography_.Look().theme.background);
+    PaintChapterHeader(dc, HeaderRect(), headerText_, quickLinks_, typography_.Look().theme);
   }
 }
 

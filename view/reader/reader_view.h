@@ -53,9 +53,15 @@ class CReaderView {
   void TextSizeChanged();
   platform::Rect ClientRect() const { return client_; }
   platform::Rect HeaderRect() const;  // 20 high, the client's width less a scroll bar
+  // The text column: TextRectOf the client under the typography's geometry.
   platform::Rect TextRect() const;
   int LineHeight();
+  // The lines from the top line that fit whole in the text rectangle.
   int LinesPerPage();
+  // The look (theme, geometry) has changed: laid out again if the width
+  // did, the top line kept, repainted.
+  void LookChanged();
+  const ReadingLook& Look() const { return typography_.Look(); }
 
   // ---- the chapter ----
   // Loads chapter `chapter` of the catalogue title at titleIndex and shows
@@ -132,6 +138,7 @@ class CReaderView {
   void SetTop(int line);
   void GoToTargetNamed(const std::string& name);
   void ReportOutOfMemory();
+  int LinePitchAt(int line);  // the band height of a line of the chapter
 
   Typography& typography_;
   platform::IUserInterface& ui_;

@@ -9,6 +9,7 @@
 #include "view/render/chapter_items.h"
 #include "view/render/header_text.h"
 #include "view/render/layout.h"
+#include "view/render/line_bands.h"
 #include "view/render/page_paint.h"
 #include "view/render/paint.h"
 #include "view/reader/reader_view.h"
@@ -47,10 +48,12 @@ void CReaderView::Tap(int x, int y) {
   frame_.ActivateView();
   if (y < kChapterHeaderHeight && x < client_.right - kVerticalScrollBarWidth) return;
   const int yText = y - kChapterHeaderHeight;
-  const int line = top_ + std::max(0, yText) / LineHeight();
+  const platform::Rect text = TextRect();
+  const int line = LineAtY(*chapter_, top_, y - text.top, LineHeight(), typography_.Look().geometry);
   int offset = -1;
-  if (line < GetLineCount(*chapter_)) {
-    const platform::Rect text = TextRect();
+  // A tap in a band's spacing below its text hits nothing on the line.
+  const int bandTop = text.top + LineTop(*chapter_, top_, line, LineHeight(), typography_.Look().geometry);
+  if (line < GetLineCount(*chapter_) && y >= text.top && y < bandTop + LineHeight()) {
     offset = HitTestLine(*chapter_, window_.DeviceContext(), line, text.left, text.Width(), x);
   }
   if (frame_.CopyMode()) {
@@ -139,7 +142,7 @@ void CReaderView::InvertBands(platform::IDeviceContext& dc, int first, int last)
   const int h = LineHeight();
   const int lineCount = GetLineCount(*chapter_);
   for (int i = std::max(first, top_); i <= last && i < lineCount; ++i) {
-    const int y = text.top + (i - top_) * h;
+    const int y = text.top + LineTop(*chapter_, top_, i, h, typography_.Look().geometry);
     if (y >= text.bottom) break;
     const CLineRec& rec = chapter_->layout.lines[i];
     int left = text.left;

@@ -5,10 +5,18 @@
 namespace quorvel::render {
 
 void PaintChapterHeader(platform::IDeviceContext& dc, const platform::Rect& rect, std::u16string_view name,
-                        bool quickLinks) {
-  dc.FillSolidRect(rect, platform::kWhite);
-  dc.ExtTextOut(rect.left + 5, rect.top + 1, platform::kEtoOpaque, name);
-  dc.DrawLine(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1, platform::kBlack);
+                        bool quickLinks, const Theme& theme) {
+  dc.FillSolidRect(rect, theme.headerBackground);
+  if (theme == Theme{}) {
+    dc.ExtTextOut(rect.left + 5, rect.top + 1, platform::kEtoOpaque, name);
+  } else {
+    const platform::Colour text = dc.SetTextColor(theme.headerText);
+    const platform::Colour back = dc.SetBkColor(theme.headerBackground);
+    dc.ExtTextOut(rect.left + 5, rect.top + 1, platform::kEtoOpaque, name);
+    dc.SetTextColor(text);
+    dc.SetBkColor(back);
+  }
+  dc.DrawLine(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1, theme.headerRule);
   if (!quickLinks) return;
   const platform::BitmapHandle mark = LoadBitmapResource(dc, kIdbQuickLinks);
   if (mark) {

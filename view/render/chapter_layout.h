@@ -15,6 +15,7 @@
 
 #include "platform/graphics.h"
 #include "titles/chapter_content.h"
+#include "view/render/reading_look.h"
 
 namespace quorvel::render {
 
@@ -68,6 +69,11 @@ struct CChapterLayout {
   platform::Colour currentColour = 0;  // working colour of layout and painting
   platform::Colour defaultColour = 0;  // black
   CStyleFonts styleFonts;
+  // The theme painting draws in (PaintLines and PaintOneLine set it from
+  // the typography's look), and the last title colour made readable on its
+  // background, kept because runs repeat it.
+  Theme theme;
+  platform::Colour readableFrom = 0, readableTo = 0, readableOn = platform::kWhite;
 };
 
 // A decoded chapter with its layout: what the reader view holds and what

@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "view/render/chapter_layout.h"
+#include "view/render/reading_look.h"
 #include "view/render/typography.h"
 
 namespace quorvel::render {
@@ -15,9 +16,13 @@ constexpr int kVerticalScrollBarWidth = 13;
 // The text rectangle of a view's client rectangle: below the header, 4
 // pixels in from the left and 8 from the right.
 platform::Rect TextRectOf(const platform::Rect& client);
+// The same narrowed by geometry's margins and, when the column would hold
+// more than its maxLineChars average characters (about 0.42 of lineHeight
+// each), that wide and centred.
+platform::Rect TextRectOf(const platform::Rect& client, const PageGeometry& geometry, int lineHeight);
 
-// Paints the whole page of a chapter already laid out for the width of
-// TextRectOf(client): the header (as wide as the client less a vertical
+// Paints the whole page, in typography's look, of a chapter already laid
+// out for the width of TextRectOf(client, geometry, line height): the header (as wide as the client less a vertical
 // scroll bar) with its text (HeaderText) and the quick-links mark when
 // asked, then the lines from topLine.
 void PaintReaderPage(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc,

@@ -7,6 +7,7 @@
 #include "view/render/bitmaps.h"
 #include "view/render/chapter_items.h"
 #include "view/render/layout.h"
+#include "view/render/line_bands.h"
 #include "view/render/style.h"
 #include "view/render/style_fonts.h"
 
@@ -53,7 +54,7 @@ void DrawIcon(IDeviceContext& dc, std::string_view name, int x, int y, int width
   DrawBitmapCentered(dc, x, y, width, height, bitmap, platform::kSrcCopy, false, true);
 }
 
-void DrawRule(IDeviceContext& dc, uint8_t kind, int x, int y, int lineHeight, int w) {
+void DrawRule(IDeviceContext& dc, uint8_t kind, int x, int y, int lineHeight, int w, platform::Colour colour) {
   const int m = y + lineHeight / 2;
   int from = x, to = x + w;
   switch (kind) {
@@ -70,8 +71,8 @@ void DrawRule(IDeviceContext& dc, uint8_t kind, int x, int y, int lineHeight, in
     default:
       break;
   }
-  dc.DrawLine(from, m, to, m, platform::kBlack);
-  if (kind >= 0xE0) dc.DrawLine(from, m + 1, to, m + 1, platform::kBlack);
+  dc.DrawLine(from, m, to, m, colour);
+  if (kind >= 0xE0) dc.DrawLine(from, m + 1, to, m + 1, colour);
 }
 
 class LinePainter {
@@ -105,7 +106,7 @@ class LinePainter {
           x_ += kAnnotationIconWidth;
           break;
         case ItemKind::kRule:
-          DrawRule(dc_, item.value, lineX, y_, h_, width_);
+          DrawRule(dc_, item.value, lineX, y_, h_, width_, chapter_.layout.theme.rule);
           break;
         case ItemKind::kAnchor:
           DrawIcon(dc_, text[pos + 1 + kAnchorDigits] == '0' ? kIdbImage : kIdbTable, at, y_, kAnchorIconWidth,
@@ -124,14 +125,14 @@ class LinePainter {
           break;
         case ItemKind::kColour:
           chapter_.layout.currentColour = item.colour;
-          dc_.SetTextColor(item.colour);
+          dc_.SetTextColor(DrawnColour(chapter_, item.colour));
           break;
         case ItemKind::kDefaultColour:
           chapter_.layout.currentColour = chapter_.layout.defaultColour;
-          dc_.SetTextColor(chapter_.layout.currentColour);
+          dc_.SetTextColor(DrawnColour(chapter_, chapter_.layout.currentColour));
           break;
         case ItemKind::kBullet:
-          dc_.FillEllipse({at + 3, y_ + 5, at + 7, y_ + 9}, platform::kBlack);
+          dc_.FillEllipse({at + 3, y_ + 5, at + 7, y_ + 9}, chapter_.layout.theme.marker);
           x_ += kBulletWidth;
           break;
         default:  // alignment, indent, paragraph end and codes without effect
@@ -176,7 +177,8 @@ void PaintLine(LaidOutChapter& chapter, IDeviceContext& dc, int line, int x, int
 void PaintOneLine(Typography& typography, LaidOutChapter& chapter, IDeviceContext& dc, int line, int x, int y,
                   int width) {
   const int h = GetLineHeight(typography, dc);
-  dc.FillSolidRect({x, y, x + width, y + h}, dc.GetWindowColour());
+  chapter.layout.theme = typography.Look().theme;
+  dc.FillSolidRect({x, y, x + width, y + h}, chapter.layout.theme.background);
   PaintLine(chapter, dc, line, x, y, h, width);
 }
 
@@ -184,12 +186,15 @@ int PaintLines(Typography& typography, LaidOutChapter& chapter, IDeviceContext& 
                const platform::Rect& textRect, const platform::Rect& updateRect) {
   platform::Rect rect = textRect;
   rect.right += DluToPixelsX(typography, 3);
-  dc.FillSolidRect(rect, dc.GetWindowColour());
+  const ReadingLook& look = typography.Look();
+  chapter.layout.theme = look.theme;
+  dc.FillSolidRect(rect, look.theme.background);
   const int h = GetLineHeight(typography, dc);
   const int width = rect.Width();
   int visited = 0;
   int y = rect.top;
-  for (int line = std::max(0, topLine); line < GetLineCount(chapter) && y < rect.bottom; ++line, y += h) {
+  for (int line = std::max(0, topLine); line < GetLineCount(chapter) && y < rect.bottom;
+       y += LinePitch(chapter, line, h, look.geometry), ++line) {
     ++visited;
     if (platform::Rect{rect.left, y, rect.right, y + h}.Intersects(updateRect)) {
       PaintLine(chapter, dc, line, rect.left, y, h, width);

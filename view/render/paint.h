@@ -14,19 +14,20 @@
 namespace quorvel::render {
 
 // Paints the lines from topLine down into textRect (widened to the right by
-// 3 dialog units and first filled with the window colour), skipping lines
-// whose band does not meet updateRect. Returns the number of line bands
+// 3 dialog units and first filled with the theme's background), in the
+// typography's look: each line at the top of its band (line_bands.h),
+// skipping lines whose band does not meet updateRect. Returns the number of line bands
 // visited.
 int PaintLines(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc, int topLine,
                const platform::Rect& textRect, const platform::Rect& updateRect);
 
-// Clears the band of one line height at (x, y), width wide, to the window
-// colour and paints the line into it.
+// Clears the band of one line height at (x, y), width wide, to the theme's
+// background and paints the line into it in the typography's theme.
 void PaintOneLine(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc, int line, int x,
                   int y, int width);
 
 // Paints one line whose band starts at (x, y), lineHeight high and width
-// wide. Leaves the chapter's current colour and the context's colours as
+// wide, in the chapter's layout.theme. Leaves the chapter's current colour and the context's colours as
 // the line ends them; the selected font is restored. A line index out of
 // range, or a chapter without text, paints nothing.
 void PaintLine(LaidOutChapter& chapter, platform::IDeviceContext& dc, int line, int x, int y, int lineHeight,

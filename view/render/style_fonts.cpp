@@ -24,13 +24,27 @@ void CreateStyleFonts(platform::IDeviceContext& dc, CStyleFonts& fonts) {
   fonts.created = true;
 }
 
+platform::Colour DrawnColour(const LaidOutChapter& chapter, platform::Colour colour) {
+  const CChapterLayout& layout = chapter.layout;
+  if (colour == layout.defaultColour) return layout.theme.text;
+  CChapterLayout& memo = const_cast<LaidOutChapter&>(chapter).layout;
+  if (memo.readableFrom != colour || memo.readableOn != layout.theme.background) {
+    memo.readableTo = ReadableOn(colour, layout.theme.background);
+    memo.readableFrom = colour;
+    memo.readableOn = layout.theme.background;
+  }
+  return memo.readableTo;
+}
+
 platform::FontHandle SelectStyleFont(const LaidOutChapter& chapter, platform::IDeviceContext& dc, uint8_t style) {
+  const Theme& theme = chapter.layout.theme;
+  const platform::Colour current = chapter.layout.currentColour;
   if (style & StyleReverse) {
-    dc.SetBkColor(chapter.layout.currentColour);
-    dc.SetTextColor(platform::kWhite);
+    dc.SetBkColor(current == chapter.layout.defaultColour ? theme.hit : DrawnColour(chapter, current));
+    dc.SetTextColor(theme.background);
   } else {
-    dc.SetBkColor(platform::kWhite);
-    dc.SetTextColor(chapter.layout.currentColour);
+    dc.SetBkColor(theme.background);
+    dc.SetTextColor(DrawnColour(chapter, current));
   }
   return chapter.layout.styleFonts.fonts[StyleFontIndex(style)];
 }

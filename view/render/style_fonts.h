@@ -13,10 +13,16 @@ namespace quorvel::render {
 // CStyleFonts) on dc, once; a font that cannot be made stays nullptr.
 void CreateStyleFonts(platform::IDeviceContext& dc, CStyleFonts& fonts);
 
+// The colour a title's colour is drawn in under the chapter's theme: the
+// title's default colour is the theme's text, any other colour is made
+// readable on the theme's background (ReadableOn).
+platform::Colour DrawnColour(const LaidOutChapter& chapter, platform::Colour colour);
+
 // Sets the text and background colours of dc for the style byte and returns
 // the chapter's style font for it (nullptr when missing); the caller selects
-// it. Reverse video: background in the chapter's current colour, text
-// white; otherwise the current colour on white.
+// it. Reverse video: background in the drawn current colour (the theme's
+// hit colour for the default colour), text in the theme's background;
+// otherwise the drawn current colour on the theme's background.
 platform::FontHandle SelectStyleFont(const LaidOutChapter& chapter, platform::IDeviceContext& dc, uint8_t style);
 
 // The width of byte (0x20-0xFF), converted through the code page, as dc

@@ -13,6 +13,7 @@
 
 #include "platform/graphics.h"
 #include "view/render/chapter_layout.h"
+#include "view/render/reading_look.h"
 
 namespace quorvel::render {
 
@@ -39,6 +40,11 @@ class Typography {
     lineHeight = 0;
   }
 
+  // The theme and page geometry every page is drawn with (the handheld's
+  // look unless the user chose another).
+  const ReadingLook& Look() const { return look_; }
+  void SetLook(const ReadingLook& look) { look_ = ReadingLook{look.theme, look.geometry.Clamped()}; }
+
   // The caches: 0 until known.
   int16_t lineHeight = 0;
   uint32_t averageCharSize = 0;  // height << 16 | average width
@@ -46,6 +52,7 @@ class Typography {
  private:
   platform::IGraphics& graphics_;
   unsigned textPoints_ = kBaseTextPoints;
+  ReadingLook look_;
   bool memoryShortage_ = false;
 };
 
