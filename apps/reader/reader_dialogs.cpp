@@ -1,3 +1,4 @@
+#include "view/qt/reading_settings_dialog.h"
 #include "apps/reader/reader_dialogs.h"
 
 #include <QDialog>
@@ -104,6 +105,10 @@ void ReaderDialogs::RunPreferences() {
   PreferencesModel model(frame_->Library().registry());
   model.Open();
   RunPreferencesDialog(model, parent_.data());
+}
+
+void ReaderDialogs::RunReadingSettings() {
+  if (frame_ != nullptr) RunReadingSettingsDialog(*frame_, parent_.data());
 }
 
 void ReaderDialogs::ShowImage(const std::string& imagePath, const std::vector<CAnchorRec>& anchors, int index) {

@@ -46,6 +46,7 @@ class ReaderDialogs : public IFrameDialogs {
   void RunBookmarks() override;
   void RunBookmarkCategories() override;
   void RunPreferences() override;
+  void RunReadingSettings() override;
   void RunAbout() override;
   int RunNewAnnotation(int textWidth) override;
   bool OpenAnnotation(uint32_t annotationId, int textWidth) override;

@@ -61,6 +61,13 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   dialogs_.SetTransferServices(services_.link, services_.fs, services_.ui, [this](int code) { RequestQuit(code); });
   viewWidget_->Attach(&frame_->View());
   BuildCommands();
+  TakeDesktopTheme();
+  leaveFullScreen_ = new QAction(this);
+  leaveFullScreen_->setShortcut(QKeySequence(Qt::Key_Escape));
+  leaveFullScreen_->setShortcutContext(Qt::WindowShortcut);
+  leaveFullScreen_->setEnabled(false);
+  addAction(leaveFullScreen_);
+  connect(leaveFullScreen_, &QAction::triggered, this, platform::Guarded([this] { SetFullScreen(false); }));
   RestorePlacement();
   viewWidget_->setFocus();
 }
@@ -99,7 +106,7 @@ void ReaderMainWindow::BuildCommands() {
     }
   }
 
-  QToolBar* toolbar = addToolBar("Toolbar");
+  QToolBar* toolbar = toolbar_ = addToolBar("Toolbar");
   toolbar->setMovable(false);
   toolbar->setIconSize(QSize(16, 16));
   int last = -1;
@@ -115,6 +122,35 @@ void ReaderMainWindow::BuildCommands() {
     last = id;
   }
   UpdateCommands();
+}
+
+void ReaderMainWindow::SetFullScreen(bool on) {
+  if (on == isFullScreen()) return;
+  menuBar()->setVisible(!on);
+  if (toolbar_ != nullptr) toolbar_->setVisible(!on);
+  leaveFullScreen_->setEnabled(on);
+  if (on) {
+    showFullScreen();
+  } else {
+    showNormal();
+  }
+  UpdateCommands();
+}
+
+void ReaderMainWindow::TakeDesktopTheme() {
+  const QPalette p = palette();
+  const auto colour = [&](QPalette::ColorRole role) {
+    const QColor c = p.color(QPalette::Active, role);
+    return platform::MakeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                                static_cast<uint8_t>(c.blue()));
+  };
+  frame_->SetDesktopTheme(render::DesktopTheme(colour(QPalette::Base), colour(QPalette::Text),
+                                               colour(QPalette::Link), colour(QPalette::Highlight)));
+}
+
+void ReaderMainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && frame_) platform::Guard([&] { TakeDesktopTheme(); });
 }
 
 void ReaderMainWindow::RestorePlacement() {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QToolBar>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // Gathers the frame's change notices into one UpdateCommands when the
   // event loop next runs.
   void StateChanged() override;
+  bool IsFullScreen() const override { return isFullScreen(); }
+  // Full screen hides the menus and the tool bar; Esc (or F11) leaves.
+  void SetFullScreen(bool on) override;
 
   // Stores the window's size and place for the next run.
   void SavePlacement();
@@ -59,6 +63,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
 
  private:
   void RestorePlacement();
+  // The desktop's colours for the "as the desktop" theme.
+  void TakeDesktopTheme();
+  void changeEvent(QEvent* event) override;
   void BuildCommands();
 
   ReaderServices& services_;
@@ -71,6 +78,8 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   };
   std::vector<Command> commands_;
   bool updatePending_ = false;
+  QToolBar* toolbar_ = nullptr;
+  QAction* leaveFullScreen_ = nullptr;  // Esc, active in full screen only
 };
 
 }  // namespace quorvel

@@ -20,6 +20,7 @@
 #include "view/render/layout.h"
 #include "view/render/paint.h"
 #include "view/reader/reader_view.h"
+#include "view/render/line_bands.h"
 
 namespace quorvel::testing {
 using namespace quorvel::reader;
@@ -282,8 +283,8 @@ inline int LineOfText(const CReaderView& view, std::string_view word) {
 }
 
 // Where to tap the first byte of `word` in the chapter the view shows: the
-// first x whose hit test finds it, and the middle of its line's band (the
-// line must be on the page).
+// first x whose hit test finds it, and 5 pixels into its line's text under
+// the view's page geometry (the line must be on the page).
 inline platform::Point TapPointOf(CReaderView& view, platform::IDeviceContext& dc, std::string_view word) {
   LaidOutChapter& chapter = const_cast<LaidOutChapter&>(*view.Chapter());
   const size_t at = chapter.TextView().find(word);
@@ -292,7 +293,7 @@ inline platform::Point TapPointOf(CReaderView& view, platform::IDeviceContext& d
   const platform::Rect text = view.TextRect();
   for (int x = text.left; x < text.right; ++x) {
     if (HitTestLine(chapter, dc, line, text.left, text.Width(), x) == static_cast<int>(at)) {
-      return {x, text.top + (line - view.TopLine()) * platform::kFixedLineHeight + 5};
+      return {x, text.top + LineTop(chapter, view.TopLine(), line, platform::kFixedLineHeight, view.Look().geometry) + 5};
     }
   }
   ADD_FAILURE() << "no x taps " << word;

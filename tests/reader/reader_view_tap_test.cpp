@@ -5,6 +5,7 @@
 
 #include "tests/reader/reader_view_fixture.h"
 #include "view/render/layout.h"
+#include "view/render/line_bands.h"
 
 namespace quorvel {
 using namespace quorvel::reader;
@@ -172,6 +173,46 @@ TEST_F(ReaderViewTapTest, AnnotationMarkerOpensTheAnnotationAndReloadsOnOk) {
   Tap("\x07");
   EXPECT_EQ(frame.annotationsOpened.size(), 2u);
   EXPECT_EQ(view.Chapter()->annotationIds.size(), 2u);
+}
+
+TEST_F(ReaderViewTapTest, LinksAndMarkersAreHitUnderEverySpacingAndMargin) {
+  frame.annotations.markedChapter = 0;
+  frame.annotations.marks = {{42, 38 * 5 + 3}};
+  struct Case {
+    PageGeometry geometry;
+  };
+  const Case cases[] = {{{}}, {{0, 0, 0, 150, 0}}, {{20, 10, 0, 130, 50}}, {{40, 30, 30, 200, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.geometry.spacing << "/" << c.geometry.paragraphSpace << " margins "
+                                      << c.geometry.marginX);
+    typography.SetLook({ThemeOf(ThemeKind::kLight), c.geometry});
+    view.LookChanged();
+    frame.LoadInView(0);
+    frame.places.clear();
+    view.SetTopLine(2);
+    Tap("missing");  // a link in the chapter: to its start, no target of that name
+    EXPECT_EQ(frame.places, (std::vector<Place>{{u"Atlas", u"Two", 1, 0}}));
+    EXPECT_EQ(view.ChapterIndex(), 1);
+
+    frame.LoadInView(0);
+    frame.annotationsOpened.clear();
+    view.SetTopLine(1);
+    Tap("\x07");
+    ASSERT_EQ(frame.annotationsOpened.size(), 1u);
+    EXPECT_EQ(frame.annotationsOpened[0].first, 42u);
+    EXPECT_EQ(frame.annotationsOpened[0].second, view.TextRect().Width());
+
+    // A tap in the spacing below a link's text follows nothing.
+    frame.LoadInView(0);
+    frame.places.clear();
+    view.SetTopLine(2);
+    const platform::Point p = testing::TapPointOf(view, window.dc, "missing");
+    const int gap = LinePitch(*view.Chapter(), LineOf("missing"), kH, c.geometry) - kH;
+    if (gap > 0) {
+      view.OnTap(p.x, p.y - 5 + kH + gap / 2);
+      EXPECT_TRUE(frame.places.empty());
+    }
+  }
 }
 
 TEST_F(ReaderViewTapTest, AnchorOpensTheImageViewerOnTheImageFile) {

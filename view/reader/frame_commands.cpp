@@ -26,7 +26,7 @@ bool CanShrink(const CMainFrame& f) { return StepTextPoints(f.TextPoints(), -1) 
 bool NotBaseSize(const CMainFrame& f) { return f.TextPoints() != kBaseTextPoints; }
 bool CanOpenFiles(const CMainFrame& f) { return f.CanOpenFiles(); }
 
-const std::array<FrameCommand, 25> kCommands{{
+const std::array<FrameCommand, 27> kCommands{{
     {kCmdOpen, "File", "&Open...", true, "", nullptr, nullptr, [](CMainFrame& f) { f.OpenCommand(); }},
     {kCmdOpenFile, "File", "Open &File...", false, "Open a title file from anywhere on this computer\nOpen File",
      CanOpenFiles, nullptr, [](CMainFrame& f) { f.OpenFileCommand(); }},
@@ -55,6 +55,12 @@ const std::array<FrameCommand, 25> kCommands{{
      [](CMainFrame& f) { f.TextSizeCommand(-1); }},
     {kCmdTextNormal, "View", "&Normal Text Size", false, "Show the text at its normal size\nNormal Size",
      NotBaseSize, nullptr, [](CMainFrame& f) { f.TextSizeCommand(0); }},
+    {kCmdReadingSettings, "View", "&Reading Settings...", false,
+     "Choose the theme, margins and spacing of the page\nReading Settings", nullptr, nullptr,
+     [](CMainFrame& f) { f.Dialogs().RunReadingSettings(); }},
+    {kCmdFullScreen, "View", "&Full Screen", false, "Show the page on the whole screen (Esc leaves)\nFull Screen",
+     nullptr, [](const CMainFrame& f) { return f.Shell().IsFullScreen(); },
+     [](CMainFrame& f) { f.Shell().SetFullScreen(!f.Shell().IsFullScreen()); }},
     {kCmdAddAnnotation, "Tools", "Add A&nnotation...", false, "Add a new annotation", ChapterShown, nullptr,
      [](CMainFrame& f) { f.NewAnnotationCommand(); }},
     {kCmdAddBookmark, "Tools", "&Add Bookmark...", false, "Add a bookmark\nAdd a bookmark", ChapterShown, nullptr,
@@ -83,7 +89,7 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
-constexpr std::array<FrameAccelerator, 8> kAccelerators{{
+constexpr std::array<FrameAccelerator, 9> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
     {"Ctrl+Shift+O", kCmdOpenFile},
     {"Ctrl+C", kCmdCopy},
@@ -92,6 +98,7 @@ constexpr std::array<FrameAccelerator, 8> kAccelerators{{
     {"Ctrl+=", kCmdTextLarger},  // the same key without Shift
     {"Ctrl+-", kCmdTextSmaller},
     {"Ctrl+0", kCmdTextNormal},
+    {"F11", kCmdFullScreen},
 }};
 
 }  // namespace

@@ -42,6 +42,8 @@ enum FrameCommandId : int {
   kCmdTextSmaller = 33002,
   kCmdTextNormal = 33003,
   kCmdOpenFile = 33004,
+  kCmdReadingSettings = 33005,
+  kCmdFullScreen = 33006,
 };
 
 struct FrameCommand {

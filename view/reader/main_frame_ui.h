@@ -52,6 +52,10 @@ class IFrameShell {
   // chapter, the history, copy mode, the text size): the shell enables its
   // commands anew. Called often; the shell may gather the calls.
   virtual void StateChanged() {}
+  // Full screen: the window covers the screen, menus and tool bar hidden;
+  // a shell without one is never full screen.
+  virtual bool IsFullScreen() const { return false; }
+  virtual void SetFullScreen(bool /*on*/) {}
 };
 
 // What the navigator dialog ended with.
@@ -96,6 +100,9 @@ class IFrameDialogs {
   virtual void RunBookmarks() = 0;
   virtual void RunBookmarkCategories() = 0;
   virtual void RunPreferences() = 0;
+  // Reading Settings: theme, preset, margins and spacing, applied at once
+  // through the frame (CMainFrame::ApplyReadingSettings).
+  virtual void RunReadingSettings() {}
   virtual void RunAbout() = 0;
   // Annotation Properties for a new annotation at the reading position;
   // its result (non-zero when an annotation was written).
