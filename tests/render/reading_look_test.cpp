@@ -89,6 +89,32 @@ TEST(PaintLines, DrawsInTheThemeWithTitleColoursMadeReadable) {
   EXPECT_EQ(texts[2].colour, dark.background);
 }
 
+TEST(PaintLines, DrawsLinkTextInTheThemesLinkColour) {
+  platform::FixedMetricsGraphics graphics;
+  Typography typography(graphics);
+  auto chapter = LaidOut("go there now", 400);
+  CLinkRec link;
+  link.textOffset = 3;
+  link.length = 5;
+  chapter->links.push_back(link);
+  const auto textsIn = [&](const Theme& theme) {
+    typography.SetLook({theme, {}});
+    auto dc = graphics.MakeDC();
+    PaintLines(typography, *chapter, *dc, 0, {4, 20, 200, 100}, {0, 0, 240, 320});
+    std::vector<std::pair<std::u16string, Colour>> out;
+    for (const DrawCall& c : dc->Calls()) {
+      if (c.kind == DrawCall::Kind::kText) out.emplace_back(c.text, c.colour);
+    }
+    return out;
+  };
+  const Theme dark = ThemeOf(ThemeKind::kDark);
+  EXPECT_EQ(textsIn(dark), (std::vector<std::pair<std::u16string, Colour>>{
+                               {u"go ", dark.text}, {u"there", dark.link}, {u" now", dark.text}}));
+  // The light theme draws links as the title does: one run, as the handheld did.
+  EXPECT_EQ(textsIn(ThemeOf(ThemeKind::kLight)),
+            (std::vector<std::pair<std::u16string, Colour>>{{u"go there now", platform::kBlack}}));
+}
+
 TEST(LineBands, PlaceAndFindLinesAlike) {
   // Two paragraphs of three and two lines ("aaa bbb ccc" at 4 characters a line).
   auto chapter = LaidOut("aaa bbb ccc\x0D" "ddd eee", 24);

@@ -145,8 +145,32 @@ class LinePainter {
   }
 
  private:
-  // Draws the pending run [from, to) at x and advances x by its width.
+  // Draws the pending run [from, to) at x and advances x by its width; the
+  // parts inside a link in the theme's link colour where the title draws
+  // them in its default colour and the theme's link colour differs.
   void DrawRun(size_t from, size_t to, int indent) {
+    const Theme& theme = chapter_.layout.theme;
+    const bool colourLinks = theme.link != theme.text && chapter_.layout.currentColour == chapter_.layout.defaultColour &&
+                             !chapter_.links.empty() && dc_.GetBkColor() == theme.background;
+    if (!colourLinks) return DrawPlainRun(from, to, indent);
+    const auto& links = chapter_.links;
+    while (from < to) {
+      // The first link reaching past from, by text offset.
+      auto link = std::upper_bound(links.begin(), links.end(), from,
+                                   [](size_t o, const CLinkRec& l) { return o < l.textOffset; });
+      if (link != links.begin() && size_t{(link - 1)->textOffset} + (link - 1)->length > from) --link;
+      if (link == links.end() || link->textOffset >= to) return DrawPlainRun(from, to, indent);
+      const size_t start = std::max<size_t>(from, link->textOffset);
+      const size_t end = std::min<size_t>(to, size_t{link->textOffset} + std::max<size_t>(1, link->length));
+      DrawPlainRun(from, start, indent);
+      const platform::Colour before = dc_.SetTextColor(theme.link);
+      DrawPlainRun(start, end, indent);
+      dc_.SetTextColor(before);
+      from = end;
+    }
+  }
+
+  void DrawPlainRun(size_t from, size_t to, int indent) {
     const uint8_t* text = chapter_.Text();
     while (from < to) {
       const size_t n = std::min(to - from, kRunBuffer);

@@ -1,0 +1,151 @@
+// View > Reading Settings on the reader's window: a new user reads in the
+// Comfortable preset; the dialog's changes show on the page at once, Cancel
+// takes them back, OK keeps them for the next run; F11 and Esc go in and out
+// of full screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "apps/reader/reader_main_window.h"
+#include "maker/content_builder.h"
+#include "maker/title_writer.h"
+#include "platform/device_folder.h"
+#include "tests/reader_qt/modal_script.h"
+#include "tests/reader_qt/navigator_closer.h"
+#include "view/qt/reading_settings_dialog.h"
+#include "view/reader/frame_commands.h"
+
+namespace quorvel {
+using namespace quorvel::reader;
+namespace {
+
+using testing::ModalScript;
+
+class ReadingSettingsTest : public ::testing::Test {
+ protected:
+  ReadingSettingsTest() {
+    root = device.path().toStdString();
+    platform::DeviceFolder::Open(root);
+    maker::TitleDescription atlas;
+    atlas.name = "Atlas";
+    atlas.contents = {maker::ContentsNode::Chapter(0, "One")};
+    maker::ContentBuilder text(4);
+    for (int i = 0; i < 40; ++i) text.Paragraph().Text("Alpha paragraph " + std::to_string(i));
+    atlas.chapters.push_back(text.Finish());
+    const maker::Bytes bytes = maker::WriteTitle(atlas).file;
+    std::ofstream(root + "/files/My Documents/Atlas.pdb", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    services = std::make_unique<ReaderServices>(root);
+    Start();
+  }
+
+  void Start() {
+    window = std::make_unique<ReaderMainWindow>(*services);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->Frame().OpenTitle("\\My Documents\\Atlas.pdb");
+    QCoreApplication::processEvents();
+  }
+  void Trigger(int command) {
+    window->UpdateCommands();
+    window->Action(command)->trigger();
+  }
+  CReaderView& View() { return window->Frame().View(); }
+  // The colour of the page's client area near its bottom-left corner: the
+  // margin, never text.
+  QRgb MarginPixel() {
+    QCoreApplication::processEvents();
+    QWidget* client = window->ViewWidget().ClientArea();
+    return client->grab().toImage().pixel(1, client->height() - 2);
+  }
+  static QRgb Rgb(platform::Colour c) { return qRgb(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)); }
+
+  QTemporaryDir device;
+  std::string root;
+  testing::NavigatorCloser navigator;
+  std::unique_ptr<ReaderServices> services;
+  std::unique_ptr<ReaderMainWindow> window;
+};
+
+TEST_F(ReadingSettingsTest, ANewUserReadsComfortablyAndTheDialogAppliesAtOnce) {
+  EXPECT_EQ(window->Frame().GetReadingSettings(), ReadingSettings::OfPreset(PresetKind::kComfortable));
+  ASSERT_TRUE(View().HasChapter());
+  const int comfortableWidth = View().TextRect().Width();
+  const int comfortablePage = View().LinesPerPage();
+
+  ModalScript<ReadingSettingsDialog> script([&](ReadingSettingsDialog& dialog) {
+    dialog.ThemeBox()->setCurrentIndex(dialog.ThemeBox()->findData(static_cast<int>(ThemeKind::kSepia)));
+    // The page behind the dialog is already sepia.
+    EXPECT_EQ(MarginPixel(), Rgb(ThemeOf(ThemeKind::kSepia).background));
+    dialog.SpacingBox()->setValue(2.0);
+    dialog.MarginXBox()->setValue(60);
+    EXPECT_EQ(window->Frame().GetTypography().Look().geometry.spacing, 200);
+    EXPECT_LT(View().LinesPerPage(), comfortablePage);
+    EXPECT_LT(View().TextRect().Width(), comfortableWidth);
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger(kCmdReadingSettings);
+  ASSERT_TRUE(script.Ran());
+  const ReadingSettings chosen = window->Frame().GetReadingSettings();
+  EXPECT_EQ(chosen.theme, ThemeKind::kSepia);
+  EXPECT_EQ(chosen.geometry.spacing, 200);
+  EXPECT_EQ(chosen.geometry.marginX, 60);
+
+  // The next run finds them again.
+  window->close();
+  window.reset();
+  Start();
+  EXPECT_EQ(window->Frame().GetReadingSettings(), chosen);
+  EXPECT_EQ(MarginPixel(), Rgb(ThemeOf(ThemeKind::kSepia).background));
+}
+
+TEST_F(ReadingSettingsTest, CancelTakesBackWhatTheDialogShowedAndThePresetFillsTheFields) {
+  const ReadingSettings before = window->Frame().GetReadingSettings();
+  const long top = [&] {
+    View().SetTopLine(10);
+    return View().GetTopOffset();
+  }();
+  ModalScript<ReadingSettingsDialog> script([&](ReadingSettingsDialog& dialog) {
+    dialog.PresetBox()->setCurrentIndex(dialog.PresetBox()->findData(static_cast<int>(PresetKind::kHandheld)));
+    EXPECT_EQ(dialog.SpacingBox()->value(), 1.0);
+    EXPECT_EQ(dialog.MarginXBox()->value(), 0);
+    EXPECT_EQ(window->Frame().GetTypography().Look().geometry, PresetGeometry(PresetKind::kHandheld));
+    EXPECT_EQ(View().TextRect().left, 4);  // the handheld's own column
+    dialog.ThemeBox()->setCurrentIndex(dialog.ThemeBox()->findData(static_cast<int>(ThemeKind::kDark)));
+    EXPECT_EQ(MarginPixel(), Rgb(ThemeOf(ThemeKind::kDark).background));
+    dialog.reject();
+  });
+  Trigger(kCmdReadingSettings);
+  ASSERT_TRUE(script.Ran());
+  EXPECT_EQ(window->Frame().GetReadingSettings(), before);
+  EXPECT_EQ(MarginPixel(), Rgb(platform::kWhite));
+  // The reading place survived the relayouts: the top line holds the same byte.
+  EXPECT_LE(View().GetTopOffset(), top);
+  EXPECT_GT(View().GetTopOffset() + 40, top);
+}
+
+TEST_F(ReadingSettingsTest, F11GoesFullScreenAndEscLeaves) {
+  ASSERT_NE(window->Action(kCmdFullScreen), nullptr);
+  EXPECT_TRUE(window->Action(kCmdFullScreen)->shortcuts().contains(QKeySequence("F11")));
+  Trigger(kCmdFullScreen);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->isFullScreen());
+  EXPECT_FALSE(window->menuBar()->isVisible());
+  window->UpdateCommands();
+  EXPECT_TRUE(window->Action(kCmdFullScreen)->isChecked());
+  QTest::keyClick(window->ViewWidget().ClientArea(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_TRUE(window->menuBar()->isVisible());
+}
+
+}  // namespace
+}  // namespace quorvel
