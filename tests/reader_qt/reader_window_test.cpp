@@ -109,6 +109,8 @@ class ReaderWindowTest : public ::testing::Test {
     WriteTitleFile(root + "/files/Storage Card/Books/Comets.pdb", comets);
 
     services = std::make_unique<ReaderServices>(root);
+    // The handheld's page: these tests count its pixels and lines.
+    WriteReadingSettings(services->registry, ReadingSettings::OfPreset(PresetKind::kHandheld));
     window = std::make_unique<ReaderMainWindow>(*services);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -51,7 +51,7 @@ class ReadingSettingsTest : public ::testing::Test {
     window = std::make_unique<ReaderMainWindow>(*services);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->Frame().OpenTitle("\\My Documents\\Atlas.pdb");
+    EXPECT_TRUE(window->Frame().ChooseAndOpenTitle("Atlas.pdb"));
     QCoreApplication::processEvents();
   }
   void Trigger(int command) {

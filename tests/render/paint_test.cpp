@@ -131,7 +131,7 @@ TEST(PaintLine, StylesAndColoursReachTheText) {
 }
 
 TEST(PaintLine, ReverseVideoContinuesOnTheNextLineInTheLineColour) {
-  auto chapter = LaidOut("\x1F\x02" "00ff00" "\x1D" "aaaa bbbb", 37);
+  auto chapter = LaidOut("\x1F\x02" "008000" "\x1D" "aaaa bbbb", 37);
   ASSERT_EQ(GetLineCount(*chapter), 2);
   FixedMetricsDC dc;
   chapter->layout.currentColour = 0x123456;  // left from painting elsewhere
@@ -139,14 +139,14 @@ TEST(PaintLine, ReverseVideoContinuesOnTheNextLineInTheLineColour) {
   const auto texts = CallsOf(dc, DrawCall::Kind::kText);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].colour, platform::kWhite);
-  EXPECT_EQ(texts[0].bkColour, 0x00FF00u);
+  EXPECT_EQ(texts[0].bkColour, 0x008000u);
 }
 
 // The line is cut at the space of the bold run, before the colour code:
 // the next line starts bold and black, takes the colour again, and is
 // painted and hit where layout put its bytes.
 TEST(PaintLine, ALineCutAtAnEarlierRunsBreakGoesOnInTheStyleAndColourThere) {
-  auto chapter = LaidOut("\x1A" "aa \x1F\x02" "FF0000" "bbbb", 37);
+  auto chapter = LaidOut("\x1A" "aa \x1F\x02" "CC0000" "bbbb", 37);
   ASSERT_EQ(GetLineCount(*chapter), 2);
   const CLineRec& second = chapter->layout.lines[1];
   EXPECT_EQ(second.start, 4);
@@ -159,7 +159,7 @@ TEST(PaintLine, ALineCutAtAnEarlierRunsBreakGoesOnInTheStyleAndColourThere) {
   EXPECT_EQ(texts[0].text, u"bbbb");
   EXPECT_EQ(texts[0].rect.left, 10);
   EXPECT_EQ(texts[0].font.weight, 700);
-  EXPECT_EQ(texts[0].colour, 0x0000FFu);  // red
+  EXPECT_EQ(texts[0].colour, 0x0000CCu);  // red, readable on white
   EXPECT_EQ(HitTestLine(*chapter, dc, 1, 10, 37, 10), 12);
   EXPECT_EQ(HitTestLine(*chapter, dc, 1, 10, 37, 10 + 23), 15);
   EXPECT_EQ(HitTestLine(*chapter, dc, 1, 10, 37, 10 + 24), -1);

@@ -45,13 +45,13 @@ TEST(StyleFonts, EachStyleByteGetsTheFontOfItsBoldItalicUnderline) {
 TEST(StyleFonts, ColoursFollowReverseVideo) {
   FixedMetricsDC dc;
   LaidOutChapter chapter;
-  chapter.layout.currentColour = 0x0000FF;
+  chapter.layout.currentColour = 0x0000CC;
   SelectStyleFont(chapter, dc, AlignCentre | StyleBold);
-  EXPECT_EQ(dc.GetTextColor(), 0x0000FFu);
+  EXPECT_EQ(dc.GetTextColor(), 0x0000CCu);
   EXPECT_EQ(dc.GetBkColor(), platform::kWhite);
   SelectStyleFont(chapter, dc, AlignLeft | StyleReverse);
   EXPECT_EQ(dc.GetTextColor(), platform::kWhite);
-  EXPECT_EQ(dc.GetBkColor(), 0x0000FFu);
+  EXPECT_EQ(dc.GetBkColor(), 0x0000CCu);
 }
 
 TEST(StyleFonts, MissingFontsStayMissing) {

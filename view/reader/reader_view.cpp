@@ -220,6 +220,11 @@ void CReaderView::GoToOffset(long offset) {
 }
 
 void CReaderView::ScrollLines(bool up, int count) {
+  if (count == 1 && !UniformBands(Look().geometry)) {
+    // Bands of several heights, or a bottom margin: the page is drawn anew.
+    SetTopLine(up ? top_ - 1 : top_ + 1);
+    return;
+  }
   if (count == 1) {
     if (!up && top_ + 1 <= RangeMax()) {
       window_.ScrollContents(-LinePitchAt(top_));
@@ -315,7 +320,9 @@ void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
           ScrollLines(true, 1);
         }
         break;
-      case ReaderKey::kEnd: SetTopLine(RangeMax() - LinesPerPage() + 1); break;
+      case ReaderKey::kEnd:
+        if (chapter_) SetTopLine(LastPageTop(*chapter_, std::max(0, TextRect().Height()), LineHeight(), Look().geometry));
+        break;
       case ReaderKey::kHome: SetTopLine(0); break;
       default: break;
     }

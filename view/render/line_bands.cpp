@@ -47,4 +47,20 @@ int LinesFitting(const LaidOutChapter& chapter, int topLine, int height, int lin
   }
 }
 
+int LastPageTop(const LaidOutChapter& chapter, int height, int lineHeight, const PageGeometry& geometry) {
+  const int last = GetLineCount(chapter) - 1;
+  if (last <= 0) return 0;
+  int top = last + 1;
+  for (int used = 0; top > 0;) {
+    used += LinePitch(chapter, top - 1, lineHeight, geometry);
+    if (used > height) break;
+    --top;
+  }
+  return std::min(top, last);
+}
+
+bool UniformBands(const PageGeometry& geometry) {
+  return geometry.spacing == 100 && geometry.paragraphSpace == 0 && geometry.marginY == 0;
+}
+
 }  // namespace quorvel::render

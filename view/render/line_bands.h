@@ -25,4 +25,12 @@ int LineAtY(const LaidOutChapter& chapter, int topLine, int y, int lineHeight, c
 int LinesFitting(const LaidOutChapter& chapter, int topLine, int height, int lineHeight,
                  const PageGeometry& geometry);
 
+// The top line that shows the chapter's last line at the bottom of a page
+// height high (as many lines above it as fit whole; 0 when all do).
+int LastPageTop(const LaidOutChapter& chapter, int height, int lineHeight, const PageGeometry& geometry);
+
+// Whether lines sit at multiples of the line height from the top (the
+// handheld's page): scrolling may then move the pixels on screen.
+bool UniformBands(const PageGeometry& geometry);
+
 }  // namespace quorvel::render

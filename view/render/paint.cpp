@@ -217,7 +217,10 @@ int PaintLines(Typography& typography, LaidOutChapter& chapter, IDeviceContext& 
   const int width = rect.Width();
   int visited = 0;
   int y = rect.top;
-  for (int line = std::max(0, topLine); line < GetLineCount(chapter) && y < rect.bottom;
+  // Under a bottom margin only whole lines show; the handheld's page shows
+  // the last one cut by the window's edge.
+  const int stop = look.geometry.marginY > 0 ? rect.bottom - h + 1 : rect.bottom;
+  for (int line = std::max(0, topLine); line < GetLineCount(chapter) && y < stop;
        y += LinePitch(chapter, line, h, look.geometry), ++line) {
     ++visited;
     if (platform::Rect{rect.left, y, rect.right, y + h}.Intersects(updateRect)) {

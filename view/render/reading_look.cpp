@@ -108,7 +108,7 @@ Theme ThemeOf(ThemeKind kind) {
       t.text = t.headerText = MakeColour(0x43, 0x34, 0x22);
       t.link = MakeColour(0x7A, 0x3B, 0x10);
       t.hit = MakeColour(0x5B, 0x46, 0x2E);
-      t.marker = t.rule = t.headerRule = MakeColour(0x8B, 0x73, 0x55);
+      t.marker = t.rule = t.headerRule = MakeColour(0x6E, 0x5A, 0x42);
       break;
     case ThemeKind::kDark:
       t.background = MakeColour(0x1E, 0x1E, 0x1E);
