@@ -1,5 +1,6 @@
 #include "navigator/qt/index_list_ctrl.h"
 
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -169,11 +170,18 @@ void CIndexListCtrl::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      if (model_->Selected() < 0) model_->Select(model_->Top());
       if (onOpened) onOpened();
       return;
     default: QAbstractScrollArea::keyPressEvent(event); return;
   }
   SyncScrollBar();
+}
+
+void CIndexListCtrl::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  // The keys act on a selection from the start: the top line's entry.
+  if (model_->Selected() < 0 && model_->LastIndex() >= 0) model_->Select(model_->Top());
 }
 
 void CIndexListCtrl::wheelEvent(QWheelEvent* event) {
