@@ -7,6 +7,7 @@
 
 #include "library/library_texts.h"
 #include "library/qt/picture_control.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 namespace {
@@ -87,8 +88,10 @@ CImageViewerDlg::CImageViewerDlg(ImageViewerModel& model, QWidget* parent)
   vBar_ = new QScrollBar(Qt::Vertical, this);
   hBar_->setFocusPolicy(Qt::NoFocus);
   vBar_->setFocusPolicy(Qt::NoFocus);
-  connect(hBar_, &QScrollBar::actionTriggered, this, [this](int action) { OnScroll(Bar::kHorizontal, action); });
-  connect(vBar_, &QScrollBar::actionTriggered, this, [this](int action) { OnScroll(Bar::kVertical, action); });
+  connect(hBar_, &QScrollBar::actionTriggered, this,
+          platform::Guarded([this](int action) { OnScroll(Bar::kHorizontal, action); }));
+  connect(vBar_, &QScrollBar::actionTriggered, this,
+          platform::Guarded([this](int action) { OnScroll(Bar::kVertical, action); }));
 
   const struct {
     const char* name;
@@ -117,10 +120,10 @@ CImageViewerDlg::CImageViewerDlg(ImageViewerModel& model, QWidget* parent)
     button->setToolTip(QString("%1 (%2)").arg(spec.tip, spec.keyName));
     button->setFocusPolicy(Qt::NoFocus);
     button->setProperty("buttonLeft", spec.x);
-    const auto act = [this, act = spec.act] {
+    const auto act = platform::Guarded([this, act = spec.act] {
       act();
       Refresh();
-    };
+    });
     connect(button, &QToolButton::clicked, this, act);
     keys_.push_back({spec.key, act});
     buttons_.push_back(button);
@@ -141,19 +144,23 @@ QToolButton* CImageViewerDlg::Button(const QString& name) const {
 QWidget* CImageViewerDlg::Picture() const { return picture_; }
 
 void CImageViewerDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!model_.IsOpen()) model_.Open(width(), height());
-  PlaceControls();
-  Refresh();
+  platform::Guard([&] {
+    QDialog::showEvent(event);
+    if (!model_.IsOpen()) model_.Open(width(), height());
+    PlaceControls();
+    Refresh();
+  });
 }
 
 void CImageViewerDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  if (!model_.IsOpen()) return;
-  model_.SetClientSize(width(), height());
-  model_.UpdateLayout();
-  PlaceControls();
-  Refresh();
+  platform::Guard([&] {
+    QDialog::resizeEvent(event);
+    if (!model_.IsOpen()) return;
+    model_.SetClientSize(width(), height());
+    model_.UpdateLayout();
+    PlaceControls();
+    Refresh();
+  });
 }
 
 void CImageViewerDlg::PlaceControls() {
@@ -203,7 +210,7 @@ void CImageViewerDlg::OnScroll(Bar bar, int action) {
   }
   // The bar moves itself after this signal; the model's offset wins.
   model_.Scroll(bar, request, scrollBar->sliderPosition());
-  QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, platform::Guarded([this] { Refresh(); }), Qt::QueuedConnection);
 }
 
 void CImageViewerDlg::keyPressEvent(QKeyEvent* event) {
@@ -217,15 +224,17 @@ void CImageViewerDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CImageViewerDlg::keyReleaseEvent(QKeyEvent* event) {
-  event->accept();
-  if (event->isAutoRepeat()) return;
-  switch (event->key()) {
-    case Qt::Key_Left: if (model_.ArrowKeyUp(ArrowKey::kLeft)) Refresh(); break;
-    case Qt::Key_Right: if (model_.ArrowKeyUp(ArrowKey::kRight)) Refresh(); break;
-    case Qt::Key_Up: if (model_.ArrowKeyUp(ArrowKey::kUp)) Refresh(); break;
-    case Qt::Key_Down: if (model_.ArrowKeyUp(ArrowKey::kDown)) Refresh(); break;
-    default: break;
-  }
+  platform::Guard([&] {
+    event->accept();
+    if (event->isAutoRepeat()) return;
+    switch (event->key()) {
+      case Qt::Key_Left: if (model_.ArrowKeyUp(ArrowKey::kLeft)) Refresh(); break;
+      case Qt::Key_Right: if (model_.ArrowKeyUp(ArrowKey::kRight)) Refresh(); break;
+      case Qt::Key_Up: if (model_.ArrowKeyUp(ArrowKey::kUp)) Refresh(); break;
+      case Qt::Key_Down: if (model_.ArrowKeyUp(ArrowKey::kDown)) Refresh(); break;
+      default: break;
+    }
+  });
 }
 
 bool CImageViewerDlg::event(QEvent* event) {

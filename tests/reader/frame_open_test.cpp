@@ -134,6 +134,21 @@ TEST_F(FrameBrokenTitleTest, TitleThatCannotBeOpenedIsDroppedAndTheListComesBack
   EXPECT_FALSE(ui.shown.empty());  // the title reported why
 }
 
+// While a title is read, a chosen one that cannot be opened is reported
+// and the title and page shown stay, whatever the list is answered.
+TEST_F(FrameBrokenTitleTest, ATitleThatCannotBeOpenedWhileReadingKeepsThePageShown) {
+  OpenByName(u"Globe");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  dialogs.titleChoices = {u"Broken"};  // then the list is cancelled
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdOpen));
+  EXPECT_FALSE(ui.shown.empty());
+  ASSERT_TRUE(frame.HasTitle());
+  EXPECT_EQ(frame.Title()->GetName(), u"Globe");
+  EXPECT_EQ(ShownText(), "Globe chapter 1");
+  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_TRUE(shell.quits.empty());
+}
+
 TEST_F(FrameBrokenTitleTest, RequestedTitleThatCannotBeOpenedIsNotChosenByItselfAgain) {
   dialogs.titleChoices = {};  // the list, when shown, is cancelled
   EXPECT_FALSE(frame.ChooseAndOpenTitle("Broken.pdb"));

@@ -18,7 +18,7 @@ void CMainFrame::PreviousChapterCommand() {
 }
 
 void CMainFrame::NavigatorCommand() {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
   // Cancelling leaves the reader where it was: on the page shown, or on
   // the chapter a title just opened shows first.
@@ -40,13 +40,13 @@ void CMainFrame::JumpBackCommand() {
   if (!position) return;
   try {
     GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
-  } catch (const TitleOpenFailure&) {
-    // Reported by the open; the chapter shown stays.
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());  // the chapter shown stays
   }
 }
 
 void CMainFrame::PropertiesCommand() {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   TitlePropertiesModel model(services_.library, static_cast<size_t>(titleIndex_));
   services_.dialogs.RunTitleProperties(model);
   if (model.End() != DialogEnd::kDeleted) return;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/single_copy.h"
 #include "view/reader/engine.h"
 
 namespace quorvel::reader {
@@ -34,16 +35,7 @@ inline constexpr const char* kNoTitleText =
     "\u2022 Shelvane, the desktop title manager, copies titles onto this device.\n\n"
     "File > Open lists the titles of the device's title folders.";
 
-class ISingleCopyGuard {
- public:
-  virtual ~ISingleCopyGuard() = default;
-  // Takes the named lock (kept until the process ends); false when
-  // another process holds it already.
-  virtual bool Acquire(const std::string& name) = 0;
-  // Finds the top-level window of another copy by its caption and brings
-  // it to the front; false when there is none.
-  virtual bool BringToFront(const std::string& caption) = 0;
-};
+using platform::ISingleCopyGuard;
 
 // Whether this start may go on: the lock is ours, or another copy holds it
 // but shows no window captioned "Quorvel Reader" (that copy is then left
