@@ -60,6 +60,10 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   dialogs_.SetFrame(frame_.get());
   dialogs_.SetTransferServices(services_.link, services_.fs, services_.ui, [this](int code) { RequestQuit(code); });
   viewWidget_->Attach(&frame_->View());
+  copyModeStatus_ = new QLabel(QString::fromUtf8(kCopyModeStatusText), this);
+  copyModeStatus_->setObjectName("copyMode");
+  copyModeStatus_->setVisible(false);
+  statusBar()->addPermanentWidget(copyModeStatus_);
   BuildCommands();
   RestorePlacement();
   viewWidget_->setFocus();
@@ -164,6 +168,10 @@ void ReaderMainWindow::UpdateCommands() {
     c.action->setEnabled(status.enabled);
     if (c.action->isCheckable()) c.action->setChecked(status.checked);
   }
+  // Copy mode shows: a line in the status bar and a text cursor over the page.
+  const bool copying = frame_->CopyMode();
+  copyModeStatus_->setVisible(copying);
+  viewWidget_->ClientArea()->setCursor(copying ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 void ReaderMainWindow::StateChanged() {

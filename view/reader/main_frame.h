@@ -111,6 +111,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // ---- the frame's own actions (the commands run these) ----
   void NextChapterCommand();
   void PreviousChapterCommand();
+  // The navigator; the chapter it chooses is a jump (the place left goes
+  // onto the jump-back history).
   void NavigatorCommand();
   void JumpBackCommand();
   void OpenCommand() { ChooseAndOpenTitle(); }
@@ -157,6 +159,11 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   void PreviousChapter() override { PreviousChapterCommand(); }
   ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
   ISearchHitSink* SearchResults() override { return search_.get(); }
+  bool ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+                 long offset) override;
+  // A jump to a place (a bookmark, an annotation, a search's or another
+  // window's choice): ShowPlace, and when the place is shown the place left
+  // goes onto the jump-back history.
   bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                  long offset) override;
 
@@ -196,6 +203,9 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // Makes title, fully open and in the catalogue at the title index, the
   // frame's title and shows its chapter 0.
   void ShowTitle(std::shared_ptr<CTitle> title);
+  // The navigator and its choice; with rememberPlace the place left goes
+  // onto the jump-back history (not for a title just opened).
+  void RunNavigator(bool rememberPlace);
   // The Open Title dialog run once; true when it ended with OK.
   bool RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex);
   // Looks up the names of chapter of the open title and loads it into the

@@ -17,7 +17,9 @@ void CMainFrame::PreviousChapterCommand() {
   ShowChapter(chapter_ - 1);
 }
 
-void CMainFrame::NavigatorCommand() {
+void CMainFrame::NavigatorCommand() { RunNavigator(true); }
+
+void CMainFrame::RunNavigator(bool rememberPlace) {
   if (title_ == nullptr) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
   if (!choice.ok) {
@@ -25,6 +27,7 @@ void CMainFrame::NavigatorCommand() {
     return;
   }
   navigatorSelection_ = choice.selection;
+  if (rememberPlace && view_.HasChapter()) view_.PushPosition();
   ShowChapter(choice.chapter);
   const LaidOutChapter* chapter = view_.Chapter();
   if (choice.targetName.empty() || chapter == nullptr) return;
@@ -40,7 +43,7 @@ void CMainFrame::JumpBackCommand() {
   const std::optional<CPositionRec> position = view_.PopPosition();
   if (!position) return;
   try {
-    GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
+    ShowPlace(position->titleName, position->chapterName, position->chapter, position->offset);
   } catch (const TitleOpenFailure&) {
     // Reported by the open; the chapter shown stays.
   }

@@ -99,9 +99,10 @@ class IReaderFrame {
   virtual void PreviousChapter() = 0;
   virtual ResolvedTarget ResolveLinkTarget(const CLinkRec& link) = 0;
   // Opens the title if needed, loads the chapter into the view and goes to
-  // the offset; false when no title is shown. Throws TitleOpenFailure when
-  // the title cannot be opened (the view keeps what it showed).
-  virtual bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+  // the offset, leaving the jump-back history as it is (the caller keeps
+  // it); false when no title is shown. Throws TitleOpenFailure when the
+  // title cannot be opened (the view keeps what it showed).
+  virtual bool ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                          long offset) = 0;
   // Copy mode, its first-copy flag and the Copy command (which turns copy
   // mode off when it is on).
