@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "notes/bookmark_dialog_end.h"
+#include "platform/dialog_end.h"
 #include "notes/notes_context.h"
 #include "platform/user_interface.h"
+#include "titles/title.h"
 
 namespace quorvel {
 
@@ -42,6 +43,17 @@ class AnnotationModel {
   bool Found() const { return found_; }
   platform::CEOID Id() const { return id_; }
   const std::u16string& TitleName() const { return titleName_; }
+  // The title the annotation is on among a library's titles (anything with
+  // Count() and At(i) giving a std::shared_ptr<CTitle>, as TitleCatalogue):
+  // the last one of its title name; null when none has that name.
+  template <typename Titles>
+  CTitle* FindNoteTitle(const Titles& titles) const {
+    CTitle* title = nullptr;
+    for (size_t i = 0; i < titles.Count(); ++i) {
+      if (titles.At(i)->GetName() == titleName_) title = titles.At(i).get();
+    }
+    return title;
+  }
   uint16_t Chapter() const { return chapter_; }
   // The display position the dialog starts from: the reading position, or
   // the annotation's marker.
@@ -82,8 +94,8 @@ class AnnotationModel {
   // Delete (existing annotations): asks message 146; on Yes deletes the
   // record and ends with kOk. True when it was deleted.
   bool Delete();
-  void Cancel() { end_ = BookmarkDialogEnd::kCancel; }
-  BookmarkDialogEnd End() const { return end_; }
+  void Cancel() { end_ = DialogEnd::kCancel; }
+  DialogEnd End() const { return end_; }
   // The dialog's result: 1 after OK or Delete, 2 when cancelled, 0 open.
   int Result() const;
 
@@ -104,7 +116,7 @@ class AnnotationModel {
   int line_ = 0;
   std::u16string text_;
   bool addBookmark_ = false;
-  BookmarkDialogEnd end_ = BookmarkDialogEnd::kOpen;
+  DialogEnd end_ = DialogEnd::kOpen;
 };
 
 }  // namespace quorvel

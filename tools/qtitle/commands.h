@@ -29,12 +29,20 @@ int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err);
 int CmdLayout(const Args& args, std::ostream& out, std::ostream& err);
 int CmdRender(const Args& args, std::ostream& out, std::ostream& err);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
+int CmdImport(const Args& args, std::ostream& out, std::ostream& err);
 int CmdPictures(const Args& args, std::ostream& out, std::ostream& err);
 int CmdPicture(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSend(const Args& args, std::ostream& out, std::ostream& err);
 int CmdReceive(const Args& args, std::ostream& out, std::ostream& err);
 
-// Runs a whole command line (argv without the program name).
+// The names of the commands, in the order --help lists them.
+std::vector<std::string> CommandNames();
+// Writes a command's usage ("Usage: qtitle NAME ...") to out; nothing for
+// an unknown name. What `qtitle NAME --help` prints.
+void PrintCommandUsage(const std::string& name, std::ostream& out);
+
+// Runs a whole command line (argv without the program name). Any command
+// given --help or -h prints its usage and returns 0.
 int Run(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvel::qtitle

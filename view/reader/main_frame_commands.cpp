@@ -20,7 +20,7 @@ void CMainFrame::PreviousChapterCommand() {
 void CMainFrame::NavigatorCommand() { RunNavigator(true); }
 
 void CMainFrame::RunNavigator(bool rememberPlace) {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
   if (!choice.ok) {
     OpenCommand();
@@ -44,13 +44,13 @@ void CMainFrame::JumpBackCommand() {
   if (!position) return;
   try {
     ShowPlace(position->titleName, position->chapterName, position->chapter, position->offset);
-  } catch (const TitleOpenFailure&) {
-    // Reported by the open; the chapter shown stays.
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());  // the chapter shown stays
   }
 }
 
 void CMainFrame::PropertiesCommand() {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   TitlePropertiesModel model(services_.library, static_cast<size_t>(titleIndex_));
   services_.dialogs.RunTitleProperties(model);
   if (model.End() != DialogEnd::kDeleted) return;
@@ -69,7 +69,8 @@ void CMainFrame::SendCommand() {
   titleIndex_ = index;
   try {
     OpenTitle(path);
-  } catch (const TitleOpenFailure&) {
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());
     ForgetTitle();
     OpenCommand();
     return;

@@ -13,38 +13,19 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/clipboard.h"
 #include "platform/graphics.h"
 #include "titles/annotation_source.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
 #include "titles/title.h"
+#include "titles/title_failure.h"
 #include "titles/title_lookup.h"
 
 namespace quorvel::reader {
 
-// Thrown by the frame's OpenTitle and GoToPlace when the title cannot be
-// created or opened, memory shortage included; the reason has been
-// reported to the user already. Not a std::bad_alloc: a handler for "out
-// of memory" does not catch it.
-class TitleOpenFailure : public std::runtime_error {
- public:
-  TitleOpenFailure() : std::runtime_error("the title cannot be opened") {}
-};
-
-// The clipboard, opened around each use.
-class IClipboard {
- public:
-  virtual ~IClipboard() = default;
-  // False when another program holds the clipboard.
-  virtual bool Open() = 0;
-  virtual void Close() = 0;
-  // Removes everything on the clipboard (open only).
-  virtual bool Empty() = 0;
-  // The Unicode text on the clipboard; empty when it holds none.
-  virtual std::u16string GetUnicodeText() = 0;
-  // Replaces the Unicode text; false when it cannot be put there.
-  virtual bool SetUnicodeText(std::u16string_view text) = 0;
-};
+// The clipboard service (platform/clipboard.h).
+using platform::IClipboard;
 
 // One occurrence of the search text found while a chapter was loaded.
 // Names are 8-bit, at most 31 characters.
@@ -98,10 +79,15 @@ class IReaderFrame {
   // The frame's previous chapter command: loads chapter - 1 into the view.
   virtual void PreviousChapter() = 0;
   virtual ResolvedTarget ResolveLinkTarget(const CLinkRec& link) = 0;
+  // The catalogue title at titleIndex was found changed on disk while the
+  // view read it (the user has been told): the frame opens it again or
+  // closes it. Called later, from the message loop, not from inside a load.
+  virtual void TitleChangedOnDisk(int /*titleIndex*/) {}
   // Opens the title if needed, loads the chapter into the view and goes to
   // the offset, leaving the jump-back history as it is (the caller keeps
-  // it); false when no title is shown. Throws TitleOpenFailure when the
-  // title cannot be opened (the view keeps what it showed).
+  // it); false when no title is shown. Throws TitleOpenFailure
+  // (titles/title_failure.h, not yet shown) when the title cannot be
+  // opened, memory shortage included (the view keeps what it showed).
   virtual bool ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                          long offset) = 0;
   // Copy mode, its first-copy flag and the Copy command (which turns copy
