@@ -63,6 +63,10 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   dialogs_.SetTransferServices(services_.link, services_.fs, services_.ui);
   viewWidget_->Attach(&frame_->View());
   viewWidget_->SetEmptyText(QString::fromUtf8(kNoTitleText));
+  copyModeStatus_ = new QLabel(QString::fromUtf8(kCopyModeStatusText), this);
+  copyModeStatus_->setObjectName("copyMode");
+  copyModeStatus_->setVisible(false);
+  statusBar()->addPermanentWidget(copyModeStatus_);
   BuildCommands();
   RestorePlacement();
   viewWidget_->setFocus();
@@ -180,6 +184,10 @@ void ReaderMainWindow::UpdateCommands() {
     c.action->setEnabled(status.enabled);
     if (c.action->isCheckable()) c.action->setChecked(status.checked);
   }
+  // Copy mode shows: a line in the status bar and a text cursor over the page.
+  const bool copying = frame_->CopyMode();
+  copyModeStatus_->setVisible(copying);
+  viewWidget_->ClientArea()->setCursor(copying ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 void ReaderMainWindow::StateChanged() {

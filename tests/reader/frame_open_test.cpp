@@ -4,6 +4,8 @@
 // check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/reader/frame_test_fixture.h"
 #include "view/reader/main_frame_startup.h"
 
@@ -51,14 +53,18 @@ TEST_F(FrameOpenTest, NavigatorGetsTheLastSelectionAndGoesToTheTargetItNames) {
   AddTitle(maps, "Maps.pdb");
   dialogs.navigatorAnswers = {{true, u"Index", 0, u""}, {true, u"Index", 0, u"POLE"}};
   OpenByName(u"Maps");
+  EXPECT_EQ(frame.View().PositionCount(), 0u);  // the title's first navigator is no jump
   frame.View().SetTopLine(3);
-  frame.View().PushPosition();
+  const CPositionRec left = frame.View().CurrentPosition();
   ASSERT_TRUE(RunFrameCommand(frame, kCmdGotoNavigator));
 
   EXPECT_EQ(dialogs.navigatorCalls.back(), (std::pair<int, std::u16string>{frame.TitleIndex(), u"Index"}));
-  EXPECT_EQ(frame.View().PositionCount(), 1u);  // the navigator leaves the jump-back history alone
+  // The navigator's choice is a jump: the place left goes onto the history.
+  ASSERT_EQ(frame.View().PositionCount(), 1u);
+  EXPECT_EQ(frame.View().History().Records().back(), left);
   const LaidOutChapter& c = *frame.View().Chapter();
-  EXPECT_EQ(frame.View().TopLine(), LineOfOffset(c, static_cast<long>(c.TextView().find(" north"))));
+  EXPECT_EQ(frame.View().TopLine(),
+            std::min(LineOfOffset(c, static_cast<long>(c.TextView().find(" north"))), frame.View().RangeMax()));
 }
 
 TEST_F(FrameOpenTest, RequestedFileNameIsOpenedWithoutShowingTheList) {

@@ -89,7 +89,7 @@ class ReaderWindowTest : public ::testing::Test {
     atlas.contents = {ContentsNode::Section(
       "Atlas", {ContentsNode::Chapter(0, "the ROYAL navy"), ContentsNode::Chapter(1, "Second")})};
     ContentBuilder first(4);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 120; ++i) {
       first.Paragraph();
       if (i == 50) first.Target({"far", "Far down", 1});
       first.Text("Alpha paragraph " + std::to_string(i));
@@ -241,7 +241,7 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   bar->setValue(4);
   EXPECT_EQ(View().TopLine(), 4);
   bar->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(View().TopLine(), std::max(0, View().RangeMax() - View().LinesPerPage() + 1));
+  EXPECT_EQ(View().TopLine(), View().RangeMax());  // the last line at the bottom
   EXPECT_EQ(bar->value(), View().TopLine());
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
   EXPECT_EQ(View().TopLine(), 0);
@@ -263,6 +263,66 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   EXPECT_EQ(View().TopLine(), 1 + page + 2 * lines) << "half a notch waits for the other half";
   wheel(Client(), 60);
   EXPECT_EQ(View().TopLine(), 1 + page + lines);
+}
+
+TEST_F(ReaderWindowTest, DesktopKeysPageJumpBackAndReachTheChaptersEnds) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  const int page = View().LinesPerPage() - 1;
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int top;
+  };
+  const Case cases[] = {
+      {Qt::Key_Space, Qt::NoModifier, page},     {Qt::Key_Space, Qt::ShiftModifier, 0},
+      {Qt::Key_Right, Qt::NoModifier, page},     {Qt::Key_Left, Qt::NoModifier, 0},
+      {Qt::Key_End, Qt::NoModifier, -1},         {Qt::Key_Home, Qt::NoModifier, 0},
+  };
+  for (const Case& c : cases) {
+    QTest::keyClick(Client(), c.key, c.modifiers);
+    EXPECT_EQ(View().TopLine(), c.top < 0 ? View().RangeMax() : c.top) << c.key;
+  }
+  // The range ends with the last line at the bottom of the page.
+  EXPECT_EQ(View().RangeMax(), GetLineCount(*View().Chapter()) - View().LinesPerPage());
+
+  // Alt+Left jumps back from a place gone to (as a bookmark goes).
+  View().SetTopLine(3);
+  const long left = View().GetTopOffset();
+  window->Frame().GoToPlace(u"Atlas", u"Second", 1, 0);
+  ASSERT_EQ(window->Frame().Chapter(), 1);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(Client(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(window->Frame().Chapter(), 0);
+  EXPECT_EQ(View().GetTopOffset(), left);
+}
+
+TEST_F(ReaderWindowTest, CopyModeShowsItsCheckAStatusLineAndATextCursor) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  auto* status = window->findChild<QLabel*>("copyMode");
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->isHidden());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(Client(), Qt::Key_C, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->Frame().CopyMode());
+  EXPECT_FALSE(status->isHidden());
+  EXPECT_EQ(Client()->cursor().shape(), Qt::IBeamCursor);
+  QAction* copy = nullptr;
+  for (QAction* a : window->findChildren<QAction*>()) {
+    if (a->text() == "&Copy") copy = a;
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isCheckable());
+  EXPECT_TRUE(copy->isChecked());
+  // A tap copies and ends copy mode: the signs go.
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(60, 30));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->Frame().CopyMode());
+  EXPECT_TRUE(status->isHidden());
+  EXPECT_EQ(Client()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_FALSE(copy->isChecked());
 }
 
 TEST_F(ReaderWindowTest, ScrollingOneLineMovesTheTextButNotTheHeader) {

@@ -20,8 +20,13 @@ using platform::Rect;
 
 namespace {
 
-ReaderKey KeyOf(int key) {
+// The reader's key for a key press: the arrows, the paging keys, and Space
+// (Shift+Space) for the next (previous) page; with Alt nothing (Alt+Left
+// is the frame's jump back).
+ReaderKey KeyOf(int key, Qt::KeyboardModifiers modifiers) {
+  if (modifiers & Qt::AltModifier) return ReaderKey::kOther;
   switch (key) {
+    case Qt::Key_Space: return modifiers & Qt::ShiftModifier ? ReaderKey::kPageUp : ReaderKey::kPageDown;
     case Qt::Key_Up: return ReaderKey::kUp;
     case Qt::Key_Down: return ReaderKey::kDown;
     case Qt::Key_PageUp: return ReaderKey::kPageUp;
@@ -83,7 +88,7 @@ class ReaderViewWidget::Client : public QWidget {
   void wheelEvent(QWheelEvent* event) override { owner_.OnWheel(*event); }
   void keyPressEvent(QKeyEvent* event) override {
     if (owner_.view_ == nullptr) return;
-    const ReaderKey key = KeyOf(event->key());
+    const ReaderKey key = KeyOf(event->key(), event->modifiers());
     if (key == ReaderKey::kOther) {
       QWidget::keyPressEvent(event);
       return;

@@ -40,6 +40,8 @@ void CMainFrame::OpenTitleOn(platform::IFileSystem& fs, const std::string& path)
 }
 
 void CMainFrame::ShowTitle(std::shared_ptr<CTitle> title) {
+  // The hits found belong to the title they were found in.
+  DiscardSearch();
   title_ = std::move(title);
   ShowChapter(0);
   services_.shell.SetCaption(title_->GetName());
@@ -66,7 +68,7 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
   titleIndex_ = static_cast<int>(services_.library.catalogue().AddOutsideTitle(title));
   ShowTitle(std::move(title));
   services_.dialogs.ShowTitleCover(hostPath, *title_);
-  NavigatorCommand();
+  RunNavigator(false);
   return true;
 }
 
@@ -124,7 +126,7 @@ CMainFrame::ChooseEnd CMainFrame::ChooseTitle(const std::string& requestedFileNa
       OpenTitle(path);
       view_.ClearPositions();
       services_.dialogs.ShowTitleCover(path, *title_);
-      NavigatorCommand();
+      RunNavigator(false);
       return ChooseEnd::kOpened;
     } catch (const TitleOpenFailure& e) {
       Ui().ReportError(e.what());
@@ -245,6 +247,15 @@ ResolvedTarget CMainFrame::ResolveLinkTarget(const CLinkRec& link) {
 }
 
 bool CMainFrame::GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+                           long offset) {
+  const bool remember = view_.HasChapter();
+  const CPositionRec left = view_.CurrentPosition();
+  if (!ShowPlace(titleName, chapterName, chapter, offset)) return false;
+  if (remember) view_.PushPosition(left);
+  return true;
+}
+
+bool CMainFrame::ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                            long offset) {
   if (title_ == nullptr || title_->GetName() != titleName) {
     const TitleCatalogue& catalogue = services_.library.catalogue();

@@ -116,6 +116,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // ---- the frame's own actions (the commands run these) ----
   void NextChapterCommand();
   void PreviousChapterCommand();
+  // The navigator; the chapter it chooses is a jump (the place left goes
+  // onto the jump-back history).
   void NavigatorCommand();
   void JumpBackCommand();
   // File > Open: the Open Title dialog, shown even with an empty list (its
@@ -171,6 +173,11 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
   void TitleChangedOnDisk(int titleIndex) override;
   ISearchHitSink* SearchResults() override { return search_.get(); }
+  bool ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+                 long offset) override;
+  // A jump to a place (a bookmark, an annotation, a search's or another
+  // window's choice): ShowPlace, and when the place is shown the place left
+  // goes onto the jump-back history.
   bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                  long offset) override;
 
@@ -210,6 +217,9 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // Makes title, fully open and in the catalogue at the title index, the
   // frame's title and shows its chapter 0.
   void ShowTitle(std::shared_ptr<CTitle> title);
+  // The navigator and its choice; with rememberPlace the place left goes
+  // onto the jump-back history (not for a title just opened).
+  void RunNavigator(bool rememberPlace);
   // The Open Title dialog run once; true when it ended with OK. An empty
   // list is shown only with showEmpty; listed tells whether titles were
   // listed.

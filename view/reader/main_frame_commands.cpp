@@ -17,13 +17,16 @@ void CMainFrame::PreviousChapterCommand() {
   ShowChapter(chapter_ - 1);
 }
 
-void CMainFrame::NavigatorCommand() {
+void CMainFrame::NavigatorCommand() { RunNavigator(true); }
+
+void CMainFrame::RunNavigator(bool rememberPlace) {
   if (title_ == nullptr || !CheckTitleUnchanged()) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
   // Cancelling leaves the reader where it was: on the page shown, or on
   // the chapter a title just opened shows first.
   if (!choice.ok) return;
   navigatorSelection_ = choice.selection;
+  if (rememberPlace && view_.HasChapter()) view_.PushPosition();
   ShowChapter(choice.chapter);
   const LaidOutChapter* chapter = view_.Chapter();
   if (choice.targetName.empty() || chapter == nullptr) return;
@@ -39,7 +42,7 @@ void CMainFrame::JumpBackCommand() {
   const std::optional<CPositionRec> position = view_.PopPosition();
   if (!position) return;
   try {
-    GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
+    ShowPlace(position->titleName, position->chapterName, position->chapter, position->offset);
   } catch (const TitleOpenFailure& e) {
     Ui().ReportError(e.what());  // the chapter shown stays
   }
