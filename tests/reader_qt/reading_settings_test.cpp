@@ -38,7 +38,7 @@ class ReadingSettingsTest : public ::testing::Test {
     atlas.name = "Atlas";
     atlas.contents = {maker::ContentsNode::Chapter(0, "One")};
     maker::ContentBuilder text(4);
-    for (int i = 0; i < 40; ++i) text.Paragraph().Text("Alpha paragraph " + std::to_string(i));
+    for (int i = 0; i < 120; ++i) text.Paragraph().Text("Alpha paragraph " + std::to_string(i));
     atlas.chapters.push_back(text.Finish());
     const maker::Bytes bytes = maker::WriteTitle(atlas).file;
     std::ofstream(root + "/files/My Documents/Atlas.pdb", std::ios::binary)

@@ -31,6 +31,8 @@ void CReaderView::OnSize(int width, int height) {
   if (std::max(0, TextRect().Width()) != laidOutWidth_) {
     Relayout();
   } else {
+    // The range ends where the last line sits at the bottom: it follows the height.
+    window_.SetScrollRange(0, RangeMax());
     SetTop(top_);
   }
   window_.Invalidate();
@@ -76,19 +78,19 @@ platform::Rect CReaderView::TextRect() const {
   return TextRectOf(client_, typography_.Look().geometry, GetLineHeight(typography_, window_.DeviceContext()));
 }
 
-int CReaderView::LineHeight() {
+int CReaderView::LineHeight() const {
   const int height = GetLineHeight(typography_, window_.DeviceContext());
   if (typography_.TakeMemoryShortage()) ui_.ReportError(kOutOfMemoryText);
   return std::max(1, height);
 }
 
-int CReaderView::LinesPerPage() {
+int CReaderView::LinesPerPage() const {
   const int height = std::max(0, TextRect().Height());
   if (!chapter_) return height / LineHeight();
   return LinesFitting(*chapter_, top_, height, LineHeight(), typography_.Look().geometry);
 }
 
-int CReaderView::LinePitchAt(int line) {
+int CReaderView::LinePitchAt(int line) const {
   return chapter_ ? LinePitch(*chapter_, line, LineHeight(), typography_.Look().geometry) : LineHeight();
 }
 
@@ -101,6 +103,7 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
   window_.Invalidate();
   chapter_.reset();
   hitMarks_.clear();
+  currentHit_.reset();
   copiedBands_.reset();
   // Until the new chapter is in, nothing of the previous one shows: a
   // chapter that cannot be decoded leaves an empty page, header and range.
@@ -147,7 +150,9 @@ void CReaderView::MarkHits(bool record) {
   if (search == nullptr) return;
   SearchHitPlace hit{platform::WideToAnsi(titleName_), platform::WideToAnsi(chapterName_), titleIndex_,
                      chapterIndex_, 0};
-  MarkSearchHits(*chapter_, SearchPattern(search->SearchText()), [&](uint32_t position) {
+  const std::string pattern = SearchPattern(search->SearchText());
+  hitLength_ = static_cast<uint32_t>(pattern.size() + kSearchHitCodes);
+  MarkSearchHits(*chapter_, pattern, [&](uint32_t position) {
     hitMarks_.push_back(position);
     if (!record) return;
     hit.position = position;
@@ -172,6 +177,7 @@ void CReaderView::CloseChapter() {
   frame_.ViewStateChanged();
   chapter_.reset();
   hitMarks_.clear();
+  currentHit_.reset();
   copiedBands_.reset();
   history_.Clear();
   titleIndex_ = -1;
@@ -192,7 +198,12 @@ bool CReaderView::HasQuickLinks(int kind) const {
 
 // ---- the reading position ----
 
-int CReaderView::RangeMax() const { return chapter_ ? std::max(0, GetLineCount(*chapter_) - 1) : 0; }
+int CReaderView::RangeMax() const {
+  if (!chapter_) return 0;
+  // The last top line shows the chapter's last line at the bottom of the
+  // view (a view too low for a whole line counts as one line high).
+  return LastPageTop(*chapter_, std::max(0, TextRect().Height()), LineHeight(), typography_.Look().geometry);
+}
 
 long CReaderView::GetTopOffset() const {
   if (!chapter_ || top_ >= GetLineCount(*chapter_)) return 0;
@@ -217,6 +228,24 @@ void CReaderView::GoToOffset(long offset) {
   if (!chapter_) return;
   SetTopLine(offset == -1 ? 0 : LineOfOffset(*chapter_, offset));
   if (offset > 0) keptOffset_ = offset;  // a later size change keeps this very byte in view
+}
+
+void CReaderView::ShowHit(uint32_t position) {
+  if (!chapter_) return;
+  if (std::binary_search(hitMarks_.begin(), hitMarks_.end(), position)) currentHit_ = position;
+  GoToOffset(static_cast<long>(position));
+}
+
+std::optional<platform::Rect> CReaderView::LineBandOnScreen(long offset) {
+  if (!chapter_) return std::nullopt;
+  const int line = LineOfOffset(*chapter_, offset);
+  const platform::Rect text = TextRect();
+  const int h = LineHeight();
+  if (line < top_) return std::nullopt;
+  const int y = text.top + LineTop(*chapter_, top_, line, h, typography_.Look().geometry);
+  if (y + h > text.bottom) return std::nullopt;
+  const platform::Rect window = window_.WindowRect();
+  return platform::Rect{window.left + client_.left, window.top + y, window.left + client_.right, window.top + y + h};
 }
 
 void CReaderView::ScrollLines(bool up, int count) {
@@ -259,7 +288,14 @@ void CReaderView::PreviousChapterAtEnd() {
 
 // ---- the jump-back history ----
 
-void CReaderView::PushPosition() {
+void CReaderView::PushPosition() { PushPosition(CurrentPosition()); }
+
+void CReaderView::PushPosition(CPositionRec position) {
+  history_.Push(std::move(position));
+  frame_.ViewStateChanged();
+}
+
+CPositionRec CReaderView::CurrentPosition() const {
   CPositionRec rec;
   rec.chapter = static_cast<int16_t>(chapterIndex_);
   rec.offset = static_cast<int32_t>(GetTopOffset());
@@ -269,8 +305,7 @@ void CReaderView::PushPosition() {
     rec.titleName = title->GetName();
     if (title->GetChapterNames(chapterIndex_, ignored, chapterName)) rec.chapterName = chapterName;
   }
-  history_.Push(std::move(rec));
-  frame_.ViewStateChanged();
+  return rec;
 }
 
 std::optional<CPositionRec> CReaderView::PopPosition() {
@@ -292,6 +327,7 @@ void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
       if (key == ReaderKey::kUp) key = ReaderKey::kPageUp;
     }
     switch (key) {
+      case ReaderKey::kRight:
       case ReaderKey::kPageDown:
         if (ctrl || top_ == RangeMax()) {
           NextChapter();
@@ -299,6 +335,7 @@ void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
           ScrollLines(false, LinesPerPage() - 1);
         }
         break;
+      case ReaderKey::kLeft:
       case ReaderKey::kPageUp:
         if (ctrl || top_ == 0) {
           PreviousChapterAtEnd();
@@ -320,9 +357,7 @@ void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
           ScrollLines(true, 1);
         }
         break;
-      case ReaderKey::kEnd:
-        if (chapter_) SetTopLine(LastPageTop(*chapter_, std::max(0, TextRect().Height()), LineHeight(), Look().geometry));
-        break;
+      case ReaderKey::kEnd: SetTopLine(RangeMax()); break;
       case ReaderKey::kHome: SetTopLine(0); break;
       default: break;
     }
@@ -348,17 +383,21 @@ void CReaderView::Paint(platform::IDeviceContext& dc, const platform::Rect& upda
     PaintChapterHeader(dc, header, headerText_, quickLinks_, typography_.Look().theme);
   }
   if (!chapter_) return;
-  PaintLines(typography_, *chapter_, dc, top_, TextRect(), update);
+  PaintLines(typography_, *chapter_, dc, top_, TextRect(), update, Highlights());
   if (copiedBands_) InvertBands(dc, copiedBands_->first, copiedBands_->second);
 }
 
 void CReaderView::PaintPage(platform::IDeviceContext& dc) {
   if (chapter_) {
-    PaintReaderPage(typography_, *chapter_, dc, client_, headerText_, quickLinks_, top_);
+    PaintReaderPage(typography_, *chapter_, dc, client_, headerText_, quickLinks_, top_, Highlights());
   } else {
     dc.FillSolidRect(client_, typography_.Look().theme.background);
     PaintChapterHeader(dc, HeaderRect(), headerText_, quickLinks_, typography_.Look().theme);
   }
+}
+
+render::HitHighlights CReaderView::Highlights() const {
+  return {hitMarks_, hitLength_, currentHit_.value_or(render::HitHighlights::kNoCurrent)};
 }
 
 void CReaderView::ReportOutOfMemory() {

@@ -31,7 +31,8 @@ platform::Rect TextRectOf(const platform::Rect& client, const PageGeometry& geom
 }
 
 void PaintReaderPage(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc,
-                     const platform::Rect& client, std::u16string_view chapterName, bool quickLinks, int topLine) {
+                     const platform::Rect& client, std::u16string_view chapterName, bool quickLinks, int topLine,
+                     const HitHighlights& hits) {
   const ReadingLook& look = typography.Look();
   dc.FillSolidRect(client, look.theme.background);
   PaintChapterHeader(dc,
@@ -39,7 +40,7 @@ void PaintReaderPage(Typography& typography, LaidOutChapter& chapter, platform::
                       client.top + kChapterHeaderHeight},
                      chapterName, quickLinks, look.theme);
   PaintLines(typography, chapter, dc, topLine,
-             TextRectOf(client, look.geometry, GetLineHeight(typography, dc)), client);
+             TextRectOf(client, look.geometry, GetLineHeight(typography, dc)), client, hits);
 }
 
 }  // namespace quorvel::render

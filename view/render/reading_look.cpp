@@ -109,6 +109,8 @@ Theme ThemeOf(ThemeKind kind) {
       t.link = MakeColour(0x7A, 0x3B, 0x10);
       t.hit = MakeColour(0x5B, 0x46, 0x2E);
       t.marker = t.rule = t.headerRule = MakeColour(0x6E, 0x5A, 0x42);
+      t.hitBand = MakeColour(0xE6, 0xD3, 0xA3);
+      t.currentHitBand = MakeColour(0x8A, 0x5A, 0x1E);
       break;
     case ThemeKind::kDark:
       t.background = MakeColour(0x1E, 0x1E, 0x1E);
@@ -117,6 +119,9 @@ Theme ThemeOf(ThemeKind kind) {
       t.link = MakeColour(0x8A, 0xB4, 0xF8);
       t.hit = MakeColour(0xE8, 0xC5, 0x6A);
       t.marker = t.rule = t.headerRule = MakeColour(0x9A, 0x9A, 0x9A);
+      t.hitBand = MakeColour(0x3A, 0x4A, 0x5E);
+      t.currentHitBand = MakeColour(0x8A, 0xB4, 0xF8);
+      t.currentHitText = MakeColour(0x10, 0x10, 0x10);
       break;
     case ThemeKind::kLight:
     case ThemeKind::kDesktop:
@@ -133,6 +138,15 @@ Theme DesktopTheme(Colour background, Colour text, Colour link, Colour highlight
   t.link = ReadableOn(link, background);
   t.hit = ReadableOn(highlight, background);
   t.marker = t.rule = t.headerRule = t.text;
+  t.currentHitBand = highlight;
+  t.currentHitText = ContrastRatio(platform::kWhite, highlight) >= ContrastRatio(platform::kBlack, highlight)
+                         ? platform::kWhite
+                         : platform::kBlack;
+  // A light tint of the highlight: three parts background to one of it.
+  const auto mix = [&](uint8_t (*channel)(Colour)) {
+    return static_cast<uint8_t>((3 * channel(background) + channel(highlight)) / 4);
+  };
+  t.hitBand = MakeColour(mix(platform::RedOf), mix(platform::GreenOf), mix(platform::BlueOf));
   return t;
 }
 

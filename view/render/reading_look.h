@@ -21,12 +21,16 @@ struct Theme {
   platform::Colour background = platform::kWhite;
   platform::Colour text = platform::kBlack;        // the title's default colour
   platform::Colour link = platform::kBlack;        // a followable link's text where the title gives none
-  platform::Colour hit = platform::kBlack;         // the background of reverse video (search hits)
+  platform::Colour hit = platform::kBlack;         // the background of reverse video
   platform::Colour marker = platform::kBlack;      // bullets
   platform::Colour rule = platform::kBlack;        // horizontal rules
   platform::Colour headerBackground = platform::kWhite;
   platform::Colour headerText = platform::kBlack;
   platform::Colour headerRule = platform::kBlack;
+  // Search hits: the band behind each, and the current one's band and text.
+  platform::Colour hitBand = platform::MakeColour(0xC8, 0xDD, 0xF5);
+  platform::Colour currentHitBand = platform::MakeColour(0x30, 0x8C, 0xC6);
+  platform::Colour currentHitText = platform::kWhite;
 
   bool operator==(const Theme&) const = default;
 };
