@@ -1,16 +1,9 @@
 #include "library/qt/fit_caption.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-#include <QStyle>
-#include <algorithm>
+#include "platform/qt/caption_width.h"
 
 namespace quorvel {
 
-void FitCaption(QWidget& dialog) {
-  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-  const int buttons = 4 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  dialog.setMinimumWidth(std::max(dialog.minimumWidth(), metrics.horizontalAdvance(dialog.windowTitle()) + buttons));
-}
+void FitCaption(QWidget& dialog) { platform::FitCaption(dialog); }
 
 }  // namespace quorvel
