@@ -10,6 +10,7 @@
 #include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
+#include "library/qt/fit_caption.h"
 #include "library/qt/splash_dlg.h"
 #include "platform/device_folder.h"
 #include "platform/qt/entry_guard.h"
@@ -103,6 +104,7 @@ int RunReader(const ReaderArguments& args) {
   // A title file named goes to the copy already running, if there is one.
   if (!CheckSingleCopy(guard, args.titlePath)) return 0;
 
+  FitEveryCaption();  // no dialog's caption is cut
   ReaderServices services(root);
   ReaderMainWindow window(services);
   WatchFirstFrame(window);

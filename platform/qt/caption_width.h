@@ -1,5 +1,5 @@
 // Window captions that are never cut: how wide a window must be for the
-// title bar to show its whole caption.
+// title bar to show its whole caption, and making it so.
 #pragma once
 
 #include <QWidget>
@@ -11,7 +11,10 @@ namespace quorvel::platform {
 // the window menu's icon) and its edges.
 int CaptionWidth(const QWidget& window);
 
-// Raises window's minimum width to CaptionWidth when it is less.
+// Makes window at least CaptionWidth wide: its minimum width, or, for a
+// message box (which fixes its own size from its layout when it shows), a
+// strut across its layout. Calling it again adds nothing unless the
+// caption has grown.
 void FitCaption(QWidget& window);
 
 }  // namespace quorvel::platform

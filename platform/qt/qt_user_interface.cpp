@@ -1,8 +1,6 @@
 #include "platform/qt/qt_user_interface.h"
 
-#include <QGridLayout>
 #include <QMessageBox>
-#include <QSpacerItem>
 
 #include "platform/qt/caption_width.h"
 
@@ -47,12 +45,7 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
       box.setDefaultButton(QMessageBox::Ok);
       break;
   }
-  // The box sets its own fixed size from its layout when it shows: a strut
-  // across the layout keeps it wide enough for the whole caption.
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
-                  1, grid->columnCount());
-  }
+  FitCaption(box);  // never a cut caption, whichever program shows it
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   switch (clicked != nullptr ? box.standardButton(clicked) : QMessageBox::NoButton) {

@@ -70,7 +70,7 @@ TEST(QtUserInterface, TheBoxIsWideEnoughForItsWholeCaption) {
     const char* caption;
     unsigned flags;
   } cases[] = {
-      {"Quit?", "QuorvelReader", kMbYesNo | kMbIconQuestion},
+      {"Quit?", "Quorvel Reader", kMbYesNo | kMbIconQuestion},
       {"Shelvane 1.0", "About Shelvane", kMbOk | kMbIconInformation},
       {"No.", "Title Properties of The Complete Atlas of the Northern Coasts", kMbOk},
       {"Gone.", "Error", kMbOk | kMbIconError},
