@@ -56,6 +56,14 @@ Also [the start of the book](#extras-for-the-import).
 [^added]: A footnote whose words must come through.
 )";
 
+// The words of a chapter's text, without the parameters of its codes: a
+// colour's digits (\x1F \x02 RRGGBB) and an indent's width byte (\x0E W),
+// which would join the words beside them.
+std::vector<std::string> TextWords(const std::string& json) {
+  static const std::regex codes(R"(\\u001f\\u0002[0-9A-Fa-f]{6}|\\u000e[^\\])");
+  return Words(std::regex_replace(json, codes, " "));
+}
+
 struct Chapter {
   std::string caption;
   std::string json;
@@ -80,10 +88,13 @@ std::vector<Chapter> Chapters(const std::string& pdb) {
   return chapters;
 }
 
-// Every href of the book's chapter documents, as "web ADDRESS" or "in FRAGMENT".
-std::vector<std::string> BookLinks(const std::string& epub) {
+// Every href of the book's chapter documents that leads somewhere, as "web
+// ADDRESS" or "in FRAGMENT"; those to files the book does not hold (a
+// README's link to a file beside it) are counted in elsewhere.
+std::vector<std::string> BookLinks(const std::string& epub, size_t& elsewhere) {
   const importer::EpubArchive archive = importer::EpubArchive::OpenFile(epub, {});
   std::vector<std::string> links;
+  elsewhere = 0;
   const std::regex href("<a [^>]*href=\"([^\"]*)\"");
   for (int n = 1;; ++n) {
     char name[40];
@@ -92,10 +103,14 @@ std::vector<std::string> BookLinks(const std::string& epub) {
     const std::string doc = *archive.Read(name, 1u << 24);
     for (std::sregex_iterator i(doc.begin(), doc.end(), href), e; i != e; ++i) {
       const std::string h = (*i)[1];
+      const size_t hash = h.find('#');
       if (h.find("://") != std::string::npos || h.rfind("mailto:", 0) == 0) {
         if (h.size() <= maker::kMaxLinkTitle) links.push_back("web " + std::regex_replace(h, std::regex("&amp;"), "&"));
+      } else if (const auto to = importer::ResolveArchivePath(name, h.substr(0, hash));
+                 hash != 0 && (!to || !archive.Has(*to))) {
+        ++elsewhere;
       } else {
-        links.push_back("in " + (h.find('#') == std::string::npos ? std::string() : h.substr(h.find('#') + 1)));
+        links.push_back("in " + (hash == std::string::npos ? std::string() : h.substr(hash + 1)));
       }
     }
   }
@@ -108,10 +123,7 @@ struct Source {
   const char* reader;  // pandoc's reader for it
 };
 
-// Disabled until the import keeps what it finds lost: words of the
-// googletest README (some link texts, "Bazel" once of twice) and one link
-// it keeps as text ("links to nothing in the book").
-TEST(ImportOutsideBooksTest, DISABLED_PandocBooksKeepWordsChaptersAndLinks) {
+TEST(ImportOutsideBooksTest, PandocBooksKeepWordsChaptersAndLinks) {
   if (!Shell("command -v pandoc >/dev/null 2>&1")) GTEST_SKIP() << "pandoc is not installed";
   const Source sources[] = {
       {"README", "/usr/share/doc/googletest/README.md.gz", "markdown"},
@@ -132,7 +144,10 @@ TEST(ImportOutsideBooksTest, DISABLED_PandocBooksKeepWordsChaptersAndLinks) {
     const std::string plain = (dir / "book.txt").string();
     ASSERT_TRUE(Shell("cd " + dir.string() + " && pandoc book.md -t plain -o " + plain));
     std::map<std::string, int> wanted;
-    for (const std::string& w : Words(ReadText(plain))) ++wanted[w];
+    // A list's and a note's numbers are the reader's to draw (a number
+    // code), not words of the text.
+    const std::string text = std::regex_replace(ReadText(plain), std::regex(R"((^|\n) *\[?[0-9]+[.\]])"), "$1");
+    for (const std::string& w : Words(text)) ++wanted[w];
     // The top headings, each a chapter of pandoc's EPUB.
     std::vector<std::vector<std::string>> headings;
     std::istringstream lines(ReadText(md));
@@ -149,7 +164,13 @@ TEST(ImportOutsideBooksTest, DISABLED_PandocBooksKeepWordsChaptersAndLinks) {
                         " --metadata title=\"Imported Book\" -o " + epub));
       const Result imported = RunQtitle({"import", epub, "-o", pdb});
       ASSERT_EQ(imported.code, 0) << imported.err;
-      EXPECT_EQ(imported.out.find("links to nothing"), std::string::npos) << imported.out;
+      size_t elsewhere = 0;
+      std::vector<std::string> expected = BookLinks(epub, elsewhere);
+      if (elsewhere == 0) {
+        EXPECT_EQ(imported.out.find("links to nothing"), std::string::npos) << imported.out;
+      } else {  // kept as text, and said so
+        EXPECT_NE(imported.out.find(std::to_string(elsewhere) + " links to nothing"), std::string::npos) << imported.out;
+      }
       EXPECT_NE(imported.out.find("1 pictures"), std::string::npos) << imported.out;
       EXPECT_TRUE(fs::exists(dir / platform::PictureFilePath(fs::path(pdb).filename().string())));
       const std::vector<Chapter> chapters = Chapters(pdb);
@@ -157,7 +178,7 @@ TEST(ImportOutsideBooksTest, DISABLED_PandocBooksKeepWordsChaptersAndLinks) {
       // Every word, as often as pandoc's plain text has it.
       std::map<std::string, int> got;
       for (const Chapter& c : chapters) {
-        for (const std::string& w : Words(Field(c.json, "text"))) ++got[w];
+        for (const std::string& w : TextWords(Field(c.json, "text"))) ++got[w];
         for (const std::string& w : Words(c.caption)) ++got[w];
       }
       for (const auto& [word, count] : wanted) EXPECT_GE(got[word], count) << "lost the word " << word;
@@ -200,7 +221,6 @@ TEST(ImportOutsideBooksTest, DISABLED_PandocBooksKeepWordsChaptersAndLinks) {
           links.push_back("in " + target);
         }
       }
-      std::vector<std::string> expected = BookLinks(epub);
       std::sort(links.begin(), links.end());
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(links, expected);
