@@ -4,6 +4,9 @@
 // writes the EPUB; BM_ImportEpub reads the EPUB and writes the title (the
 // maker's compression included), both between host files of one folder.
 // The import is to stay within twice the export of the same book.
+// BM_ImportEpubRead is the import without writing the title (reading the
+// EPUB and making the chapters' content streams): the rest of
+// BM_ImportEpub is the maker's compression, the same as any title's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,5 +99,18 @@ void BM_ImportEpub(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(f.epub)));
 }
 BENCHMARK(BM_ImportEpub)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportEpubRead(benchmark::State& state) {
+  KjvFiles& f = Files();
+  if (!f.error.empty()) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  size_t chapters = 0;
+  for (auto _ : state) chapters = quorvel::importer::ImportBook(f.epub, {}).title.chapters.size();
+  state.counters["chapters"] = static_cast<double>(chapters);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(f.epub)));
+}
+BENCHMARK(BM_ImportEpubRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
