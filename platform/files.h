@@ -50,6 +50,7 @@ struct FindData {
   std::string name;       // bare name, no folder
   bool isDirectory = false;
   uint64_t size = 0;
+  int64_t changeTime = 0;  // last change of the file or its status, ns since 1970; 0 where unknown
 };
 
 class IFileSystem {

@@ -34,6 +34,8 @@ int CmdPictures(const Args& args, std::ostream& out, std::ostream& err);
 int CmdPicture(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSend(const Args& args, std::ostream& out, std::ostream& err);
 int CmdReceive(const Args& args, std::ostream& out, std::ostream& err);
+int CmdIndexLibrary(const Args& args, std::ostream& out, std::ostream& err);
+int CmdSearch(const Args& args, std::ostream& out, std::ostream& err);
 
 // Runs a whole command line (argv without the program name).
 int Run(const Args& args, std::ostream& out, std::ostream& err);
