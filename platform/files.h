@@ -51,7 +51,6 @@ struct FindData {
   std::string name;       // bare name, no folder
   bool isDirectory = false;
   uint64_t size = 0;
-  int64_t changeTime = 0;  // last change of the file or its status, ns since 1970; 0 where unknown
 };
 
 // What a file is like now, to tell whether it changed since: its length,

@@ -256,7 +256,6 @@ std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string
     d.name = name;
     d.isDirectory = S_ISDIR(st.st_mode);
     d.size = d.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
-    d.changeTime = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     found.push_back(std::move(d));
   }
   ::closedir(dir);

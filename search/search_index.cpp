@@ -104,6 +104,18 @@ std::string Why(const CTitle& title, const std::string& fallback) {
   return title.LastError().empty() ? fallback : title.LastError();
 }
 
+// The name of each chapter the contents tree lists (the first place it is
+// listed, depth first), by chapter index.
+void CollectChapterNames(const ContentsList& items, std::map<int, std::u16string>& names) {
+  for (const auto& item : items) {
+    if (const CChapterInfo* c = item->AsChapter()) {
+      names.emplace(c->GetChapterIndex(), c->GetName());
+    } else if (const CSectionInfo* s = item->AsSection()) {
+      CollectChapterNames(s->GetChildren(), names);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<LibraryFile> ListLibraryFiles(platform::IFileSystem& fs, const std::vector<std::string>& folders) {
@@ -120,7 +132,11 @@ std::vector<LibraryFile> ListLibraryFiles(platform::IFileSystem& fs, const std::
     for (const platform::FindData& f : found) {
       const std::string path = folder + f.name;
       if (f.isDirectory || !IsTitleFilePath(path)) continue;
-      files.push_back({path, f.size, f.changeTime});
+      // The stamp as the titles' own change check takes it; a file gone
+      // since the listing is left out.
+      const std::optional<platform::FileStamp> stamp = fs.Stamp(path);
+      if (!stamp) continue;
+      files.push_back({path, stamp->size, static_cast<int64_t>(stamp->changeTime)});
     }
   }
   return files;
@@ -171,6 +187,13 @@ bool SearchIndex::TryOpen(std::string& why) {
       CreateSchema();
       return true;
     }
+    Statement hasMeta(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+    hasMeta.Step();
+    if (hasMeta.Int(0) == 0) {
+      why = path_ + " is another program's database, not a search index";
+      Close();
+      return false;
+    }
     Statement format(db_, "SELECT value FROM meta WHERE key = 'format'");
     if (!format.Step() || format.Text(0) != kFormat) {
       why = path_ + " is not a search index of this version";
@@ -179,10 +202,16 @@ bool SearchIndex::TryOpen(std::string& why) {
     }
     // The tables the index uses must be there and readable.
     Statement check(db_, "SELECT (SELECT count(*) FROM titles LIMIT 1), (SELECT count(*) FROM rows LIMIT 1), "
-                         "(SELECT count(*) FROM body WHERE body MATCH 'x' LIMIT 1)");
+                         "(SELECT count(*) FROM passages WHERE passages MATCH 'x' LIMIT 1)");
     check.Step();
-  } catch (const SearchIndexError& e) {
-    why = path_ + " is damaged (" + e.what() + ")";
+  } catch (const SearchIndexError&) {
+    // Another program holding it is no damage: it stays as it is.
+    const int code = sqlite3_errcode(db_) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+      Close();
+      throw SearchIndexError(path_ + " is in use by another program; try again when it is done");
+    }
+    why = path_ + " is damaged (" + sqlite3_errmsg(db_) + ")";
     Close();
     return false;
   }
@@ -212,7 +241,7 @@ void SearchIndex::CreateSchema() {
        " chapter INTEGER, chapter_name TEXT, note_id INTEGER, position INTEGER, points BLOB);"
        "CREATE INDEX rows_file ON rows(file);"
        "CREATE INDEX rows_title ON rows(title_id);"
-       "CREATE VIRTUAL TABLE body USING fts5(body, tokenize = 'unicode61 remove_diacritics 2');"
+       "CREATE VIRTUAL TABLE passages USING fts5(body, tokenize = 'unicode61 remove_diacritics 2');"
        "COMMIT;");
   Statement format(db_, "INSERT INTO meta VALUES('format', ?1)");
   format.Bind(1, std::string(kFormat)).Run();
@@ -235,17 +264,17 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
   titles.reserve(files.size());
   TitleListLookup lookup;
   for (const LibraryFile& f : files) {
-    titles.push_back(std::make_unique<CTitle>(fs, nullptr, f.path));
+    titles.push_back(std::make_unique<CTitle>(fs, f.path));
     if (titles.back()->HasDatabaseHeader()) lookup.Add(titles.back()->GetName(), titles.back()->GetTitleId());
   }
 
-  Statement deleteBody(db_, "DELETE FROM body WHERE rowid IN (SELECT id FROM rows WHERE file = ?1)");
+  Statement deleteBody(db_, "DELETE FROM passages WHERE rowid IN (SELECT id FROM rows WHERE file = ?1)");
   Statement deleteRows(db_, "DELETE FROM rows WHERE file = ?1");
   Statement deleteTitle(db_, "DELETE FROM titles WHERE file = ?1");
   Statement putTitle(db_, "INSERT OR REPLACE INTO titles VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   Statement putRow(db_, "INSERT INTO rows(kind, file, title_id, title, chapter, chapter_name, note_id, position, points)"
                         " VALUES(0, ?1, ?2, ?3, ?4, ?5, 0, 0, ?6)");
-  Statement putBody(db_, "INSERT INTO body(rowid, body) VALUES(last_insert_rowid(), ?1)");
+  Statement putBody(db_, "INSERT INTO passages(rowid, body) VALUES(last_insert_rowid(), ?1)");
   auto removeRows = [&](const std::string& file) {
     deleteBody.Bind(1, file).Run();
     deleteRows.Bind(1, file).Run();
@@ -279,6 +308,8 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
         error = Why(title, "the title cannot be read");
       } else {
         NoAnnotations none;
+        std::map<int, std::u16string> chapterNames;
+        CollectChapterNames(title.GetContents(), chapterNames);
         for (int k = 0; k < title.GetChapterCount() && error.empty(); ++k) {
           // One chapter at a time: its text goes before the next is decoded.
           const std::unique_ptr<CChapterContent> c = DecodeChapter(title, k, lookup, none);
@@ -287,8 +318,10 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
             break;
           }
           const SearchText text = MakeSearchText(c->TextView());
-          const CChapterInfo* info = title.FindChapterInfo(static_cast<uint16_t>(k));
-          const std::string chapterName = platform::Utf16ToUtf8(info ? info->GetName() : title.GetChapterCaption());
+          // As the reader names it: from the contents, else the chapter's caption.
+          const auto listed = chapterNames.find(k);
+          const std::string chapterName =
+              platform::Utf16ToUtf8(listed != chapterNames.end() ? listed->second : title.GetChapterCaption());
           putRow.Bind(1, f.path).Bind(2, titleId).Bind(3, name).Bind(4, k).Bind(5, chapterName);
           putRow.BindBlob(6, EncodePoints(text.points)).Run();
           putBody.Bind(1, text.text).Run();
@@ -363,12 +396,12 @@ bool SearchIndex::UpdateNotes(NotesContext& notes) {
   }
   Exec("BEGIN");
   try {
-    Exec("DELETE FROM body WHERE rowid IN (SELECT id FROM rows WHERE kind > 0); DELETE FROM rows WHERE kind > 0;");
+    Exec("DELETE FROM passages WHERE rowid IN (SELECT id FROM rows WHERE kind > 0); DELETE FROM rows WHERE kind > 0;");
     Statement putRow(db_, "INSERT INTO rows(kind, file, title_id, title, chapter, chapter_name, note_id, position, points)"
                           " VALUES(?1, coalesce((SELECT file FROM titles WHERE name = ?2 AND failed = 0), ''),"
                           " coalesce((SELECT title_id FROM titles WHERE name = ?2 AND failed = 0), 0),"
                           " ?2, ?3, ?4, ?5, ?6, NULL)");
-    Statement putBody(db_, "INSERT INTO body(rowid, body) VALUES(last_insert_rowid(), ?1)");
+    Statement putBody(db_, "INSERT INTO passages(rowid, body) VALUES(last_insert_rowid(), ?1)");
     for (const Note& n : found) {
       putRow.Bind(1, static_cast<int64_t>(n.kind)).Bind(2, platform::Utf16ToUtf8(n.title)).Bind(3, n.chapter);
       putRow.Bind(4, platform::Utf16ToUtf8(n.chapterName)).Bind(5, n.id).Bind(6, n.position).Run();
@@ -388,8 +421,8 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
   std::string sql =
       "SELECT h.id, h.rank, h.snip, h.marked, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name,"
       " r.note_id, r.position, r.points FROM ("
-      " SELECT rowid AS id, rank, snippet(body, 0, char(1), char(2), '...', 20) AS snip,"
-      " highlight(body, 0, char(1), char(2)) AS marked FROM body WHERE body MATCH ?1";
+      " SELECT rowid AS id, rank, snippet(passages, 0, char(1), char(2), '...', 20) AS snip,"
+      " highlight(passages, 0, char(1), char(2)) AS marked FROM passages WHERE passages MATCH ?1";
   if (options.titleId) sql += " AND rowid IN (SELECT id FROM rows WHERE title_id = ?2)";
   if (options.notesOnly) sql += " AND rowid IN (SELECT id FROM rows WHERE kind > 0)";
   sql += " ORDER BY rank LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.rank";

@@ -56,11 +56,11 @@ struct IndexSummary {
 struct LibraryFile {
   std::string path;  // device path
   uint64_t size = 0;
-  int64_t changeTime = 0;
+  int64_t changeTime = 0;  // the file's stamp (platform::FileStamp)
 };
 
-// The title files (platform IsTitleFilePath) of the given device folders,
-// in folder order; folders that cannot be listed give none.
+// The title files (IsTitleFilePath) of the given device folders, in
+// folder order, with their stamps; folders that cannot be listed give none.
 std::vector<LibraryFile> ListLibraryFiles(platform::IFileSystem& fs, const std::vector<std::string>& folders);
 
 enum class SearchKind { kChapter = 0, kAnnotation = 1, kBookmark = 2 };

@@ -35,7 +35,7 @@ class SearchCommandTest : public ::testing::Test {
     testing::WriteFile(device + "/files/My Documents/KJV.pdb",
                        Title("King James Bible", 1,
                              {"Now the word of the Lord came unto Jonah.",
-                              "\x19Caf\xE9\x1A: the Lord had prepared a great fish to swallow up Jonah."}));
+                              "\x19" "Caf\xE9\x1A: the Lord had prepared a great fish to swallow up Jonah."}));
     testing::WriteFile(device + "/files/My Documents/Other.pdb", Title("Other", 2, {"No fish here but a cafe."}));
   }
   testing::Result Search(std::vector<std::string> extra) {
@@ -86,7 +86,7 @@ TEST_F(SearchCommandTest, HitsAreRankedWithTheirDisplayPositions) {
   const size_t position = display.find("great") + 1;  // the marker at 2 comes first
   EXPECT_EQ(r.out, "[{\"title\": \"King James Bible\", \"titleId\": 1, \"file\": \"\\\\My Documents\\\\KJV.pdb\", "
                    "\"chapter\": 1, \"chapterName\": \"Jonah 2\", \"position\": " + std::to_string(position) +
-                   ", \"snippet\": \"Caf\xC3\xA9: the Lord had prepared a [great] [fish] to swallow up Jonah.\", "
+                   ", \"snippet\": \"Caf\xC3\xA9: the Lord had prepared a [great fish] to swallow up Jonah.\", "
                    "\"rank\": " + r.out.substr(r.out.find("\"rank\": ") + 8, r.out.find(", \"kind\"") - r.out.find("\"rank\": ") - 8) +
                    ", \"kind\": \"chapter\"}]\n");
 

@@ -52,7 +52,7 @@ class SearchIndexTest : public ::testing::Test {
 };
 
 TEST_F(SearchIndexTest, FindsThroughDiacriticsAndOpensAtTheHit) {
-  PutTitle("bible.pdb", "Bible", 1, {"In the beginning.", "\x19Jonah\x1A\x02" "Caf\xE9 first, and the Lord prepared a great fish to swallow up Jonah."});
+  PutTitle("bible.pdb", "Bible", 1, {"In the beginning.", "\x19Jonah\x1A\x02\x02" "Caf\xE9 first, and the Lord prepared a great fish to swallow up Jonah."});
   PutTitle("cafe.pdb", "Cafes", 2, {"A cafe by the sea, and another cafe, and a third cafe."});
   SearchIndex index(root, false);
   const IndexSummary s = Update(index);
@@ -70,9 +70,9 @@ TEST_F(SearchIndexTest, FindsThroughDiacriticsAndOpensAtTheHit) {
 
   hits = Find(index, "\"great fish\"");
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_NE(hits[0].snippet.find("[great] [fish]"), std::string::npos) << hits[0].snippet;
+  EXPECT_NE(hits[0].snippet.find("a [great fish] to"), std::string::npos) << hits[0].snippet;
   // The position is where the reader shows the phrase.
-  CTitle title(fs, nullptr, "\\My Documents\\bible.pdb");
+  CTitle title(fs, "\\My Documents\\bible.pdb");
   ASSERT_TRUE(title.Open());
   TitleListLookup lookup;
   NoAnnotations none;
@@ -152,6 +152,13 @@ TEST_F(SearchIndexTest, ASearchDbThatCannotBeUsedIsBuiltAgain) {
                       nullptr, nullptr);
          sqlite3_close(db);
        }, "not a search index of this version"},
+      {"another program's database", [&] {
+         std::filesystem::remove(root + "/search.db");
+         sqlite3* db = nullptr;
+         sqlite3_open((root + "/search.db").c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       }, "another program's database"},
       {"a link out of the device", [&] {
          std::filesystem::remove(root + "/search.db");
          std::filesystem::create_symlink(outside, root + "/search.db");

@@ -108,7 +108,6 @@ int CmdIndexLibrary(const Args& args, std::ostream& out, std::ostream& err) {
         .Field("failed", s.failed)
         .Field("bytes", static_cast<int64_t>(u.index->SizeInBytes()))
         .EndObject();
-    out << "\n";
   } else {
     out << s.titles << " titles: " << s.indexed << " indexed, " << s.removed << " removed, " << s.unchanged
         << " unchanged, " << s.failed << " failed; the index takes " << u.index->SizeInBytes() << " bytes\n";
@@ -177,7 +176,6 @@ int CmdSearch(const Args& args, std::ostream& out, std::ostream& err) {
     json.EndObject();
   }
   json.EndArray();
-  out << "\n";
   return 0;
 }
 
