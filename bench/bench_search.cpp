@@ -8,7 +8,9 @@
 // BM_SearchLibrary/N: N titles of 256 KB each (a tenth of the library the
 // target names, for the set-up time of a shared machine), a three-word
 // query and a phrase query with the first page of 20 hits and their
-// snippets (targets: each under 20 ms, the page under 50 ms).
+// snippets (targets: each under 20 ms, the page under 50 ms). The snippet
+// is cut from the highlighted chapter around its first hit (FTS5's own
+// snippet() took half a second here for words every chapter holds).
 //
 // BM_IndexUpToDate/N: Update of a device folder of N one-chapter titles
 // the index already holds, nothing changed: the folder listing, each

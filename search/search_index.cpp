@@ -99,6 +99,35 @@ std::string ShowSnippet(std::string s) {
   return s;
 }
 
+// About 20 words of the highlighted text around its first hit: a few
+// words before it, the rest after, "..." where text is left out; a marked
+// hit is never cut in two. (FTS5's own snippet weighs every window over
+// every hit, which takes long for words each chapter holds hundreds of.)
+std::string SnippetAround(const std::string& marked) {
+  constexpr int kBefore = 6, kWords = 20;
+  auto isGap = [](char c) { return c == ' ' || c == '\n'; };
+  size_t at = marked.find(kMarkOpen);
+  if (at == std::string::npos) at = 0;
+  size_t start = at;
+  for (int words = 0; start > 0;) {
+    if (isGap(marked[start - 1]) && !isGap(marked[start]) && ++words > kBefore) break;
+    --start;
+  }
+  while (start < at && isGap(marked[start])) ++start;
+  size_t end = at;
+  for (int words = kBefore; end < marked.size(); ++end) {
+    if (isGap(marked[end]) && end > 0 && !isGap(marked[end - 1]) && ++words >= kWords) break;
+  }
+  // A hit the window would cut ends with its close mark.
+  const size_t lastOpen = marked.rfind(kMarkOpen, end == 0 ? 0 : end - 1);
+  if (lastOpen != std::string::npos && lastOpen >= start) {
+    const size_t close = marked.find(kMarkClose, lastOpen);
+    if (close != std::string::npos && close >= end) end = close + 1;
+  }
+  std::string out = (start > 0 ? "..." : "") + marked.substr(start, end - start) + (end < marked.size() ? "..." : "");
+  return ShowSnippet(std::move(out));
+}
+
 // Why a title cannot be decoded, as the title said it.
 std::string Why(const CTitle& title, const std::string& fallback) {
   return title.LastError().empty() ? fallback : title.LastError();
@@ -418,45 +447,56 @@ bool SearchIndex::UpdateNotes(NotesContext& notes) {
 std::vector<SearchHit> SearchIndex::Search(const std::string& query, const SearchOptions& options,
                                            IAnnotationSource* annotations) {
   const std::string match = TranslateSearchQuery(query);
+  // The page first, by rank alone; the snippets and the hit's place only
+  // for the rows on it (computing them for every match would read every
+  // matching chapter whole).
   std::string sql =
-      "SELECT h.id, h.rank, h.snip, h.marked, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name,"
-      " r.note_id, r.position, r.points FROM ("
-      " SELECT rowid AS id, rank, snippet(passages, 0, char(1), char(2), '...', 20) AS snip,"
-      " highlight(passages, 0, char(1), char(2)) AS marked FROM passages WHERE passages MATCH ?1";
+      "SELECT h.id, h.rank, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name, r.note_id, r.position,"
+      " r.points FROM (SELECT rowid AS id, rank FROM passages WHERE passages MATCH ?1";
   if (options.titleId) sql += " AND rowid IN (SELECT id FROM rows WHERE title_id = ?2)";
   if (options.notesOnly) sql += " AND rowid IN (SELECT id FROM rows WHERE kind > 0)";
   sql += " ORDER BY rank LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.rank";
   Statement s(db_, sql.c_str());
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
+  Statement shown(db_,
+                  "SELECT highlight(passages, 0, char(1), char(2))"
+                  " FROM passages WHERE passages MATCH ?1 AND rowid = ?2");
   std::vector<SearchHit> hits;
   std::vector<AnnotationMark> marks;
-  while (true) {
+  // The translation quotes everything the index could misread; should it
+  // still refuse the expression, the user hears of the query.
+  auto step = [&](Statement& st) {
     try {
-      if (!s.Step()) break;
+      return st.Step();
     } catch (const SearchIndexError&) {
-      // The translation quotes everything the index could misread; should
-      // it still refuse the expression, the user hears of the query.
       if (std::string(sqlite3_errmsg(db_)).find("fts5") != std::string::npos) {
         throw SearchQueryError("the query cannot be understood");
       }
       throw;
     }
+  };
+  while (step(s)) {
     SearchHit h;
     h.rank = s.Real(1);
-    h.snippet = ShowSnippet(s.Text(2));
-    h.kind = static_cast<SearchKind>(s.Int(4));
-    h.title = s.Text(5);
-    h.titleId = static_cast<uint32_t>(s.Int(6));
-    h.file = s.Text(7);
-    h.chapter = static_cast<int>(s.Int(8));
-    h.chapterName = s.Text(9);
-    h.noteId = static_cast<uint32_t>(s.Int(10));
+    h.kind = static_cast<SearchKind>(s.Int(2));
+    h.title = s.Text(3);
+    h.titleId = static_cast<uint32_t>(s.Int(4));
+    h.file = s.Text(5);
+    h.chapter = static_cast<int>(s.Int(6));
+    h.chapterName = s.Text(7);
+    h.noteId = static_cast<uint32_t>(s.Int(8));
+    std::string marked;
+    shown.Bind(1, match).Bind(2, s.Int(0));
+    if (step(shown)) {
+      marked = shown.Text(0);
+      h.snippet = SnippetAround(marked);
+    }
+    shown.Reset();
     if (h.kind == SearchKind::kChapter) {
-      const std::string marked = s.Text(3);
       const size_t at = marked.find(kMarkOpen);
       const uint32_t offset = at == std::string::npos ? 0 : static_cast<uint32_t>(at);
-      h.position = DisplayPositionOf(DecodePoints(s.Text(12)), offset);
+      h.position = DisplayPositionOf(DecodePoints(s.Text(10)), offset);
       if (annotations && annotations->ReadChapterAnnotations(platform::Utf8ToUtf16(h.title),
                                                              static_cast<uint16_t>(h.chapter), marks)) {
         // Each annotation before the hit put its marker in front of it.
@@ -464,7 +504,7 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
         for (const AnnotationMark& m : marks) h.position += m.storedPosition <= static_cast<int32_t>(plain);
       }
     } else {
-      h.position = static_cast<uint32_t>(std::max<int64_t>(0, s.Int(11)));
+      h.position = static_cast<uint32_t>(std::max<int64_t>(0, s.Int(9)));
     }
     hits.push_back(std::move(h));
   }

@@ -119,6 +119,17 @@ TEST_F(SearchIndexTest, OnlyWhatChangedIsIndexedAndWhatIsGoneIsRemoved) {
   EXPECT_EQ(Find(index, "apples").size(), 1u);
 }
 
+TEST_F(SearchIndexTest, TheSnippetIsAboutTwentyWordsAroundTheHit) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += (i == 30 ? std::string("needle") : "w" + std::to_string(i)) + " ";
+  PutTitle("long.pdb", "Long", 1, {text});
+  SearchIndex index(root, false);
+  Update(index);
+  const std::vector<SearchHit> hits = Find(index, "needle");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].snippet, "...w24 w25 w26 w27 w28 w29 [needle] w31 w32 w33 w34 w35 w36 w37 w38 w39 w40 w41 w42 w43...");
+}
+
 TEST_F(SearchIndexTest, ATitleThatCannotBeDecodedIsSkippedAndCounted) {
   PutTitle("a.pdb", "Alpha", 1, {"apples"});
   dir.Write("device/files/My Documents/broken.pdb", std::string(200, 'x'));
