@@ -86,6 +86,7 @@ struct KnownTitle {
   int64_t titleId = 0;
   bool failed = false;
   std::string error;
+  std::string name;
   bool seen = false;
 };
 
@@ -282,19 +283,27 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
   summary.titles = static_cast<int>(files.size());
   std::map<std::string, KnownTitle> known;
   {
-    Statement all(db_, "SELECT file, size, change_time, title_id, failed, error FROM titles");
+    Statement all(db_, "SELECT file, size, change_time, title_id, failed, error, name FROM titles");
     while (all.Step()) {
-      known[all.Text(0)] = {all.Int(1), all.Int(2), all.Int(3), all.Int(4) != 0, all.Text(5), false};
+      known[all.Text(0)] = {all.Int(1), all.Int(2), all.Int(3), all.Int(4) != 0, all.Text(5), all.Text(6), false};
     }
   }
-  // Every title's header first: the links of each chapter are decoded
-  // against the whole library, as the reader decodes them.
-  std::vector<std::unique_ptr<CTitle>> titles;
-  titles.reserve(files.size());
+  // A file whose stamp (size, change time) is the one indexed is the file
+  // indexed, its title ID included, so its header is not read again; any
+  // other is read and indexed again. Every title goes
+  // into the lookup first: the links of each chapter are decoded against
+  // the whole library, as the reader decodes them.
+  std::vector<std::unique_ptr<CTitle>> titles(files.size());
   TitleListLookup lookup;
-  for (const LibraryFile& f : files) {
-    titles.push_back(std::make_unique<CTitle>(fs, f.path));
-    if (titles.back()->HasDatabaseHeader()) lookup.Add(titles.back()->GetName(), titles.back()->GetTitleId());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const LibraryFile& f = files[i];
+    auto it = known.find(f.path);
+    if (it != known.end() && it->second.size == static_cast<int64_t>(f.size) && it->second.changeTime == f.changeTime) {
+      if (!it->second.failed) lookup.Add(platform::Utf8ToUtf16(it->second.name), static_cast<uint32_t>(it->second.titleId));
+      continue;
+    }
+    titles[i] = std::make_unique<CTitle>(fs, f.path);
+    if (titles[i]->HasDatabaseHeader()) lookup.Add(titles[i]->GetName(), titles[i]->GetTitleId());
   }
 
   Statement deleteBody(db_, "DELETE FROM passages WHERE rowid IN (SELECT id FROM rows WHERE file = ?1)");
@@ -311,13 +320,11 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
 
   for (size_t i = 0; i < files.size(); ++i) {
     const LibraryFile& f = files[i];
-    CTitle& title = *titles[i];
-    const int64_t titleId = title.GetTitleId();
     auto it = known.find(f.path);
     if (it != known.end()) {
       KnownTitle& k = it->second;
       k.seen = true;
-      if (k.size == static_cast<int64_t>(f.size) && k.changeTime == f.changeTime && k.titleId == titleId) {
+      if (!titles[i]) {  // the stamp is the one indexed
         if (k.failed) {
           ++summary.failed;
           summary.failures.push_back(f.path + ": " + k.error);
@@ -328,6 +335,9 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
         continue;
       }
     }
+    if (!titles[i]) titles[i] = std::make_unique<CTitle>(fs, f.path);
+    CTitle& title = *titles[i];
+    const int64_t titleId = title.GetTitleId();
     const std::string name = platform::Utf16ToUtf8(title.GetName());
     std::string error;
     Exec("BEGIN");

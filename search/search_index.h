@@ -10,9 +10,10 @@
 // device folder. A device that cannot be written keeps its index in memory.
 //
 // Update brings it in step with the library: each title file is compared
-// by path, size, change time and title ID with what the index holds; only
-// new and changed titles are decoded and indexed, one transaction per
-// title; titles that are gone are removed. A title that fails to decode is
+// by path and stamp (size, change time) with what the index holds, which
+// keeps each title's ID and name; a file whose stamp is the one indexed is
+// not opened. Only new and changed titles are decoded and indexed, one
+// transaction per title; titles that are gone are removed. A title that fails to decode is
 // skipped and counted, its old rows removed. Search runs the user's query
 // (search_query.h), ranked by BM25.
 //
