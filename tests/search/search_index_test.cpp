@@ -131,7 +131,7 @@ TEST_F(SearchIndexTest, TheSnippetIsAboutTwentyWordsAroundTheHit) {
 }
 
 TEST_F(SearchIndexTest, ATitleThatCannotBeDecodedIsSkippedAndCounted) {
-  PutTitle("a.pdb", "Alpha", 1, {"apples"});
+  PutTitle("a.pdb", "Alpha", 1, {"\x19\x1A\x1F\x02" "FF0000", "apples"});  // a chapter of codes only
   dir.Write("device/files/My Documents/broken.pdb", std::string(200, 'x'));
   SearchIndex index(root, false);
   IndexSummary s = Update(index);
