@@ -21,7 +21,8 @@ using namespace quorvel::reader;
 
 // The window's first size on a desktop (the handheld's screen was 240 x 320);
 // later runs take the size and place the window had when it closed, kept in
-// the settings store's Preferences as "WindowPlacement".
+// the settings store's Preferences as "WindowPlacement" in device-independent
+// pixels (library/window_placement.h) and clamped to the screen.
 inline constexpr int kReaderWidth = 480;
 inline constexpr int kReaderHeight = 640;
 inline constexpr char16_t kWindowPlacementValue[] = u"WindowPlacement";

@@ -95,7 +95,9 @@ TEST_F(ReaderViewLinkListTest, ChosenLinkIsFollowedLikeATap) {
   view.OnHeaderCommand();
   ASSERT_EQ(frame.popups.size(), 1u);
   EXPECT_EQ(frame.popups[0].labels, (std::vector<std::u16string>{u"Chapter 1", u"Chapter 2"}));
-  EXPECT_EQ(frame.popups[0].placement, (platform::Rect{20, 46, 222, 86}));
+  // In client coordinates: the window's place on the screen (26 down) is
+  // the shell's to add, once.
+  EXPECT_EQ(frame.popups[0].placement, (platform::Rect{20, 20, 222, 60}));
   EXPECT_EQ(view.TopLine(), testing::LineOfText(view, " two"));  // target t2 inside the chapter
   EXPECT_EQ(view.PositionCount(), 1u);
 

@@ -182,7 +182,12 @@ TEST_F(NotesDialogsTest, ABookmarkInANewCategoryIsListedFollowedAndBecomesUnfile
     categories->setCurrentIndex(categories->findText("Travel"));
     auto* bookmarks = Child<QListWidget>(d, "bookmarks");
     ASSERT_EQ(bookmarks->count(), 1);
-    EXPECT_EQ(bookmarks->item(0)->text(), "Big rivers");
+    // The description, and below it the title and chapter it leads to.
+    const QStringList lines = bookmarks->item(0)->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Big rivers");
+    EXPECT_EQ(lines[1].trimmed(), QString::fromStdU16String(Bookmarks()[0].titleName + u" \u2014 " +
+                                                            Bookmarks()[0].chapterName));
     EXPECT_FALSE(Child<QPushButton>(d, "goTo")->isEnabled());
     bookmarks->setCurrentRow(0);
     EXPECT_EQ(Child<QPlainTextEdit>(d, "note")->toPlainText(), "worth a look");

@@ -52,6 +52,14 @@ class ReaderViewWidget::Client : public QWidget {
     const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     dc.FillSolidRect(update, platform::kWhite);
     if (owner_.view_ != nullptr) paintGuard_.Run([&] { owner_.view_->Paint(dc, update); });
+    if ((owner_.view_ == nullptr || !owner_.view_->HasChapter()) && !owner_.emptyText_.isEmpty()) {
+      painter.setPen(palette().color(QPalette::WindowText));
+      painter.setFont(font());
+      const int margin = 16;
+      const int top = owner_.view_ != nullptr ? owner_.view_->HeaderRect().bottom : 0;
+      painter.drawText(rect().adjusted(margin, top + margin, -margin, -margin),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, owner_.emptyText_);
+    }
   }
   void resizeEvent(QResizeEvent* event) override {
     if (owner_.view_ == nullptr) return;

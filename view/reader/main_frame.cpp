@@ -2,6 +2,7 @@
 
 #include "library/outside_title_file.h"
 #include "library/settings_store.h"
+#include "platform/code_page.h"
 #include "view/reader/text_size.h"
 
 namespace quorvel::reader {
@@ -81,10 +82,13 @@ void CMainFrame::OpenFileCommand() {
   if (const std::optional<std::string> path = services_.dialogs.ChooseTitleFile()) OpenTitleFile(*path);
 }
 
-bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex) {
+bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex,
+                                    bool showEmpty, bool* listed, const std::string& firstPath) {
   OpenTitleModel model(services_.library, requestedFileName);
   model.Initialise();
-  if (model.End() == DialogEnd::kOpen) services_.dialogs.RunOpenTitle(model);
+  model.SetFirstSelectionPath(firstPath);
+  if (listed != nullptr) *listed = !model.Items().empty();
+  if (model.End() == DialogEnd::kOpen && (showEmpty || !model.Items().empty())) services_.dialogs.RunOpenTitle(model);
   if (model.End() != DialogEnd::kOk) return false;
   path = model.ChosenPath();
   titleIndex = model.ChosenTitleIndex();
@@ -92,31 +96,46 @@ bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::s
 }
 
 bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
+  const ChooseEnd end = ChooseTitle(requestedFileName, false);
+  // Cancelling the start's list ends the program; a device without titles
+  // keeps the window, from which titles can be opened or received.
+  if (end == ChooseEnd::kCancelled && title_ == nullptr) {
+    quitRequested_ = true;
+    services_.shell.RequestQuit(0);
+  }
+  return end == ChooseEnd::kOpened;
+}
+
+CMainFrame::ChooseEnd CMainFrame::ChooseTitle(const std::string& requestedFileName, bool showEmpty,
+                                              const std::string& firstPath) {
   std::string requested = requestedFileName;
   for (;;) {
     std::string path;
     int index = -1;
-    if (!RunOpenTitleDialog(requested, path, index)) {
-      // On a desktop, cancelling goes back to the title being read; only
-      // without one does it end the program.
-      if (title_ != nullptr) {
-        KeepTitleInCatalogue();
-        return false;
-      }
-      quitRequested_ = true;
-      services_.shell.RequestQuit(0);
-      return false;
+    bool listed = false;
+    if (!RunOpenTitleDialog(requested, path, index, showEmpty, &listed, firstPath)) {
+      // On a desktop, cancelling goes back to the title being read.
+      if (title_ != nullptr) KeepTitleInCatalogue();
+      return listed ? ChooseEnd::kCancelled : ChooseEnd::kNothingListed;
     }
-    view_.ClearPositions();
+    const int previousIndex = titleIndex_;
     try {
       titleIndex_ = index;
       OpenTitle(path);
+      view_.ClearPositions();
       services_.dialogs.ShowTitleCover(path, *title_);
       NavigatorCommand();
-      return true;
+      return ChooseEnd::kOpened;
     } catch (const TitleOpenFailure& e) {
       Ui().ReportError(e.what());
-      ForgetTitle();
+      // The title being read stays (its entry in the refilled catalogue);
+      // without one there is nothing to show.
+      if (title_ != nullptr) {
+        titleIndex_ = previousIndex;
+        KeepTitleInCatalogue();
+      } else {
+        ForgetTitle();
+      }
       // The list comes back for the user to choose; choosing the same
       // file by itself again would fail again without end.
       requested.clear();
@@ -126,6 +145,7 @@ bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
 
 void CMainFrame::ForgetTitle() {
   services_.shell.StateChanged();
+  if (title_ != nullptr) services_.shell.SetCaption(platform::Utf8ToUtf16(kReaderCaption));
   title_.reset();
   titleIndex_ = -1;
   view_.CloseChapter();

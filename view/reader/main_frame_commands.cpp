@@ -20,10 +20,9 @@ void CMainFrame::PreviousChapterCommand() {
 void CMainFrame::NavigatorCommand() {
   if (title_ == nullptr || !CheckTitleUnchanged()) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
-  if (!choice.ok) {
-    OpenCommand();
-    return;
-  }
+  // Cancelling leaves the reader where it was: on the page shown, or on
+  // the chapter a title just opened shows first.
+  if (!choice.ok) return;
   navigatorSelection_ = choice.selection;
   ShowChapter(choice.chapter);
   const LaidOutChapter* chapter = view_.Chapter();
@@ -58,21 +57,10 @@ void CMainFrame::PropertiesCommand() {
 void CMainFrame::SendCommand() {
   std::string path;
   int index = -1;
-  if (!RunOpenTitleDialog(std::string(), path, index)) {
-    KeepTitleInCatalogue();
-    return;
-  }
-  view_.ClearPositions();
-  titleIndex_ = index;
-  try {
-    OpenTitle(path);
-  } catch (const TitleOpenFailure& e) {
-    Ui().ReportError(e.what());
-    ForgetTitle();
-    OpenCommand();
-    return;
-  }
-  services_.dialogs.StartTransfer(TransferMode::kSend, path);
+  const bool chosen = RunOpenTitleDialog(std::string(), path, index);
+  // The list's scan refilled the catalogue: the title shown is put back.
+  KeepTitleInCatalogue();
+  if (chosen) services_.dialogs.StartTransfer(TransferMode::kSend, path);
 }
 
 void CMainFrame::ReceiveCommand() {

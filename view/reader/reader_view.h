@@ -29,7 +29,7 @@
 namespace quorvel::reader {
 
 inline constexpr const char* kLinkedTitleNotInstalledText = "The linked title is not installed. ";  // 134
-inline constexpr const char* kReaderCaption = "QuorvelReader";
+inline constexpr const char* kReaderCaption = "Quorvel Reader";
 inline constexpr const char* kWebBrowserProgram = "\\Windows\\iexplore.exe";
 inline constexpr int kCopyFlashMilliseconds = 350;  // how long a copied paragraph shows inverted
 
@@ -151,7 +151,7 @@ class CReaderView {
   std::u16string titleName_;
   std::u16string chapterName_;
   std::u16string headerText_;
-  bool quickLinks_ = true;
+  bool quickLinks_ = false;
   bool resourceLinks_ = false;  // links of kind 2 in the loaded chapter
   int laidOutWidth_ = -1;        // the text width of the chapter's lines
   long keptOffset_ = -1;         // the place a size change keeps, until the user moves
