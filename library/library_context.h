@@ -4,6 +4,8 @@
 // and everything that looks titles up. Used from the user-interface thread.
 #pragma once
 
+#include <functional>
+
 #include "library/title_catalogue.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -28,6 +30,13 @@ class LibraryContext {
   platform::IFileSystem* hostFs() const { return hostFs_; }
   void SetHostFs(platform::IFileSystem* hostFs) { hostFs_ = hostFs; }
   TitleCatalogue& catalogue() { return catalogue_; }
+  // Told while a scan of the title folders works: with false once per file
+  // it reads, with true once when the scan ends, before the scan reports
+  // the titles it could not read. Empty: nobody is told.
+  void SetScanProgress(std::function<void(bool done)> progress) { scanProgress_ = std::move(progress); }
+  void ScanProgress(bool done) const {
+    if (scanProgress_) scanProgress_(done);
+  }
   const TitleCatalogue& catalogue() const { return catalogue_; }
 
  private:
@@ -36,6 +45,7 @@ class LibraryContext {
   platform::IUserInterface* ui_;
   platform::IFileSystem* hostFs_ = nullptr;
   TitleCatalogue catalogue_;
+  std::function<void(bool done)> scanProgress_;
 };
 
 }  // namespace quorvel

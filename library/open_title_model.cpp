@@ -22,16 +22,23 @@ void OpenTitleModel::ScanTitleFolders() {
   items_.clear();
   paths_.clear();
   context_.catalogue().Clear();
+  std::vector<std::string> failures;
   for (const std::u16string& stored : ReadTitleFolders(context_.registry())) {
     if (stored.empty()) continue;
     std::string folder = platform::Utf16ToUtf8(stored);
     if (folder.back() != '\\') folder += '\\';
-    ListFolder(folder);
+    ListFolder(folder, failures);
   }
   SortItems();
+  context_.ScanProgress(true);
+  // Reported once the scan is over, so they come after whatever showed
+  // while it worked.
+  if (platform::IUserInterface* ui = context_.ui()) {
+    for (const std::string& failure : failures) ui->ReportError(failure);
+  }
 }
 
-void OpenTitleModel::ListFolder(const std::string& folder) {
+void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::string>& failures) {
   std::vector<platform::FindData> found;
   try {
     found = context_.fs().FindFiles(folder + "*.pdb");
@@ -44,9 +51,11 @@ void OpenTitleModel::ListFolder(const std::string& folder) {
     const std::string path = folder + file.name;
     if (!IsTitleFilePath(path)) continue;
     paths_.push_back(path);
+    const bool read = catalogue.AppendTitle(path);
+    context_.ScanProgress(false);
     // A title that cannot be read is reported; the others are listed.
-    if (!catalogue.AppendTitle(path)) {
-      if (platform::IUserInterface* ui = context_.ui()) ui->ReportError(catalogue.At(paths_.size() - 1)->LastError());
+    if (!read) {
+      failures.push_back(catalogue.At(paths_.size() - 1)->LastError());
       continue;
     }
     const int data = static_cast<int>(paths_.size());

@@ -67,7 +67,9 @@ class OpenTitleModel {
   int ChosenTitleIndex() const { return chosenIndex_; }
 
  private:
-  void ListFolder(const std::string& folder);
+  // Lists folder's titles; the texts of those that cannot be read go to
+  // failures.
+  void ListFolder(const std::string& folder, std::vector<std::string>& failures);
   void SortItems();
 
   LibraryContext& context_;

@@ -1,5 +1,6 @@
 // The single-copy service: a named lock a program holds while it runs, and
-// a way to bring the window of the copy that holds it to the front.
+// a way to bring the window of the copy that holds it to the front and hand
+// it a file to open.
 #pragma once
 
 #include <string>
@@ -13,8 +14,9 @@ class ISingleCopyGuard {
   // another process holds it already.
   virtual bool Acquire(const std::string& name) = 0;
   // Finds the top-level window of another copy by its caption and brings
-  // it to the front; false when there is none.
-  virtual bool BringToFront(const std::string& caption) = 0;
+  // it to the front; false when there is none. When file (a title file's
+  // full path) is not empty, that copy opens it too.
+  virtual bool BringToFront(const std::string& caption, const std::string& file) = 0;
 };
 
 }  // namespace quorvel::platform

@@ -1,6 +1,7 @@
 #include "view/qt/reading_settings_dialog.h"
 #include "apps/reader/reader_dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -40,6 +41,14 @@ std::optional<std::string> ReaderDialogs::ChooseTitleFile() {
     titleFileFolder_ = QFileInfo(QString::fromStdString(frame_->Title()->GetPath())).absolutePath();
   }
   return quorvel::ChooseTitleFile(parent_.data(), titleFileFolder_);
+}
+
+void ReaderDialogs::RunBusy(const std::function<void()>& work) {
+  struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  } busy;
+  work();
 }
 
 void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {

@@ -1,6 +1,8 @@
 #include "apps/reader/reader_start.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -50,25 +52,76 @@ bool ParseReaderArguments(int argc, char** argv, ReaderArguments& args, std::str
   return true;
 }
 
+namespace {
+
+// The longest the start waits for the main window's first paint before it
+// goes on with the title scan.
+constexpr int kFirstPaintWaitMs = 1000;
+// How often a file handed over looks again whether it may be opened.
+constexpr int kHandedFileRetryMs = 250;
+
+// Ends loop at window's first paint.
+class FirstPaintWaiter : public QObject {
+ public:
+  explicit FirstPaintWaiter(QEventLoop& loop) : loop_(loop) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) QTimer::singleShot(0, &loop_, [this] { loop_.quit(); });
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+// Lets the window shown paint itself before the start's work, so the
+// window comes first and the work after it.
+void WaitForFirstPaint(QWidget& window) {
+  QEventLoop loop;
+  FirstPaintWaiter waiter(loop);
+  window.installEventFilter(&waiter);
+  QTimer::singleShot(kFirstPaintWaitMs, &loop, [&loop] { loop.quit(); });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  window.removeEventFilter(&waiter);
+}
+
+// Opens a title file handed over by a later copy as File > Open File does;
+// while a dialog or message of this copy is open it waits for it to close.
+void OpenHandedFile(ReaderMainWindow& window, const std::string& file) {
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kHandedFileRetryMs, &window, platform::Guarded([&window, file] { OpenHandedFile(window, file); }));
+    return;
+  }
+  window.Frame().OpenTitleFile(file);
+}
+
+}  // namespace
+
 int RunReader(const ReaderArguments& args) {
   const std::string root = platform::ChooseDeviceFolder(args.device);
   platform::DeviceFolder::Open(root);
 
   platform::SingleCopyGuard guard(root);
-  if (!CheckSingleCopy(guard)) return 0;
+  // A title file named goes to the copy already running, if there is one.
+  if (!CheckSingleCopy(guard, args.titlePath)) return 0;
 
   FitEveryCaption();  // no dialog's caption is cut
-  RunSplash();  // before the main window exists
   ReaderServices services(root);
   ReaderMainWindow window(services);
   WatchFirstFrame(window);
   window.show();
-  guard.Listen(&window);
+  guard.Listen(&window, [&window](const std::string& file) { OpenHandedFile(window, file); });
+  WaitForFirstPaint(window);
   services.TellWhenReadOnly();
 
   // The first open is an entry point too: a failure is reported and the
-  // window stays.
-  platform::Guard([&] { window.Frame().OpenStartTitle(args.titlePath, args.titleFile); });
+  // window stays. The start-up picture shows only while its title scan
+  // takes long, and is gone before the scan's reports and the title list.
+  {
+    StartupSplash splash;
+    services.library.SetScanProgress([&splash](bool done) { done ? splash.Done() : splash.Progress(); });
+    platform::Guard([&] { window.Frame().OpenStartTitle(args.titlePath, args.titleFile); });
+    services.library.SetScanProgress({});
+  }
   if (window.Frame().QuitRequested()) return 0;
   return QApplication::exec();
 }

@@ -10,7 +10,8 @@ inline constexpr const char* kReaderUsage =
     "usage: QuorvelReader [--device DIR] [TITLE-FILE]\n"
     "  --device DIR  the device folder (default: $QUORVEL_DEVICE, else ~/.local/share/quorvel/device)\n"
     "  TITLE-FILE    a title file to open: a path (with a '/', or an existing file) is read where it is;\n"
-    "                a bare name is looked for in the title folders\n";
+    "                a bare name is looked for in the title folders; with a reader already running\n"
+    "                on the device, that one opens the path and this start ends\n";
 
 struct ReaderArguments {
   std::string device;     // empty: the default device folder

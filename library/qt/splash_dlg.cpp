@@ -1,20 +1,17 @@
 #include "library/qt/splash_dlg.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 
 #include "library/library_texts.h"
-#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
 CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setFixedSize(240, 160);
-  timer_.setSingleShot(true);
-  timer_.setInterval(kSplashMilliseconds);
-  connect(&timer_, &QTimer::timeout, this, platform::Guarded([this] { accept(); }));
 }
 
 void CSplashDlg::showEvent(QShowEvent* event) {
@@ -23,8 +20,6 @@ void CSplashDlg::showEvent(QShowEvent* event) {
     move(screen->availableGeometry().center() - rect().center());
   }
   raise();
-  activateWindow();
-  timer_.start();
 }
 
 void CSplashDlg::paintEvent(QPaintEvent*) {
@@ -52,9 +47,35 @@ void CSplashDlg::paintEvent(QPaintEvent*) {
   p.drawText(QRect(0, 118, width(), 30), Qt::AlignCenter, kLibraryCaption);
 }
 
-void RunSplash() {
-  CSplashDlg splash;
-  splash.exec();
+namespace {
+
+// How often a shown picture gets its pending paints handled.
+constexpr int kRepaintMilliseconds = 50;
+
+void PaintPending() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
+
+StartupSplash::StartupSplash(int delayMs) : delayMs_(delayMs) { sinceStart_.start(); }
+
+StartupSplash::~StartupSplash() = default;
+
+void StartupSplash::Progress() {
+  if (done_) return;
+  if (!dialog_) {
+    if (sinceStart_.elapsed() < delayMs_) return;
+    dialog_ = std::make_unique<CSplashDlg>();
+    dialog_->show();
+  } else if (sincePaint_.elapsed() < kRepaintMilliseconds) {
+    return;
+  }
+  PaintPending();
+  sincePaint_.start();
+}
+
+void StartupSplash::Done() {
+  done_ = true;
+  dialog_.reset();
 }
 
 }  // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "platform/qt/caption_width.h"
+
 namespace quorvel::platform {
 
 namespace {
@@ -43,6 +45,7 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
       box.setDefaultButton(QMessageBox::Ok);
       break;
   }
+  FitCaption(box);  // never a cut caption, whichever program shows it
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   switch (clicked != nullptr ? box.standardButton(clicked) : QMessageBox::NoButton) {

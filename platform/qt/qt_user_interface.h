@@ -1,6 +1,7 @@
 // The user-interface service on Qt Widgets: each message box is a modal
 // QMessageBox over the parent window (or none), its text plain text whatever
-// it holds. A QApplication must exist.
+// it holds, the box at least as wide as its caption needs (CaptionWidth).
+// A QApplication must exist.
 #pragma once
 
 #include <QPointer>

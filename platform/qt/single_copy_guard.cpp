@@ -62,23 +62,28 @@ bool SingleCopyGuard::Acquire(const std::string& name) {
   return true;
 }
 
-bool SingleCopyGuard::BringToFront(const std::string& caption) {
+bool SingleCopyGuard::BringToFront(const std::string& caption, const std::string& file) {
   const QString path = SocketPath();
   if (path.isEmpty()) return false;
   QLocalSocket socket;
   socket.connectToServer(path);
   if (!socket.waitForConnected(kAnswerWaitMs)) return false;
-  socket.write(QByteArray::fromStdString(caption).left(kMaxLineBytes - 1) + "\n");
+  QByteArray line = QByteArray::fromStdString(caption);
+  line.truncate(line.indexOf('\t') >= 0 ? line.indexOf('\t') : line.size());  // a tab ends the caption
+  if (!file.empty()) line += '\t' + QByteArray::fromStdString(file).toPercentEncoding();
+  if (line.size() >= kMaxLineBytes) return false;  // more than any path: the holder would not answer
+  socket.write(line + "\n");
   if (!socket.waitForBytesWritten(kAnswerWaitMs)) return false;
   if (!socket.waitForReadyRead(kAnswerWaitMs)) return false;
   return socket.read(1) == "1";
 }
 
-void SingleCopyGuard::Listen(QWidget* window) {
+void SingleCopyGuard::Listen(QWidget* window, std::function<void(const std::string& file)> openFile) {
   if (!lock_ || server_) return;
   const QString path = SocketPath();
   if (path.isEmpty()) return;
   window_ = window;
+  openFile_ = std::move(openFile);
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(path);  // the lock is ours: a socket there was left by a copy that died
@@ -111,7 +116,10 @@ void SingleCopyGuard::Answer(QLocalSocket* socket) {
     socket->deleteLater();
     return;
   }
-  const QString caption = QString::fromUtf8(line.chopped(1));
+  const QByteArray body = line.chopped(1);
+  const qsizetype tab = body.indexOf('\t');
+  const QString caption = QString::fromUtf8(tab < 0 ? body : body.left(tab));
+  const std::string file = tab < 0 ? std::string() : QByteArray::fromPercentEncoding(body.mid(tab + 1)).toStdString();
   const bool found = window_ != nullptr && window_->isVisible() && window_->windowTitle() == caption;
   if (found) {
     if (window_->isMinimized()) window_->showNormal();
@@ -121,6 +129,9 @@ void SingleCopyGuard::Answer(QLocalSocket* socket) {
   socket->write(found ? "1" : "0");
   socket->flush();
   socket->disconnectFromServer();
+  if (found && !file.empty() && openFile_) {
+    QTimer::singleShot(0, window_.data(), Guarded([open = openFile_, file] { open(file); }));
+  }
 }
 
 }  // namespace quorvel::platform

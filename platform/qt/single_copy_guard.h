@@ -5,7 +5,9 @@
 // by a copy that died is taken over. The copy holding it listens on a
 // local socket (Listen); a later copy asks there for a window by caption,
 // and the holder brings its window to the front and says yes when the
-// window's caption is that one.
+// window's caption is that one. The line is the caption, then, when a file
+// is handed over, a tab and the file's path percent-encoded (so any byte of
+// a path travels); the holder opens the file only when the caption matched.
 //
 // The socket lies in $XDG_RUNTIME_DIR when that is a folder of this user
 // that no one else may enter, else in "quorvel-UID" in the temporary
@@ -23,6 +25,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +35,8 @@ namespace quorvel::platform {
 
 class SingleCopyGuard : public ISingleCopyGuard {
  public:
-  static constexpr qsizetype kMaxLineBytes = 512;  // the newline included
+  // The newline included: room for a caption and the longest path encoded.
+  static constexpr qsizetype kMaxLineBytes = 16384;
   static constexpr int kIdleCloseMs = 3000;
 
   // lockFolder must exist. idleCloseMs: how long a connection may stay
@@ -45,10 +49,12 @@ class SingleCopyGuard : public ISingleCopyGuard {
   bool Acquire(const std::string& name) override;
   // Waits a couple of seconds at most for the holder's answer; false when
   // there is no holder listening or it does not answer.
-  bool BringToFront(const std::string& caption) override;
+  bool BringToFront(const std::string& caption, const std::string& file) override;
 
-  // Only while the lock is ours: answers later copies for window.
-  void Listen(QWidget* window);
+  // Only while the lock is ours: answers later copies for window, and
+  // calls openFile (when set) with each file handed over, after the answer
+  // has gone, from the event loop.
+  void Listen(QWidget* window, std::function<void(const std::string& file)> openFile = {});
 
   // Where the socket for the name given to Acquire lies; empty when no
   // private folder could be had.
@@ -63,6 +69,7 @@ class SingleCopyGuard : public ISingleCopyGuard {
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
   QPointer<QWidget> window_;
+  std::function<void(const std::string& file)> openFile_;
 };
 
 }  // namespace quorvel::platform

@@ -141,6 +141,32 @@ TEST_F(Scan, UnreadableTitleIsReportedOnceAndSkippedAndTheOthersStayListed) {
   EXPECT_EQ(ui.shown.size(), 3u);
 }
 
+TEST_F(Scan, ProgressIsToldPerFileAndTheEndComesBeforeTheReports) {
+  fs.AddFile("\\My Documents\\A_bad.pdb", "too short");
+  AddTitle("\\My Documents\\B.pdb", "Listed");
+  AddTitle("\\Storage Card\\C.pdb", "Shown");
+  fs.AddFile("\\Storage Card\\C_fav.pdb", TitleFile("fav"));
+  SetFolders({u"\\My Documents", u"\\Storage Card"});
+
+  // What the progress saw, and how many reports had been shown by then.
+  std::vector<std::pair<bool, size_t>> told;
+  context.SetScanProgress([&](bool done) { told.emplace_back(done, ui.shown.size()); });
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  // One per title file read (the favourites file is none), then the end,
+  // with the unreadable title's report still to come.
+  const std::vector<std::pair<bool, size_t>> expected = {{false, 0}, {false, 0}, {false, 0}, {true, 0}};
+  EXPECT_EQ(told, expected);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_NE(ui.shown[0].text.find("A_bad.pdb"), std::string::npos) << ui.shown[0].text;
+
+  // An empty progress is no one's: the scan goes on as before.
+  context.SetScanProgress({});
+  m.ScanTitleFolders();
+  EXPECT_EQ(told.size(), expected.size());
+  EXPECT_EQ(ui.shown.size(), 2u);
+}
+
 TEST_F(Scan, RescanReplacesCatalogue) {
   AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
   OpenTitleModel m(context, "");

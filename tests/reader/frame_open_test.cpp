@@ -280,8 +280,9 @@ class FakeGuard : public ISingleCopyGuard {
     names.push_back(name);
     return free;
   }
-  bool BringToFront(const std::string& caption) override {
+  bool BringToFront(const std::string& caption, const std::string& file) override {
     names.push_back(caption);
+    if (!file.empty()) names.push_back(file);
     return windowShown;
   }
   bool free = true;
@@ -292,18 +293,22 @@ class FakeGuard : public ISingleCopyGuard {
 TEST(FrameSingleCopyTest, SecondCopyEndsOnlyWhenTheFirstShowsItsWindow) {
   struct Case {
     bool free, windowShown, goesOn;
+    std::string file;
     std::vector<std::string> asked;
   };
   const Case cases[] = {
-      {true, false, true, {"QuorvelReaderMutex"}},
-      {false, true, false, {"QuorvelReaderMutex", "Quorvel Reader"}},
-      {false, false, true, {"QuorvelReaderMutex", "Quorvel Reader"}},
+      {true, false, true, "", {"QuorvelReaderMutex"}},
+      {false, true, false, "", {"QuorvelReaderMutex", "Quorvel Reader"}},
+      {false, false, true, "", {"QuorvelReaderMutex", "Quorvel Reader"}},
+      // The file named goes to the copy asked, and only when there is one.
+      {false, true, false, "/home/a/Atlas.pdb", {"QuorvelReaderMutex", "Quorvel Reader", "/home/a/Atlas.pdb"}},
+      {true, false, true, "/home/a/Atlas.pdb", {"QuorvelReaderMutex"}},
   };
   for (const Case& c : cases) {
     FakeGuard guard;
     guard.free = c.free;
     guard.windowShown = c.windowShown;
-    EXPECT_EQ(CheckSingleCopy(guard), c.goesOn);
+    EXPECT_EQ(CheckSingleCopy(guard, c.file), c.goesOn);
     EXPECT_EQ(guard.names, c.asked);
   }
 }

@@ -210,16 +210,28 @@ TEST_F(PicturesWindowTest, PreferencesChangeWhatTheButtonsDo) {
   EXPECT_EQ(ReadSettingNumber(services->registry, kPreferencesSection, kActionButtonValue, 9), 0u);
 }
 
-TEST(Splash, ClosesItselfWhenItsTimerFires) {
-  CSplashDlg splash;
-  EXPECT_EQ(splash.Timer().interval(), 2000);
-  EXPECT_TRUE(splash.Timer().isSingleShot());
-  // Fired at once here: the window closes itself, accepted.
-  const_cast<QTimer&>(splash.Timer()).setInterval(0);
-  splash.show();
-  for (int i = 0; i < 200 && splash.isVisible(); ++i) QTest::qWait(5);
-  EXPECT_FALSE(splash.isVisible());
-  EXPECT_EQ(splash.result(), QDialog::Accepted);
+TEST(Splash, ShowsOnlyWhileWorkGoesOnPastTheDelayAndGoesWhenItEnds) {
+  // Work that ends within the delay shows nothing, even when told often.
+  {
+    StartupSplash splash(60000);
+    for (int i = 0; i < 100; ++i) splash.Progress();
+    EXPECT_EQ(splash.Dialog(), nullptr);
+    splash.Done();
+    EXPECT_EQ(splash.Dialog(), nullptr);
+  }
+  // Work past the delay shows the picture until it ends; after the end
+  // nothing brings it back.
+  StartupSplash splash(0);
+  splash.Progress();
+  ASSERT_NE(splash.Dialog(), nullptr);
+  EXPECT_TRUE(splash.Dialog()->isVisible());
+  EXPECT_TRUE(splash.Dialog()->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(splash.Dialog()->isModal());
+  splash.Progress();
+  splash.Done();
+  EXPECT_EQ(splash.Dialog(), nullptr);
+  splash.Progress();
+  EXPECT_EQ(splash.Dialog(), nullptr);
 }
 
 }  // namespace

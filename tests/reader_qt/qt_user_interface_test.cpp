@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTest>
 
+#include "platform/qt/caption_width.h"
 #include "platform/qt/qt_user_interface.h"
 #include "tests/reader_qt/modal_script.h"
 
@@ -56,6 +59,35 @@ TEST(QtUserInterface, EachBoxAnswersWithTheButtonChosen) {
     EXPECT_EQ(caption, "Library");
     EXPECT_EQ(icon, c.icon);
     EXPECT_EQ(defaultButton, c.defaultButton);
+  }
+}
+
+// A short text under a long caption: the box is as wide as the caption
+// needs, whatever its text and buttons need.
+TEST(QtUserInterface, TheBoxIsWideEnoughForItsWholeCaption) {
+  const struct {
+    const char* text;
+    const char* caption;
+    unsigned flags;
+  } cases[] = {
+      {"Quit?", "Quorvel Reader", kMbYesNo | kMbIconQuestion},
+      {"Shelvane 1.0", "About Shelvane", kMbOk | kMbIconInformation},
+      {"No.", "Title Properties of The Complete Atlas of the Northern Coasts", kMbOk},
+      {"Gone.", "Error", kMbOk | kMbIconError},
+  };
+  QtUserInterface ui;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    int width = 0, needed = 0;
+    testing::ModalScript<QMessageBox> script([&](QMessageBox& box) {
+      width = box.width();
+      needed = CaptionWidth(box);
+      box.reject();
+    });
+    ui.MessageBox(c.text, c.caption, c.flags);
+    ASSERT_TRUE(script.Ran());
+    EXPECT_GT(needed, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(c.caption));
+    EXPECT_GE(width, needed);
   }
 }
 

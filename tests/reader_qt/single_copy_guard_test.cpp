@@ -40,9 +40,9 @@ void AsAnotherCopy(const std::function<void()>& work) {
   other.join();
 }
 
-bool AskFromAnotherCopy(SingleCopyGuard& other, const std::string& caption) {
+bool AskFromAnotherCopy(SingleCopyGuard& other, const std::string& caption, const std::string& file = {}) {
   bool answer = false;
-  AsAnotherCopy([&] { answer = other.BringToFront(caption); });
+  AsAnotherCopy([&] { answer = other.BringToFront(caption, file); });
   return answer;
 }
 
@@ -99,6 +99,39 @@ TEST_F(SingleCopyGuardTest, TheSecondGuardFindsTheLockTakenAndTheHolderAnswersFo
   EXPECT_FALSE(AskFromAnotherCopy(second, "Atlas"));
   window.setWindowTitle("Atlas");
   EXPECT_FALSE(AskFromAnotherCopy(second, "QuorvelReader"));
+}
+
+TEST_F(SingleCopyGuardTest, TheHolderOpensTheFileHandedOverOnlyForItsCaption) {
+  SingleCopyGuard first(Device());
+  ASSERT_TRUE(first.Acquire(kReaderMutexName));
+  QWidget window;
+  window.setWindowTitle("QuorvelReader");
+  window.show();
+  std::vector<std::string> opened;
+  first.Listen(&window, [&](const std::string& file) { opened.push_back(file); });
+  SingleCopyGuard second(Device());
+  ASSERT_FALSE(second.Acquire(kReaderMutexName));
+
+  // Any byte a path may hold arrives as it was sent.
+  const std::string paths[] = {
+      "/home/a/Atlas.pdb",
+      "/home/a/tab\there\tand\nnewline.pdb",
+      "/home/a/100%25 %0A sure.pdb",
+      "/home/a/\xc3\xa9t\xc3\xa9 \xe6\x9b\xb8.pdb",
+      "/home/a/" + std::string(4000, 'n') + ".pdb",
+  };
+  for (const std::string& path : paths) {
+    opened.clear();
+    EXPECT_TRUE(AskFromAnotherCopy(second, "QuorvelReader", path));
+    QCoreApplication::processEvents();  // the open comes after the answer
+    EXPECT_EQ(opened, std::vector<std::string>{path});
+  }
+  // No file: brought forward, nothing opened. Another caption: neither.
+  opened.clear();
+  EXPECT_TRUE(AskFromAnotherCopy(second, "QuorvelReader"));
+  EXPECT_FALSE(AskFromAnotherCopy(second, "Atlas", "/home/a/Atlas.pdb"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened, std::vector<std::string>{});
 }
 
 TEST_F(SingleCopyGuardTest, TheLockIsFreeAgainWhenItsHolderEnds) {

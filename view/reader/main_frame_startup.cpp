@@ -4,9 +4,9 @@
 
 namespace quorvel::reader {
 
-bool CheckSingleCopy(ISingleCopyGuard& guard) {
+bool CheckSingleCopy(ISingleCopyGuard& guard, const std::string& titleFile) {
   if (guard.Acquire(kReaderMutexName)) return true;
-  return !guard.BringToFront(kReaderCaption);
+  return !guard.BringToFront(kReaderCaption, titleFile);
 }
 
 std::string RequestedFileName(const std::string& commandLineFile) {

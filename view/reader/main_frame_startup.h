@@ -39,9 +39,10 @@ using platform::ISingleCopyGuard;
 
 // Whether this start may go on: the lock is ours, or another copy holds it
 // but shows no window captioned "Quorvel Reader" (that copy is then left
-// alone). When that window is found it comes to the front and this start
-// ends, without a message.
-bool CheckSingleCopy(ISingleCopyGuard& guard);
+// alone). When that window is found it comes to the front, opens
+// titleFile (a full path; none when empty) and this start ends, without a
+// message.
+bool CheckSingleCopy(ISingleCopyGuard& guard, const std::string& titleFile = {});
 
 // The bare file name of a command-line argument: what follows its last
 // backslash or slash.
