@@ -317,7 +317,7 @@ class BookBuilder {
   void ReadLists(size_t t) {
     CTitle& title = *pending_[t].title;
     std::vector<std::u16string> names;
-    if (title.GetFormatVersion() < 4) {
+    if (!title.Features().listDirectory) {
       if (title.IsFavoritesList(0)) names.push_back(kFavoritesListName);
       if (title.HasListRecord()) names.push_back(u"Index");
     } else {

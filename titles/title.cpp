@@ -26,9 +26,13 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
   }
 }
 
-// Where each format keeps its phrase dictionary and tree.
-constexpr uint16_t kDictionaryRecord[] = {2, 2, 1, 1, 1};
-constexpr uint16_t kTreeRecord[] = {3, 3, 2, 2, 2};
+// Where the phrase dictionary and tree lie: first after the header record
+// when the contents have records of their own, else after the contents
+// record.
+constexpr uint16_t kDictionaryRecordFirst = 1;
+constexpr uint16_t kTreeRecordFirst = 2;
+constexpr uint16_t kDictionaryRecordAfterContents = 2;
+constexpr uint16_t kTreeRecordAfterContents = 3;
 
 // How much of a file AttachPath reads at once: the database header, the
 // record list of a title of a few hundred records and its header record.
@@ -182,7 +186,7 @@ bool CTitle::Open() {
     ComputeChapterCount(*file);
     LoadContents(*file);
     if (!indexLists_) indexLists_ = std::make_unique<IndexLists>();
-    indexLists_->Load(fs_, *file, {path_, GetFavoritesPath(), header_.format, header_.listRecord, &container_});
+    indexLists_->Load(fs_, *file, {path_, GetFavoritesPath(), header_.Features(), header_.listRecord, &container_});
     file->Close();
     return true;
   } catch (const platform::FileError& e) {
@@ -198,16 +202,16 @@ bool CTitle::Open() {
 }
 
 void CTitle::LoadTables(platform::IFile& file) {
-  const int format = header_.format;
-  std::vector<uint8_t> tree = container_.ReadRecord(file, kTreeRecord[format]);
-  dictionary_ = container_.ReadRecord(file, kDictionaryRecord[format]);
+  const bool first = header_.Features().contentsRecords;
+  std::vector<uint8_t> tree = container_.ReadRecord(file, first ? kTreeRecordFirst : kTreeRecordAfterContents);
+  dictionary_ = container_.ReadRecord(file, first ? kDictionaryRecordFirst : kDictionaryRecordAfterContents);
   decoder_ = std::make_unique<const PhraseDecoder>(std::move(tree), dictionary_);
 }
 
 void CTitle::ComputeChapterCount(platform::IFile& file) {
   const ListHeader* indexHeader = nullptr;
   indexListHeader_ = {};
-  if ((header_.format == 2 || header_.format == 3) && HasListRecord()) {
+  if (header_.Features().singleIndex && HasListRecord()) {
     if (header_.listRecord >= container_.recordCount()) {
       ThrowBadTitle(path_, "its list record " + std::to_string(header_.listRecord) + " does not exist");
     }
@@ -252,8 +256,8 @@ const IndexLists& CTitle::Lists() const {
   return indexLists_ ? *indexLists_ : empty;
 }
 
-bool CTitle::UsesIndexFirst() const { return header_.format >= 2 && (header_.flags & kIndexFirstFlag) != 0; }
+bool CTitle::UsesIndexFirst() const { return header_.Features().indexLists && (header_.flags & kIndexFirstFlag) != 0; }
 
-bool CTitle::HasListRecord() const { return header_.format >= 2 && header_.listRecord != kNoListRecord; }
+bool CTitle::HasListRecord() const { return header_.Features().indexLists && header_.listRecord != kNoListRecord; }
 
 }  // namespace quorvel

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/graphics.h"
+#include "titles/title_features.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
 #include "view/reader/jump_history.h"
@@ -141,7 +142,7 @@ class CReaderView {
   std::vector<uint32_t> hitMarks_;
   int titleIndex_ = -1;
   int chapterIndex_ = 0;
-  int formatVersion_ = 0;
+  TitleFeatures features_;  // of the shown chapter's title
   std::u16string titleName_;
   std::u16string chapterName_;
   std::u16string headerText_;
