@@ -79,8 +79,8 @@ int Advance(const ChapterItem& item, bool painting) {
 
 int AlignedStart(const CLineRec& line, int x, int band) {
   switch (line.flags & kAlignMask) {
-    case AlignCentre: return x + (band / 2 - static_cast<int>(line.width / 2));
-    case AlignRight: return x + band - static_cast<int>(line.width);
+    case kAlignCentre: return x + (band / 2 - static_cast<int>(line.width / 2));
+    case kAlignRight: return x + band - static_cast<int>(line.width);
     default: return x;
   }
 }
