@@ -112,7 +112,7 @@ struct ContentFixture {
     d.contents = {maker::ContentsNode::Section("Content", std::move(items))};
     d.chapters = streams;
     fs.AddFile("\\Content.pdb", maker::WriteTitle(d).file);
-    title = std::make_unique<CTitle>(fs, nullptr, "\\Content.pdb");
+    title = std::make_unique<CTitle>(fs, "\\Content.pdb");
     if (!title->Open()) std::fprintf(stderr, "bench title does not open: %s\n", title->LastError().c_str());
   }
   std::vector<std::string> streams;
@@ -211,7 +211,7 @@ struct ListFixture {
     out->Write(file.data(), file.size());
     out->Close();
     std::fprintf(stderr, "index bench: %zu entries, title file %zu bytes\n", kEntries, file.size());
-    title = std::make_unique<CTitle>(fs, nullptr, path);
+    title = std::make_unique<CTitle>(fs, path);
     if (!title->Open()) std::fprintf(stderr, "bench title does not open: %s\n", title->LastError().c_str());
   }
   ~ListFixture() { std::filesystem::remove(path); }

@@ -63,7 +63,7 @@ struct Fixture {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats = written.stats;
     fs.AddFile("\\Bench.pdb", written.file);
-    title = std::make_unique<quorvel::CTitle>(fs, nullptr, "\\Bench.pdb");
+    title = std::make_unique<quorvel::CTitle>(fs, "\\Bench.pdb");
     if (!title->Open()) std::fprintf(stderr, "bench title does not open: %s\n", title->LastError().c_str());
     for (size_t k = 0; k < streams.size(); ++k) {
       records.emplace_back();

@@ -109,6 +109,12 @@ class BenchFindWindow : public IFindTextWindow {
   void Destroy() override {}
 };
 
+// Answers every message box with OK, showing nothing.
+class BenchUi : public platform::IUserInterface {
+ public:
+  int MessageBox(const std::string&, const std::string&, unsigned) override { return platform::kIdOk; }
+};
+
 struct FindFixture {
   FindFixture() {
     const std::vector<std::string> paragraphs = maker::PseudoEnglishParagraphs(kTextBytes, 2718);
@@ -136,16 +142,16 @@ struct FindFixture {
   int chapters = 0;
   platform::MemoryFileSystem fs;
   platform::MemoryRegistry registry;
-  platform::SilentUserInterface ui;
-  LibraryContext library{fs, registry, &ui};
+  LibraryContext library{fs, registry, nullptr};
   platform::MemoryObjectStore store;
   NotesContext notes{store, NotesProgram::kReader};
   platform::FixedMetricsGraphics graphics;
-  Typography typography{graphics, ui};
+  Typography typography{graphics};
   BenchWindow window;
   BenchShell shell;
   BenchDialogs dialogs;
-  CMainFrame frame{{library, notes, typography, window, shell, dialogs}};
+  BenchUi ui;
+  CMainFrame frame{{library, notes, typography, window, shell, dialogs, ui}};
 };
 
 FindFixture& Fixture() {

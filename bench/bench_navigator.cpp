@@ -51,7 +51,7 @@ struct BigList {
     std::unique_ptr<platform::IFile> out = fs.Create(path);
     out->Write(file.data(), file.size());
     out->Close();
-    title = std::make_unique<CTitle>(fs, nullptr, path);
+    title = std::make_unique<CTitle>(fs, path);
     if (!title->Open()) std::fprintf(stderr, "navigator bench title does not open: %s\n", title->LastError().c_str());
   }
   ~BigList() { std::filesystem::remove(path); }

@@ -135,8 +135,7 @@ BENCHMARK(BM_LayoutChapterMeasureFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintPage(benchmark::State& state) {
   Surface surface;
-  platform::SilentUserInterface ui;
-  Typography typography(*surface.graphics, ui);
+  Typography typography(*surface.graphics);
   auto chapter = MakeChapter();
   const platform::Rect client{0, 0, 240, 320};
   LayoutChapter(*chapter, *surface.screen, TextRectOf(client).Width());
@@ -157,8 +156,7 @@ BENCHMARK(BM_PaintPage)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintPageTextFloor(benchmark::State& state) {
   Surface surface;
-  platform::SilentUserInterface ui;
-  Typography typography(*surface.graphics, ui);
+  Typography typography(*surface.graphics);
   auto chapter = MakeChapter();
   const platform::Rect client{0, 0, 240, 320};
   const platform::Rect text = TextRectOf(client);

@@ -22,16 +22,6 @@
 namespace quorvel::exporter {
 namespace {
 
-// Keeps the last message a title reports instead of showing it.
-class MessageKeeper : public platform::IUserInterface {
- public:
-  int MessageBox(const std::string& text, const std::string&, unsigned) override {
-    last = text;
-    return platform::kIdOk;
-  }
-  std::string last;
-};
-
 // Host paths use '/', device paths (and the memory file system) '\\'.
 char SeparatorOf(const std::string& path) { return path.find('\\') != std::string::npos ? '\\' : '/'; }
 
@@ -53,7 +43,6 @@ struct PendingChapter {
 
 // A title being read: the open title and its chapters' raw links.
 struct PendingTitle {
-  std::unique_ptr<MessageKeeper> ui;
   std::unique_ptr<CTitle> title;
   std::vector<PendingChapter> chapters;      // parallel to BookTitle::chapters
   std::map<uint16_t, size_t> chapterByIndex;  // chapter index k -> position
@@ -74,7 +63,7 @@ std::vector<LibraryTitle> ReadLibrary(platform::IFileSystem& fs, const std::stri
     for (const platform::FindData& f : fs.FindFiles(prefix + "*.pdb")) {
       const std::string path = prefix + f.name;
       if (f.isDirectory || EndsWith(path, "I.pdb") || EndsWith(path, "_fav.pdb")) continue;
-      CTitle title(fs, nullptr, path);
+      CTitle title(fs, path);
       if (!title.GetName().empty()) titles.push_back({title.GetName(), title.GetTitleId()});
     }
   } catch (const platform::FileError&) {
@@ -105,8 +94,7 @@ class BookBuilder {
  private:
   void ReadTitle(const std::string& path) {
     PendingTitle pending;
-    pending.ui = std::make_unique<MessageKeeper>();
-    pending.title = std::make_unique<CTitle>(fs_, pending.ui.get(), path);
+    pending.title = std::make_unique<CTitle>(fs_, path);
     CTitle& title = *pending.title;
     if (!title.Open()) throw ExportError(path + ": " + title.LastError());
     pending.name = title.GetName();
@@ -209,11 +197,10 @@ class BookBuilder {
     AnyTitleInstalled everyTitle;  // links to other titles are resolved here, not dropped
     NoAnnotations none;
     IAnnotationSource& annotations = sources_.notes ? sources_.notes->Annotations() : none;
-    pending.ui->last.clear();
     std::unique_ptr<CChapterContent> content = title.DecodeChapter(k, everyTitle, annotations);
     if (!content) {
       throw ExportError(title.GetPath() + ": chapter " + std::to_string(k) + " cannot be decoded" +
-                        (pending.ui->last.empty() ? "" : ": " + pending.ui->last));
+                        (title.LastError().empty() ? "" : ": " + title.LastError()));
     }
     BookChapter& chapter = out.chapters.emplace_back();
     chapter.index = k;

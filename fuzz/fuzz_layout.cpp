@@ -304,8 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::FixedMetricsGraphics graphics;
   const std::unique_ptr<FixedMetricsDC> context = graphics.MakeDC();
   FixedMetricsDC& dc = *context;
-  platform::SilentUserInterface ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   const int h = GetLineHeight(typography, dc);
 
   const uint32_t seed = size > used ? data[size - 1] : 0;

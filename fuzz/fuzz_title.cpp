@@ -50,7 +50,7 @@ class RunRecorder final {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quorvel::platform::MemoryFileSystem fs;
   fs.AddFile(kPath, std::vector<uint8_t>(data, data + size));
-  quorvel::CTitle title(fs, nullptr, kPath);
+  quorvel::CTitle title(fs, kPath);
   const uint32_t idBefore = title.GetTitleId();
   if (!title.Open()) {
     CHECK(!title.IsOpen() && !title.LastError().empty());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "library/dialog_end.h"
+#include "platform/dialog_end.h"
 #include "library/image_dialog_model.h"
 #include "library/picture_loader.h"
 #include "platform/user_interface.h"

@@ -15,7 +15,7 @@ class LibraryContext {
  public:
   // fs, registry and ui (may be null) must outlive the context.
   LibraryContext(platform::IFileSystem& fs, platform::IRegistry& registry, platform::IUserInterface* ui)
-      : fs_(fs), registry_(registry), ui_(ui), catalogue_(fs, ui) {}
+      : fs_(fs), registry_(registry), ui_(ui), catalogue_(fs) {}
   LibraryContext(const LibraryContext&) = delete;
   LibraryContext& operator=(const LibraryContext&) = delete;
 

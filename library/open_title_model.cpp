@@ -44,8 +44,11 @@ void OpenTitleModel::ListFolder(const std::string& folder) {
     const std::string path = folder + file.name;
     if (!IsTitleFilePath(path)) continue;
     paths_.push_back(path);
-    // A title that cannot be read was reported; the others are listed.
-    if (!catalogue.AppendTitle(path)) continue;
+    // A title that cannot be read is reported; the others are listed.
+    if (!catalogue.AppendTitle(path)) {
+      if (platform::IUserInterface* ui = context_.ui()) ui->ReportError(catalogue.At(paths_.size() - 1)->LastError());
+      continue;
+    }
     const int data = static_cast<int>(paths_.size());
     items_.push_back(OpenTitleItem{catalogue.At(paths_.size() - 1)->GetName(), data});
     // Only a title that is listed can be chosen: its path and its own

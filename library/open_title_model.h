@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "library/dialog_end.h"
+#include "platform/dialog_end.h"
 #include "library/library_context.h"
 
 namespace quorvel {

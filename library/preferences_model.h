@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "library/dialog_end.h"
+#include "platform/dialog_end.h"
 #include "platform/registry.h"
 
 namespace quorvel {

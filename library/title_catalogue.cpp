@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-TitleCatalogue::TitleCatalogue(platform::IFileSystem& fs, platform::IUserInterface* ui) : fs_(fs), ui_(ui) {}
+TitleCatalogue::TitleCatalogue(platform::IFileSystem& fs) : fs_(fs) {}
 
 void TitleCatalogue::Clear() {
   titles_.erase(titles_.begin(), titles_.begin() + static_cast<std::ptrdiff_t>(scanned_));
@@ -15,7 +15,7 @@ void TitleCatalogue::Clear() {
 }
 
 bool TitleCatalogue::AppendTitle(const std::string& path) {
-  auto title = std::make_shared<CTitle>(fs_, ui_, path);
+  auto title = std::make_shared<CTitle>(fs_, path);
   const bool read = title->HasDatabaseHeader();
   titles_.insert(titles_.begin() + static_cast<std::ptrdiff_t>(scanned_), std::move(title));
   ++scanned_;
@@ -52,12 +52,7 @@ bool TitleCatalogue::Remove(size_t index) {
 
 bool TitleCatalogue::DeleteTitleFile(size_t index) {
   if (index >= titles_.size()) return false;
-  try {
-    titles_[index]->FileSystem().Delete(titles_[index]->GetPath());
-  } catch (const platform::FileError& e) {
-    if (ui_) ui_->ReportError(e.what());
-    return false;
-  }
+  titles_[index]->FileSystem().Delete(titles_[index]->GetPath());
   return Remove(index);
 }
 

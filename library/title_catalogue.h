@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/user_interface.h"
 #include "titles/title.h"
 #include "titles/title_lookup.h"
 
@@ -38,9 +37,9 @@ class TitleCatalogue : public ITitleLookup {
   // What FindCatalogueTitle returns when no title matches.
   static constexpr uint16_t kNoTitle = 0xFFFF;
 
-  // fs and ui (may be null) must outlive the catalogue and its titles;
-  // the titles it creates may outlive the catalogue itself.
-  TitleCatalogue(platform::IFileSystem& fs, platform::IUserInterface* ui);
+  // fs must outlive the catalogue and its titles; the titles it creates
+  // may outlive the catalogue itself.
+  explicit TitleCatalogue(platform::IFileSystem& fs);
   TitleCatalogue(const TitleCatalogue&) = delete;
   TitleCatalogue& operator=(const TitleCatalogue&) = delete;
 
@@ -52,8 +51,8 @@ class TitleCatalogue : public ITitleLookup {
 
   // Creates a title for path, which reads the start of its file once, and
   // appends it to the scanned titles whether or not that read succeeded.
-  // Returns whether it did; a failure is reported once through the user
-  // interface.
+  // Returns whether it did; on a failure the entry's LastError() tells
+  // why, for the caller to show.
   bool AppendTitle(const std::string& path);
   // Adds title (a title read through a file system of its own, normally
   // the host's) after the scanned titles, in place of an entry from
@@ -75,9 +74,8 @@ class TitleCatalogue : public ITitleLookup {
   // Removes the file of the title at index (only that file: its favourites
   // and image files stay), through the file system the title reads, and,
   // when that succeeds, takes the entry out.
-  // A file error is shown with the platform's standard error report and
-  // leaves file and catalogue unchanged. Returns whether the file was
-  // removed; false too when index is not one.
+  // Returns false when index is not one. Throws platform::FileError when
+  // the file cannot be removed, leaving file and catalogue unchanged.
   bool DeleteTitleFile(size_t index);
 
   // The index of the first title that name names, or kNoTitle. "#" and a
@@ -95,11 +93,9 @@ class TitleCatalogue : public ITitleLookup {
   }
 
   platform::IFileSystem& FileSystem() const { return fs_; }
-  platform::IUserInterface* UserInterface() const { return ui_; }
 
  private:
   platform::IFileSystem& fs_;
-  platform::IUserInterface* ui_;
   // The scanned titles first ([0, scanned_)), then those from elsewhere.
   std::vector<std::shared_ptr<CTitle>> titles_;
   size_t scanned_ = 0;

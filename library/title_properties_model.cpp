@@ -23,7 +23,12 @@ bool TitlePropertiesModel::Delete() {
   platform::IUserInterface* ui = context_.ui();
   const unsigned flags = platform::kMbYesNo | platform::kMbIconQuestion | kMbDefButton2;
   if (!ui || ui->MessageBox(kDeleteTitleQuestion, kLibraryCaption, flags) != platform::kIdYes) return false;
-  removed_ = context_.catalogue().DeleteTitleFile(index_);
+  try {
+    removed_ = context_.catalogue().DeleteTitleFile(index_);
+  } catch (const platform::FileError& e) {
+    ui->ReportError(e.what());  // file and catalogue stay as they were
+    removed_ = false;
+  }
   end_ = DialogEnd::kDeleted;
   return true;
 }

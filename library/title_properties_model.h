@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "library/dialog_end.h"
+#include "platform/dialog_end.h"
 #include "library/library_context.h"
 
 namespace quorvel {

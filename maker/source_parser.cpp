@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -315,6 +316,8 @@ class Parser : private InlineContext {
       title_.introImage = readFile_(name);
     } catch (const SourceError&) {
       throw;
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception& e) {
       throw SourceError(line_, "cannot read " + name + ": " + e.what());
     }
@@ -627,6 +630,8 @@ class Parser : private InlineContext {
     try {
       png = readFile_(file);
     } catch (const SourceError&) {
+      throw;
+    } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
       throw SourceError(line, "cannot read " + file + ": " + e.what());

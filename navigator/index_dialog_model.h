@@ -53,8 +53,8 @@ class IndexDialogModel {
   // OK with chooser entry `entry` showing: in contents mode the chapter
   // chosen in the tree; in a list mode the list's selected entry (read
   // with its target). False, the dialog staying open, when there is
-  // nothing to open (no selection, an entry that cannot be read or names
-  // no chapter).
+  // nothing to open (no selection, an entry that names no chapter); an
+  // entry that cannot be read throws TitleReadFailure with the reason.
   bool ChooseChapter(int entry, uint16_t chapter);
   bool ChooseEntry(int entry, IndexListModel& list);
   const IndexChoice& Result() const { return result_; }

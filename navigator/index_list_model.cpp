@@ -7,6 +7,7 @@
 #include "navigator/index_prefix_search.h"
 #include "titles/title.h"
 #include "titles/title_error.h"
+#include "titles/title_failure.h"
 
 namespace quorvel {
 namespace {
@@ -133,7 +134,7 @@ std::optional<IndexEntry> IndexListModel::ReadSelected() {
   IndexEntry entry;
   std::shared_lock<FavoritesFileLock> shared;
   if (favorites_) shared = std::shared_lock(title_.GetFavoritesFileLock());
-  if (!title_.ReadIndexEntry(name_, selected_, nullptr, true, entry)) return std::nullopt;
+  if (!title_.ReadIndexEntry(name_, selected_, nullptr, true, entry)) throw TitleReadFailure(title_.LastError());
   return entry;
 }
 

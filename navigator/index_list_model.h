@@ -108,8 +108,9 @@ class IndexListModel {
   // For tests: whether a worker is running.
   bool WorkersIdle() const { return paint_.State() == kWorkerIdle && find_.State() == kWorkerIdle; }
 
-  // The selected entry with its target, none when nothing is selected or
-  // it cannot be read (errors reported through the title's interface).
+  // The selected entry with its target, none when nothing is selected.
+  // Throws TitleReadFailure (titles/title_failure.h) with the reason when
+  // the entry cannot be read.
   std::optional<IndexEntry> ReadSelected();
 
  private:

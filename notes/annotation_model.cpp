@@ -82,7 +82,7 @@ bool AnnotationModel::Ok() {
   CAnnotationRec::CloseDb(notes_);
   if (!written) return false;
   if (addBookmark_) WriteBookmark(position);
-  end_ = BookmarkDialogEnd::kOk;
+  end_ = DialogEnd::kOk;
   return true;
 }
 
@@ -123,17 +123,17 @@ bool AnnotationModel::Delete() {
   CAnnotationRec rec(notes_);
   const bool deleted = rec.SeekById(id_) && rec.Delete();
   CAnnotationRec::CloseDb(notes_);
-  end_ = BookmarkDialogEnd::kOk;
+  end_ = DialogEnd::kOk;
   return deleted;
 }
 
 int AnnotationModel::Result() const {
   switch (end_) {
-    case BookmarkDialogEnd::kOk:
+    case DialogEnd::kOk:
       return 1;
-    case BookmarkDialogEnd::kCancel:
+    case DialogEnd::kCancel:
       return 2;
-    case BookmarkDialogEnd::kOpen:
+    case DialogEnd::kOpen:
       break;
   }
   return 0;

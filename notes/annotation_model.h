@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "notes/bookmark_dialog_end.h"
+#include "platform/dialog_end.h"
 #include "notes/notes_context.h"
 #include "platform/user_interface.h"
 
@@ -82,8 +82,8 @@ class AnnotationModel {
   // Delete (existing annotations): asks message 146; on Yes deletes the
   // record and ends with kOk. True when it was deleted.
   bool Delete();
-  void Cancel() { end_ = BookmarkDialogEnd::kCancel; }
-  BookmarkDialogEnd End() const { return end_; }
+  void Cancel() { end_ = DialogEnd::kCancel; }
+  DialogEnd End() const { return end_; }
   // The dialog's result: 1 after OK or Delete, 2 when cancelled, 0 open.
   int Result() const;
 
@@ -104,7 +104,7 @@ class AnnotationModel {
   int line_ = 0;
   std::u16string text_;
   bool addBookmark_ = false;
-  BookmarkDialogEnd end_ = BookmarkDialogEnd::kOpen;
+  DialogEnd end_ = DialogEnd::kOpen;
 };
 
 }  // namespace quorvel

@@ -62,7 +62,7 @@ bool AddBookmarkModel::Ok() {
   }
   const BookmarkItemList::Item* selected = categories_.Selected();
   category_ = selected ? selected->value : 0;
-  end_ = BookmarkDialogEnd::kOk;
+  end_ = DialogEnd::kOk;
   return true;
 }
 

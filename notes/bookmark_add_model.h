@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "notes/bookmark_dialog_end.h"
+#include "platform/dialog_end.h"
 #include "notes/bookmark_item_list.h"
 #include "notes/category_list_model.h"
 #include "notes/notes_context.h"
@@ -55,8 +55,8 @@ class AddBookmarkModel {
   // OK: with an empty description shows message 144 and stays open
   // (false); otherwise takes the selected category and ends with kOk.
   bool Ok();
-  void Cancel() { end_ = BookmarkDialogEnd::kCancel; }
-  BookmarkDialogEnd End() const { return end_; }
+  void Cancel() { end_ = DialogEnd::kCancel; }
+  DialogEnd End() const { return end_; }
 
  private:
   void Fill();
@@ -70,7 +70,7 @@ class AddBookmarkModel {
   std::u16string description_;
   std::u16string note_;
   int32_t category_ = 0;
-  BookmarkDialogEnd end_ = BookmarkDialogEnd::kOpen;
+  DialogEnd end_ = DialogEnd::kOpen;
 };
 
 }  // namespace quorvel

@@ -14,7 +14,8 @@ class IBookmarkFrame {
   // Goes to the place: the title found by its exact name (the open one, or
   // a catalogue title, which is opened), the chapter shown and scrolled to
   // offset. False when no title of that name is known; a title that cannot
-  // be opened may throw the frame's exception.
+  // be opened throws TitleOpenFailure (titles/title_failure.h) with the
+  // reason, not yet shown.
   virtual bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                          long offset) = 0;
   // Clears the reader view's jump-back history.

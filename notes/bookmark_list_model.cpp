@@ -5,6 +5,7 @@
 #include "notes/bookmark_rec.h"
 #include "notes/bookmark_texts.h"
 #include "notes/category_drop_down.h"
+#include "titles/title_failure.h"
 
 namespace quorvel {
 
@@ -79,9 +80,15 @@ bool BookmarksModel::GoTo() {
   CBookmarkRec rec(notes_);
   const bool found = rec.SeekById(static_cast<CEOID>(SelectedId()));
   CBookmarkRec::CloseDb(notes_);
-  if (!found || !frame_.GoToPlace(rec.titleName, rec.chapterName, rec.chapter, rec.position)) return false;
+  if (!found) return false;
+  try {
+    if (!frame_.GoToPlace(rec.titleName, rec.chapterName, rec.chapter, rec.position)) return false;
+  } catch (const TitleOpenFailure& e) {
+    ui_.ReportError(e.what());  // the dialog stays, the reader shows what it showed
+    return false;
+  }
   frame_.ClearPositions();
-  end_ = BookmarkDialogEnd::kOk;
+  end_ = DialogEnd::kOk;
   return true;
 }
 
@@ -113,7 +120,7 @@ bool BookmarksModel::Edit(const std::function<void(AddBookmarkModel&)>& run) {
   AddBookmarkModel edit(notes_, ui_, id);
   run(edit);
   bool written = false;
-  if (edit.End() == BookmarkDialogEnd::kOk && CBookmarkRec::OpenDb(notes_)) {
+  if (edit.End() == DialogEnd::kOk && CBookmarkRec::OpenDb(notes_)) {
     if (rec.SeekById(id)) {
       rec.description = edit.Description();
       rec.note = edit.Note();

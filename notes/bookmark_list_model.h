@@ -11,7 +11,7 @@
 #include <string>
 
 #include "notes/bookmark_add_model.h"
-#include "notes/bookmark_dialog_end.h"
+#include "platform/dialog_end.h"
 #include "notes/bookmark_frame.h"
 #include "notes/bookmark_item_list.h"
 #include "notes/notes_context.h"
@@ -53,7 +53,8 @@ class BookmarksModel {
   // Go To (also a double tap): goes to the selected bookmark's place; on
   // success clears the jump-back history and ends with kOk. False, the
   // dialog staying open, when there is no selection, the bookmark has gone
-  // or the frame cannot go there. The frame's exceptions pass through.
+  // or the frame cannot go there; a title that cannot be opened is shown
+  // once (the reason) and the dialog stays.
   bool GoTo();
   // Asks message 132; unless the answer is No deletes the selected
   // bookmark and lists again. True when it was deleted.
@@ -65,8 +66,8 @@ class BookmarksModel {
   bool Edit(const std::function<void(AddBookmarkModel&)>& run);
 
   // "Close" (the dialog's OK button).
-  void Close() { end_ = BookmarkDialogEnd::kOk; }
-  BookmarkDialogEnd End() const { return end_; }
+  void Close() { end_ = DialogEnd::kOk; }
+  DialogEnd End() const { return end_; }
 
  private:
   // Refills the list with the category filter's value, then shows the note.
@@ -82,7 +83,7 @@ class BookmarksModel {
   BookmarkItemList categoryFilter_;
   BookmarkItemList bookmarks_;
   std::u16string note_;
-  BookmarkDialogEnd end_ = BookmarkDialogEnd::kOpen;
+  DialogEnd end_ = DialogEnd::kOpen;
 };
 
 }  // namespace quorvel

@@ -111,4 +111,12 @@ bool DeviceFileSystem::IsPlainFile(const std::string& path) {
 
 std::string DeviceFileSystem::Identify(const std::string& path) { return posix::Identify(HostPath(path)); }
 
+std::optional<FileStamp> DeviceFileSystem::Stamp(const std::string& path) {
+  try {
+    return posix::Stamp(HostPath(path));
+  } catch (const FileError&) {
+    return std::nullopt;  // a path the device cannot name reaches no file
+  }
+}
+
 }  // namespace quorvel::platform

@@ -40,6 +40,7 @@ class DeviceFileSystem : public IFileSystem {
   bool Exists(const std::string& path) override;
   bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
 
   // The host path a device path maps to (see MapDevicePath).
   std::string HostPath(const std::string& devicePath) const;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,17 @@ struct FindData {
   std::string name;       // bare name, no folder
   bool isDirectory = false;
   uint64_t size = 0;
+};
+
+// What a file is like now, to tell whether it changed since: its length,
+// when its content or entry last changed, and which file the path reaches.
+// Two stamps of one path are equal while nobody wrote, truncated, replaced
+// or renamed over the file.
+struct FileStamp {
+  uint64_t size = 0;
+  uint64_t changeTime = 0;  // nanoseconds on a disk; a change count in memory
+  uint64_t node = 0;        // the file's identity (inode), 0 where there is none
+  bool operator==(const FileStamp&) const = default;
 };
 
 class IFileSystem {
@@ -107,6 +119,9 @@ class IFileSystem {
   // folder (through links, or spelled in another case) give the same key,
   // different entries different keys. Empty when nothing is there.
   virtual std::string Identify(const std::string& path) = 0;
+  // The stamp of the file at path; none when no file is there (nothing, a
+  // folder, or an entry that cannot be examined). Throws nothing.
+  virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
 };
 
 // Reads a whole file into memory. Throws FileError.

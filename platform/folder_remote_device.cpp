@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <new>
 #include <stdexcept>
 
 #include "platform/device_folder.h"
@@ -30,6 +31,8 @@ bool FolderRemoteDevice::Connect(std::string* why) {
   }
   try {
     connection_ = std::make_unique<Connection>(DeviceFolder::Open(root_));
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     if (why) *why = e.what();
     return false;

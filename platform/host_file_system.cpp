@@ -324,6 +324,18 @@ std::string Identify(const std::string& hostPath) {
   return std::to_string(static_cast<uint64_t>(st.st_dev)) + ":" + std::to_string(static_cast<uint64_t>(st.st_ino));
 }
 
+std::optional<FileStamp> Stamp(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+  };
+  // The later of the content's and the entry's change: a file written in
+  // place and a file renamed over the path both move it.
+  return FileStamp{static_cast<uint64_t>(st.st_size), std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)),
+                   static_cast<uint64_t>(st.st_ino)};
+}
+
 }  // namespace posix
 
 std::unique_ptr<IFile> HostFileSystem::OpenRead(const std::string& path) {
@@ -369,5 +381,7 @@ bool HostFileSystem::Exists(const std::string& path) { return posix::Exists(path
 bool HostFileSystem::IsPlainFile(const std::string& path) { return posix::IsPlainFile(path); }
 
 std::string HostFileSystem::Identify(const std::string& path) { return posix::Identify(path); }
+
+std::optional<FileStamp> HostFileSystem::Stamp(const std::string& path) { return posix::Stamp(path); }
 
 }  // namespace quorvel::platform

@@ -85,6 +85,8 @@ bool IsPlainFile(const std::string& hostPath);
 // "device:inode" of what hostPath reaches (links followed); empty when
 // nothing is there.
 std::string Identify(const std::string& hostPath);
+// The stamp of the regular file at hostPath (links followed), or none.
+std::optional<FileStamp> Stamp(const std::string& hostPath);
 }  // namespace posix
 
 class HostFileSystem : public IFileSystem {
@@ -104,6 +106,7 @@ class HostFileSystem : public IFileSystem {
   bool Exists(const std::string& path) override;
   bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 
 }  // namespace quorvel::platform

@@ -11,10 +11,19 @@ namespace quorvel::platform {
 
 namespace {
 
+// A file's bytes and what its stamp tells: the change count when they last
+// changed and the file's own number (a file put in place of another has
+// another).
+struct FileData {
+  std::vector<uint8_t> bytes;
+  uint64_t changeTime = 0;
+  uint64_t node = 0;
+};
+
 struct Node {
   std::string name;
   bool isDirectory = false;
-  std::shared_ptr<std::vector<uint8_t>> data;  // files only
+  std::shared_ptr<FileData> data;  // files only
   std::vector<std::unique_ptr<Node>> children;  // folders only
 };
 
@@ -35,6 +44,16 @@ Node* Child(Node& folder, const std::string& name) {
 struct MemoryFileSystem::State {
   mutable std::mutex mu;
   Node root{"", true, nullptr, {}};
+  uint64_t clock = 0;  // counts changes and files made, for the stamps
+
+  // Notes a change of data's bytes (mu held).
+  void Touch(FileData& data) { data.changeTime = ++clock; }
+  std::shared_ptr<FileData> NewData() {
+    auto data = std::make_shared<FileData>();
+    data->node = ++clock;
+    data->changeTime = clock;
+    return data;
+  }
 
   Node* Find(const std::vector<std::string>& names) {
     Node* node = &root;
@@ -58,7 +77,7 @@ struct MemoryFileSystem::State {
     auto node = std::make_unique<Node>();
     node->name = name;
     node->isDirectory = isDirectory;
-    if (!isDirectory) node->data = std::make_shared<std::vector<uint8_t>>();
+    if (!isDirectory) node->data = NewData();
     folder.children.push_back(std::move(node));
     return *folder.children.back();
   }
@@ -78,7 +97,7 @@ using State = MemoryFileSystem::State;
 
 class MemoryFile : public IFile {
  public:
-  MemoryFile(std::shared_ptr<State> state, std::shared_ptr<std::vector<uint8_t>> data,
+  MemoryFile(std::shared_ptr<State> state, std::shared_ptr<FileData> data,
              std::string path, bool writable)
       : state_(std::move(state)), data_(std::move(data)), path_(std::move(path)),
         writable_(writable) {}
@@ -91,9 +110,9 @@ class MemoryFile : public IFile {
   size_t Read(void* buf, size_t n) override {
     CheckOpen();
     std::lock_guard<std::mutex> lock(state_->mu);
-    if (pos_ >= data_->size()) return 0;
-    const size_t got = static_cast<size_t>(std::min<uint64_t>(n, data_->size() - pos_));
-    if (got) std::memcpy(buf, data_->data() + pos_, got);
+    if (pos_ >= data_->bytes.size()) return 0;
+    const size_t got = static_cast<size_t>(std::min<uint64_t>(n, data_->bytes.size() - pos_));
+    if (got) std::memcpy(buf, data_->bytes.data() + pos_, got);
     pos_ += got;
     return got;
   }
@@ -105,15 +124,16 @@ class MemoryFile : public IFile {
     std::lock_guard<std::mutex> lock(state_->mu);
     if (pos_ > SIZE_MAX - n) throw FileError(FileErrorCause::kDiskFull, path_);
     const size_t end = static_cast<size_t>(pos_) + n;
-    if (end > data_->size()) data_->resize(end);
-    std::memcpy(data_->data() + pos_, buf, n);
+    if (end > data_->bytes.size()) data_->bytes.resize(end);
+    std::memcpy(data_->bytes.data() + pos_, buf, n);
+    state_->Touch(*data_);
     pos_ = end;
   }
 
   uint64_t GetLength() override {
     CheckOpen();
     std::lock_guard<std::mutex> lock(state_->mu);
-    return data_->size();
+    return data_->bytes.size();
   }
 
   void Close() override {
@@ -127,7 +147,7 @@ class MemoryFile : public IFile {
   }
 
   std::shared_ptr<State> state_;
-  std::shared_ptr<std::vector<uint8_t>> data_;
+  std::shared_ptr<FileData> data_;
   std::string path_;
   bool writable_;
   bool closed_ = false;
@@ -171,7 +191,8 @@ std::unique_ptr<IFile> MemoryFileSystem::Create(const std::string& path) {
   Node* node = Child(parent, names.back());
   if (node && node->isDirectory) throw FileError(FileErrorCause::kAccessDenied, path);
   if (!node) node = &state_->NewChild(parent, names.back(), false);
-  node->data->clear();
+  node->data->bytes.clear();
+  state_->Touch(*node->data);
   return std::make_unique<MemoryFile>(state_, node->data, path, true);
 }
 
@@ -183,7 +204,7 @@ std::vector<FindData> MemoryFileSystem::FindFiles(const std::string& pattern) {
   if (!folder || !folder->isDirectory) return found;
   for (const auto& c : folder->children) {
     if (!MatchesPattern(c->name, p.name)) continue;
-    found.push_back({c->name, c->isDirectory, c->isDirectory ? 0 : c->data->size()});
+    found.push_back({c->name, c->isDirectory, c->isDirectory ? 0 : c->data->bytes.size()});
   }
   std::stable_sort(found.begin(), found.end(), [](const FindData& a, const FindData& b) {
     return FoldName(a.name) < FoldName(b.name);
@@ -280,6 +301,14 @@ std::string MemoryFileSystem::Identify(const std::string& path) {
   return key;
 }
 
+std::optional<FileStamp> MemoryFileSystem::Stamp(const std::string& path) {
+  const auto names = SplitDevicePath(path);
+  std::lock_guard<std::mutex> lock(state_->mu);
+  const Node* node = state_->Find(names);
+  if (!node || node->isDirectory) return std::nullopt;
+  return FileStamp{node->data->bytes.size(), node->data->changeTime, node->data->node};
+}
+
 void MemoryFileSystem::AddFolder(const std::string& path) {
   const auto names = SplitDevicePath(path);
   std::lock_guard<std::mutex> lock(state_->mu);
@@ -302,7 +331,8 @@ void MemoryFileSystem::AddFile(const std::string& path, std::vector<uint8_t> byt
   Node* node = Child(*folder, leaf);
   if (node && node->isDirectory) throw FileError(FileErrorCause::kAccessDenied, path);
   if (!node) node = &state_->NewChild(*folder, leaf, false);
-  *node->data = std::move(bytes);
+  node->data->bytes = std::move(bytes);
+  state_->Touch(*node->data);
 }
 
 void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes) {
@@ -314,7 +344,7 @@ std::vector<uint8_t> MemoryFileSystem::FileBytes(const std::string& path) const 
   std::lock_guard<std::mutex> lock(state_->mu);
   Node* node = state_->Find(names);
   if (!node || node->isDirectory) throw FileError(FileErrorCause::kFileNotFound, path);
-  return *node->data;
+  return node->data->bytes;
 }
 
 std::vector<std::string> MemoryFileSystem::AllFiles() const {

@@ -32,6 +32,7 @@ class MemoryFileSystem : public IFileSystem {
   bool Exists(const std::string& path) override;
   bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
 
   // Test helpers. AddFile creates the missing folders on the way and
   // replaces an existing file; FileBytes throws FileError(kFileNotFound)

@@ -44,7 +44,7 @@ CeHandle ObjectStoreBase::CeOpenDatabase(CEOID* oid, std::u16string_view name, C
     handles_[h] = std::move(st);
     return h;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return kInvalidHandle;
   }
 }
@@ -66,7 +66,7 @@ CEOID ObjectStoreBase::CeCreateDatabase(std::u16string_view name, uint32_t dbTyp
     ++writes_;
     return oid;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return 0;
   }
 }
@@ -116,7 +116,7 @@ CEOID ObjectStoreBase::CeSeekDatabase(CeHandle h, uint32_t kind, uint32_t value,
     }
     return Reached(*st, found, std::move(row), index);
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return 0;
   }
 }
@@ -133,7 +133,7 @@ CEOID ObjectStoreBase::CeSeekDatabase(CeHandle h, uint32_t kind, const CePropVal
     const bool found = FirstRecordInRange(st->walk.db, SeekKeyOf(st->sort, value), kSeekKeyLimit, row);
     return Reached(*st, found, std::move(row), index);
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return 0;
   }
 }
@@ -187,7 +187,7 @@ CEOID ObjectStoreBase::CeReadRecordProps(CeHandle h, uint32_t flags, uint16_t* c
     *count = static_cast<uint16_t>(chosen.size());
     return st->current.oid;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return 0;
   } catch (const std::bad_alloc&) {
     Fail(kErrorInsufficientBuffer);
@@ -205,7 +205,7 @@ CEOID ObjectStoreBase::CeWriteRecordProps(CeHandle h, CEOID oid, std::span<const
     return written;
   } catch (const StoreError& e) {
     ++writes_;  // a failed write may still have changed what a handle holds
-    Fail(e.code);
+    Fail(e.code());
     return 0;
   }
 }
@@ -221,7 +221,7 @@ bool ObjectStoreBase::CeDeleteRecord(CeHandle h, CEOID oid) {
     }
     return true;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return false;
   }
 }
@@ -235,7 +235,7 @@ bool ObjectStoreBase::CeDeleteDatabase(CEOID oid) {
     }
     return true;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return false;
   }
 }
@@ -262,7 +262,7 @@ bool ObjectStoreBase::CeOidGetInfo(CEOID oid, CeOidInfo& info) {
     Fail(kErrorFileNotFound);
     return false;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return false;
   }
 }
@@ -285,7 +285,7 @@ bool ObjectStoreBase::BeginTransaction() {
     inTransaction_ = true;
     return true;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return false;
   }
 }
@@ -301,7 +301,7 @@ bool ObjectStoreBase::CommitTransaction() {
     FinishTransaction();
     return true;
   } catch (const StoreError& e) {
-    Fail(e.code);
+    Fail(e.code());
     return false;
   }
 }

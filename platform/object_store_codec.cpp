@@ -76,18 +76,18 @@ void AppendValue(std::string& out, const CePropVal& v) {
       break;
     case kCevtLpwstr: {
       const std::u16string_view s = Terminated(v.lpwstr);
-      if (s.size() > kMaxRecordBytes / 2) throw StoreError{kErrorInvalidParameter};
+      if (s.size() > kMaxRecordBytes / 2) throw StoreError(kErrorInvalidParameter);
       Put32(out, static_cast<uint32_t>(s.size() * 2));
       for (char16_t c : s) Put16(out, c);
       break;
     }
     case kCevtBlob:
-      if (v.blob.size() > kMaxRecordBytes) throw StoreError{kErrorInvalidParameter};
+      if (v.blob.size() > kMaxRecordBytes) throw StoreError(kErrorInvalidParameter);
       Put32(out, static_cast<uint32_t>(v.blob.size()));
       out.append(reinterpret_cast<const char*>(v.blob.data()), v.blob.size());
       break;
   }
-  if (out.size() > kMaxRecordBytes) throw StoreError{kErrorInvalidParameter};
+  if (out.size() > kMaxRecordBytes) throw StoreError(kErrorInvalidParameter);
 }
 
 }  // namespace
@@ -150,12 +150,12 @@ void DecodeProps(std::string_view s, DecodedProps& out) {
 }
 
 void CheckWriteValues(std::span<const CePropVal> values) {
-  if (values.size() > 0xFFFF) throw StoreError{kErrorInvalidParameter};
+  if (values.size() > 0xFFFF) throw StoreError(kErrorInvalidParameter);
   for (size_t i = 0; i < values.size(); ++i) {
     const CePropVal& v = values[i];
-    if (!IsKnownPropType(PropType(v.propid)) || v.flags != 0) throw StoreError{kErrorInvalidParameter};
+    if (!IsKnownPropType(PropType(v.propid)) || v.flags != 0) throw StoreError(kErrorInvalidParameter);
     for (size_t j = 0; j < i; ++j)
-      if (values[j].propid == v.propid) throw StoreError{kErrorInvalidParameter};
+      if (values[j].propid == v.propid) throw StoreError(kErrorInvalidParameter);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,16 @@
 
 namespace quorvel::platform {
 
-// A failure inside a store, carrying the GetLastError code.
-struct StoreError {
-  uint32_t code;
+// A failure inside a store, carrying the GetLastError code; what() is the
+// code's text (ObjectStoreErrorText). Caught inside the stores, which set
+// the code as the last error.
+class StoreError : public std::runtime_error {
+ public:
+  explicit StoreError(uint32_t code) : std::runtime_error(ObjectStoreErrorText(code)), code_(code) {}
+  uint32_t code() const { return code_; }
+
+ private:
+  uint32_t code_;
 };
 
 // Largest encoded record a store writes or reads; bigger stored ones count

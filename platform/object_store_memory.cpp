@@ -6,7 +6,7 @@
 namespace quorvel::platform {
 
 CEOID MemoryObjectStore::NewObjectId() {
-  if (nextOid_ == 0 || nextOid_ > 0xFFFFFFFFu) throw StoreError{kErrorDiskFull};
+  if (nextOid_ == 0 || nextOid_ > 0xFFFFFFFFu) throw StoreError(kErrorDiskFull);
   return static_cast<CEOID>(nextOid_++);
 }
 
@@ -29,7 +29,7 @@ bool MemoryObjectStore::FindDatabaseByName(const std::u16string& nameKey, Databa
 
 CEOID MemoryObjectStore::InsertDatabase(const DatabaseRow& row, const std::u16string& nameKey) {
   DatabaseRow existing;
-  if (FindDatabaseByName(nameKey, existing)) throw StoreError{kErrorAlreadyExists};
+  if (FindDatabaseByName(nameKey, existing)) throw StoreError(kErrorAlreadyExists);
   Database db;
   db.row = row;
   db.row.oid = NewObjectId();
@@ -94,7 +94,7 @@ uint32_t MemoryObjectStore::RankOf(const Walk& walk, const RecordRow& at) {
 
 CEOID MemoryObjectStore::PutRecord(CEOID dbOid, CEOID oid, std::span<const CePropVal> values) {
   auto dbIt = databases_.find(dbOid);
-  if (dbIt == databases_.end()) throw StoreError{kErrorInvalidHandle};
+  if (dbIt == databases_.end()) throw StoreError(kErrorInvalidHandle);
   Database& db = dbIt->second;
   if (oid == 0) {
     RecordRow row;
@@ -109,7 +109,7 @@ CEOID MemoryObjectStore::PutRecord(CEOID dbOid, CEOID oid, std::span<const CePro
     return id;
   }
   auto it = records_.find(oid);
-  if (it == records_.end() || it->second.db != dbOid) throw StoreError{kErrorNoData};
+  if (it == records_.end() || it->second.db != dbOid) throw StoreError(kErrorNoData);
   RecordRow& row = it->second;
   std::string props = MergeProps(row.props, values);
   if (db.row.sorted) {
@@ -136,7 +136,7 @@ void MemoryObjectStore::StartTransaction() {
   try {
     before_ = std::make_unique<Content>(Content{databases_, records_, nextOid_});
   } catch (const std::bad_alloc&) {
-    throw StoreError{kErrorInsufficientBuffer};
+    throw StoreError(kErrorInsufficientBuffer);
   }
 }
 

@@ -134,7 +134,7 @@ void BindBlob(sqlite3_stmt* st, int i, std::string_view b) {
 // A blob column, refusing one too large to be ours.
 std::string ColumnBlob(sqlite3_stmt* st, int i) {
   const int n = sqlite3_column_bytes(st, i);
-  if (n < 0 || static_cast<size_t>(n) > kMaxRecordBytes) throw StoreError{kErrorFileCorrupt};
+  if (n < 0 || static_cast<size_t>(n) > kMaxRecordBytes) throw StoreError(kErrorFileCorrupt);
   const void* p = sqlite3_column_blob(st, i);
   return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
@@ -209,14 +209,14 @@ auto SqliteObjectStore::Guarded(F&& f) -> decltype(f()) {
     Db();
     // SQLite ends a transaction itself on some failures (a full disk, an
     // I/O error): what follows must not run outside it.
-    if (transactionOpen_ && sqlite3_get_autocommit(db_->handle()) != 0) throw StoreError{kErrorGenFailure};
+    if (transactionOpen_ && sqlite3_get_autocommit(db_->handle()) != 0) throw StoreError(kErrorGenFailure);
     auto result = f();
     lastMessage_.clear();
     return result;
   } catch (const SystemDbError& e) {
     lastMessage_ = e.what();
     ForgetOrders();
-    throw StoreError{ErrorOf(e.code())};
+    throw StoreError(ErrorOf(e.code()));
   } catch (const StoreError&) {
     lastMessage_.clear();
     ForgetOrders();
@@ -224,7 +224,7 @@ auto SqliteObjectStore::Guarded(F&& f) -> decltype(f()) {
   } catch (const std::bad_alloc&) {
     lastMessage_.clear();
     ForgetOrders();
-    throw StoreError{kErrorInsufficientBuffer};
+    throw StoreError(kErrorInsufficientBuffer);
   }
 }
 
@@ -277,7 +277,7 @@ CEOID SqliteObjectStore::InsertDatabase(const DatabaseRow& row, const std::u16st
     {
       Use q(Prepared(kFindDbByName));
       BindBlob(q.get(), 1, Utf16Bytes(nameKey));
-      if (q.Step()) throw StoreError{kErrorAlreadyExists};
+      if (q.Step()) throw StoreError(kErrorAlreadyExists);
     }
     OrdersCurrent();
     {
@@ -288,7 +288,7 @@ CEOID SqliteObjectStore::InsertDatabase(const DatabaseRow& row, const std::u16st
       q.Step();
     }
     const sqlite3_int64 oid = sqlite3_last_insert_rowid(db_->handle());
-    if (!ValidOid(oid)) throw StoreError{kErrorDiskFull};
+    if (!ValidOid(oid)) throw StoreError(kErrorDiskFull);
     {
       Use q(Prepared(kInsertDb));
       sqlite3_bind_int64(q.get(), 1, oid);
@@ -479,7 +479,7 @@ CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVa
     {
       Use q(Prepared(kFindDb));
       sqlite3_bind_int64(q.get(), 1, db);
-      if (!q.Step()) throw StoreError{kErrorInvalidHandle};
+      if (!q.Step()) throw StoreError(kErrorInvalidHandle);
       ReadDatabaseRow(q.get(), dbRow);
     }
     OrdersCurrent();  // the orders must hold the file as this transaction sees it
@@ -487,9 +487,9 @@ CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVa
     if (oid != 0) {
       Use q(Prepared(kFindRecord));
       sqlite3_bind_int64(q.get(), 1, oid);
-      if (!q.Step()) throw StoreError{kErrorNoData};
+      if (!q.Step()) throw StoreError(kErrorNoData);
       ReadRecordRow(q.get(), old);
-      if (old.db != db) throw StoreError{kErrorNoData};
+      if (old.db != db) throw StoreError(kErrorNoData);
     }
     const std::string props = MergeProps(old.props, values);
     const std::string key = dbRow.sorted ? SortKeyOf(dbRow.sort, props) : std::string();
@@ -506,7 +506,7 @@ CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVa
     CEOID written = oid;
     if (oid == 0) {
       const sqlite3_int64 id = sqlite3_last_insert_rowid(db_->handle());
-      if (!ValidOid(id)) throw StoreError{kErrorDiskFull};
+      if (!ValidOid(id)) throw StoreError(kErrorDiskFull);
       written = static_cast<CEOID>(id);
     }
     t.Commit();

@@ -5,15 +5,29 @@
 
 #include <climits>
 #include <exception>
+#include <new>
+#include <utility>
 
 #include "lpngce/lpngce.h"
 
 namespace quorvel::platform {
 namespace {
 
+// What the library's read callback works on: the caller's file, and
+// whether a read ran out of memory (which cannot be thrown through the
+// library: it is thrown again once the library has returned).
+struct ReadContext {
+  IFile* file = nullptr;
+  bool outOfMemory = false;
+};
+
 size_t ReadFromFile(void* context, void* buf, size_t n) {
+  auto* read = static_cast<ReadContext*>(context);
   try {
-    return static_cast<IFile*>(context)->Read(buf, n);
+    return read->file->Read(buf, n);
+  } catch (const std::bad_alloc&) {
+    read->outOfMemory = true;
+    return 0;
   } catch (const std::exception&) {
     return 0;  // a read error ends the stream; the library then refuses the picture
   }
@@ -26,11 +40,16 @@ class DlPngDecoder : public IPngDecoder {
   ~DlPngDecoder() override { dlclose(handle_); }
 
   bool Init(IFile& file, int32_t& width, int32_t& height, int32_t& bitsPerPixel) override {
-    stream_ = {&file, &ReadFromFile};
-    return init_(&stream_, &width, &height, &bitsPerPixel) != 0;
+    context_ = {&file, false};
+    stream_ = {&context_, &ReadFromFile};
+    const bool ok = init_(&stream_, &width, &height, &bitsPerPixel) != 0;
+    ThrowIfOutOfMemory();
+    return ok;
   }
   bool GetImageBits(int32_t width, int32_t height, int32_t bitsPerPixel, std::span<uint8_t> buffer) override {
-    return bits_(width, height, bitsPerPixel, buffer.data(), buffer.size()) != 0;
+    const bool ok = bits_(width, height, bitsPerPixel, buffer.data(), buffer.size()) != 0;
+    ThrowIfOutOfMemory();
+    return ok;
   }
   void UnInit() override { unInit_(); }
 
@@ -39,6 +58,12 @@ class DlPngDecoder : public IPngDecoder {
   PNGInitFunction init_;
   PNGGetImageBitsFunction bits_;
   PNGUnInitFunction unInit_;
+  void ThrowIfOutOfMemory() {
+    if (!std::exchange(context_.outOfMemory, false)) return;
+    throw std::bad_alloc();
+  }
+
+  ReadContext context_;
   LpngceStream stream_{};  // the library keeps a copy; the file it names is the caller's
 };
 

@@ -1,8 +1,9 @@
 // The user-interface service: message boxes and error reports.
 //
-// Core code that must tell the user something (a file error while opening
-// a title, a fixed message) calls this interface; the Qt programs show a
-// message box, tests use a scripted answerer that records every message.
+// Only the entry points call it: the frame's commands, the dialogs' models
+// and the programs show failures and ask their questions through it; the
+// layers under them return or throw the text instead. The Qt programs show
+// a message box, tests use a scripted answerer that records every message.
 #pragma once
 
 #include <string>
@@ -31,13 +32,6 @@ class IUserInterface {
   // The platform's standard report of an exception: a message box with the
   // exception's text, an OK button and the error icon.
   void ReportError(const std::string& text) { MessageBox(text, "Error", kMbOk | kMbIconError); }
-};
-
-// A user interface that answers nothing and shows nothing: for tools
-// that report errors themselves.
-class SilentUserInterface : public IUserInterface {
- public:
-  int MessageBox(const std::string&, const std::string&, unsigned) override { return kIdOk; }
 };
 
 }  // namespace quorvel::platform

@@ -47,6 +47,8 @@ class FailingFileSystem : public IFileSystem {
   bool Exists(const std::string& path) override;
   bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
+  // Not counted and never failed: it throws nothing.
+  std::optional<FileStamp> Stamp(const std::string& path) override { return target_.Stamp(path); }
 
   struct Counter;
 

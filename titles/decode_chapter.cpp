@@ -21,19 +21,20 @@ std::unique_ptr<CChapterContent> DecodeChapter(CTitle& title, int k, ITitleLooku
                                                IAnnotationSource& annotations) {
   title.SetChapterCaption({});
   std::vector<uint8_t> record;
-  if (!title.ReadChapterRecord(k, record)) return nullptr;  // reported by the title
+  if (!title.ReadChapterRecord(k, record)) return nullptr;  // LastError() set by the title
 
   std::unique_ptr<CChapterContent> content;
   try {
     content = std::make_unique<CChapterContent>();
   } catch (const std::bad_alloc&) {
+    title.Fail(OutOfMemoryText(title, k));
     return nullptr;
   }
   const uint16_t chapter = static_cast<uint16_t>(k);
   content->chapterNumber = static_cast<uint16_t>(chapter + 1);
 
   auto outOfMemory = [&]() -> std::unique_ptr<CChapterContent> {
-    if (platform::IUserInterface* ui = title.UserInterface()) ui->ReportError(OutOfMemoryText(title, k));
+    title.Fail(OutOfMemoryText(title, k));
     return nullptr;
   };
   try {

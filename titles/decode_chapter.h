@@ -6,10 +6,9 @@
 // display positions. Sets the title's chapter caption: emptied first, then
 // the caption the chapter carries.
 //
-// Failures return null: a file error (reported by the title), no memory
-// for the first buffers (nothing reported), and no memory to grow the text
-// or annotations that cannot be read (the out-of-memory report through the
-// title's user interface).
+// Failures return null with the text for the user in the title's
+// LastError(): a file error, a title that changed on disk, and no memory
+// to build the text or annotations that cannot be read (OutOfMemoryText).
 //
 // Runs on the calling thread; changes only its own objects and the title's
 // chapter caption.

@@ -94,7 +94,7 @@ const PhraseDecoder& EmptyDecoder() {
 
 }  // namespace
 
-CTitle::CTitle(platform::IFileSystem& fs, platform::IUserInterface* ui, std::string path) : fs_(fs), ui_(ui) {
+CTitle::CTitle(platform::IFileSystem& fs, std::string path) : fs_(fs) {
   AttachPath(std::move(path));
 }
 
@@ -102,7 +102,6 @@ CTitle::~CTitle() { Clear(); }
 
 bool CTitle::Fail(const std::string& text) {
   lastError_ = text;
-  if (ui_) ui_->ReportError(text);
   return false;
 }
 
@@ -174,6 +173,8 @@ CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
 bool CTitle::Open() {
   Clear();
   try {
+    // Taken before the reads: a change while they run shows later.
+    stamp_ = fs_.Stamp(path_);
     auto file = fs_.OpenRead(path_);
     HeaderPart part = ReadHeaderPart(*file);
     fileLength_ = part.container.fileLength();
@@ -232,11 +233,18 @@ void CTitle::LoadContents(platform::IFile& file) {
 void CTitle::Clear() {
   // The lists object stays (callers may hold it), emptied.
   if (indexLists_) indexLists_->Clear();
+  stamp_.reset();
   contents_.clear();
   container_.Clear();
   dictionary_.clear();
   dictionary_.shrink_to_fit();
   decoder_.reset();
+}
+
+bool CTitle::HasChangedOnDisk() const {
+  if (!stamp_ || !IsOpen()) return false;
+  const std::optional<platform::FileStamp> now = fs_.Stamp(path_);
+  return !now || *now != *stamp_;
 }
 
 const PhraseDecoder& CTitle::GetPhraseDecoder() const { return decoder_ ? *decoder_ : EmptyDecoder(); }

@@ -11,11 +11,11 @@
 //
 // A title holds no open file: every operation that reads opens the file by
 // its path through the file system it was given and closes it before it
-// returns. Errors never escape: a file error (platform::FileError) or a
-// title that breaks the format's rules is reported through the user
-// interface (ReportError with the error's text; skipped when no user
-// interface was given), its text kept for LastError(), and the operation
-// fails. Everything it allocates is bounded by the file's length.
+// returns. Errors never escape and nothing is shown: a file error
+// (platform::FileError) or a title that breaks the format's rules makes the
+// operation fail with the text for the user kept in LastError(), which the
+// caller (an entry point) shows. Everything it allocates is bounded by the
+// file's length.
 //
 // Not thread-safe; after Open the loaded members are only read, so other
 // threads may read record data through their own files.
@@ -23,12 +23,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/user_interface.h"
 #include "titles/content_sink.h"
 #include "titles/contents_tree.h"
 #include "titles/decompress.h"
@@ -48,34 +48,44 @@ class ITitleLookup;
 class CTitle {
  public:
   // Stores the path and reads the database header (see AttachPath); does
-  // not fail: when the header cannot be read the name stays empty. ui may be
-  // null (errors are then only kept for LastError()). fs and ui must outlive
-  // the title.
-  CTitle(platform::IFileSystem& fs, platform::IUserInterface* ui, std::string path);
+  // not fail: when the header cannot be read the name stays empty and
+  // LastError() tells why. fs must outlive the title.
+  CTitle(platform::IFileSystem& fs, std::string path);
   ~CTitle();
   CTitle(const CTitle&) = delete;
   CTitle& operator=(const CTitle&) = delete;
 
   // Attach path and read header: clears the title, stores the path, reads
   // the 78-byte database header and sets the name. A file shorter than the
-  // header is unreadable (reported). On failure the name is empty. The
+  // header is unreadable. On failure the name is empty. The
   // header record is read in the same go for the format and the title ID;
-  // when it is damaged they read 0 and nothing is reported (the full open
-  // reports it).
+  // when it is damaged they read 0 and LastError() stays as it was (the
+  // full open fails with the reason).
   bool AttachPath(std::string path);
   // Whether the last AttachPath read the database header.
   bool HasDatabaseHeader() const { return hasDatabaseHeader_; }
 
   // The full open; fails on a file error or a title the reader refuses
-  // (the error is reported), a title without contents entries included.
+  // (LastError() tells why), a title without contents entries included.
   // After a failure nothing loaded is used.
   bool Open();
   // Releases the contents tree, record list, phrase dictionary and tree.
   void Clear();
   bool IsOpen() const { return !contents_.empty(); }
+  // Whether the file at the path is no longer the one the last Open read:
+  // its length, change time or identity differ, or it is gone (the file
+  // system's Stamp). False before Open and where the file system cannot
+  // tell. Reading a chapter or an index entry of a changed title fails with
+  // ChangedOnDiskText() instead of showing bytes of another file.
+  bool HasChangedOnDisk() const;
+  std::string ChangedOnDiskText() const { return path_ + " has changed on disk."; }
 
-  // The text of the last error reported by this title ("" when none yet).
+  // The text for the user of the last failure of this title ("" when none
+  // yet).
   const std::string& LastError() const { return lastError_; }
+  // Keeps text as LastError() and returns false: for the readers built on
+  // the title (the chapter decoder) that fail with a text of their own.
+  bool Fail(const std::string& text);
 
   // --- identity -----------------------------------------------------------
   const std::string& GetPath() const { return path_; }
@@ -146,8 +156,8 @@ class CTitle {
   const PhraseDecoder& GetPhraseDecoder() const;
 
   // The chapter loader: reads chapter record F + k (the last record runs to
-  // the end of the file) into an owned buffer. Fails, with the error
-  // reported, when the title is not open, k is not a chapter
+  // the end of the file) into an owned buffer. Fails, with LastError() set,
+  // when the title is not open, k is not a chapter
   // (0 <= k < chapter count) or the file cannot be read.
   bool ReadChapterRecord(int k, std::vector<uint8_t>& record);
   // Reads chapter k and decompresses it into sink with the title's tables.
@@ -164,9 +174,9 @@ class CTitle {
   bool IsFavoritesList(int i) const { return Lists().IsFavoritesList(i); }
   int64_t GetListEntryCount(std::u16string_view list) const { return Lists().GetListEntryCount(list); }
   std::string GetListFilePath(std::u16string_view list) const { return Lists().GetListFilePath(list); }
-  // IndexLists::ReadIndexEntry with its errors reported through the user
-  // interface (and failing). For the user-interface thread; readers on
-  // other threads call GetIndexLists().ReadIndexEntry and handle the throw.
+  // IndexLists::ReadIndexEntry with its errors caught: fails with
+  // LastError() set. For the user-interface thread; readers on other
+  // threads call GetIndexLists().ReadIndexEntry and handle the throw.
   bool ReadIndexEntry(std::u16string_view list, int64_t i, platform::IFile* file, bool withTarget,
                       IndexEntry& entry);
 
@@ -175,7 +185,6 @@ class CTitle {
   FavoritesFileLock& GetFavoritesFileLock() const { return favoritesLock_; }
 
   platform::IFileSystem& FileSystem() const { return fs_; }
-  platform::IUserInterface* UserInterface() const { return ui_; }
 
  private:
   // What steps 1-4 of the full open read: container and header record.
@@ -188,8 +197,6 @@ class CTitle {
   void LoadTables(platform::IFile& file);
   void ComputeChapterCount(platform::IFile& file);
   void LoadContents(platform::IFile& file);
-  // Reports an error (ui and LastError) and returns false.
-  bool Fail(const std::string& text);
   // The chapter's caption by decoding it, for GetChapterNames when the
   // contents tree does not name the chapter. (Its own file.)
   bool CaptionFromDecodedChapter(int k, std::u16string& caption);
@@ -197,7 +204,6 @@ class CTitle {
   const IndexLists& Lists() const;
 
   platform::IFileSystem& fs_;
-  platform::IUserInterface* ui_;
   std::string path_;
   bool hasDatabaseHeader_ = false;
   std::u16string name_;
@@ -215,6 +221,7 @@ class CTitle {
   int16_t chapterCount_ = 0;
   uint32_t fileLength_ = 0;
   ListHeader indexListHeader_;
+  std::optional<platform::FileStamp> stamp_;  // of the file the open read
 
   std::vector<uint8_t> dictionary_;
   std::unique_ptr<const PhraseDecoder> decoder_;  // while open

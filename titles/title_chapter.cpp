@@ -28,6 +28,7 @@ bool CTitle::ReadChapterRecord(int k, std::vector<uint8_t>& record) {
     return Fail("Chapter " + std::to_string(k) + " of " + path_ + " does not exist (the title has " +
                 std::to_string(chapterCount_) + " chapters).");
   }
+  if (HasChangedOnDisk()) return Fail(ChangedOnDiskText());
   try {
     auto file = fs_.OpenRead(path_);
     record = ReadRecord(*file, static_cast<uint16_t>(firstChapterRecord_ + k));

@@ -2,8 +2,8 @@
 //
 // Readers of title records throw TitleFormatError for bad input (an offset
 // past the end, a count the file cannot hold, a format the reader refuses);
-// the title's entry points catch it together with platform::FileError and
-// report its text. The text is a full sentence naming the file.
+// CTitle's operations catch it together with platform::FileError and fail
+// with its text in LastError(). The text is a full sentence naming the file.
 #pragma once
 
 #include <stdexcept>

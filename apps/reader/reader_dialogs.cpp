@@ -126,7 +126,7 @@ std::optional<Bookmark> ReaderDialogs::RunAddBookmark(const std::u16string& prop
   if (frame_ == nullptr) return std::nullopt;
   AddBookmarkModel model(frame_->Notes(), frame_->Ui(), AddBookmarkModel::kNewBookmark, proposedDescription);
   RunAddBookmarkDialog(model, parent_.data());
-  if (model.End() != BookmarkDialogEnd::kOk) return std::nullopt;
+  if (model.End() != DialogEnd::kOk) return std::nullopt;
   Bookmark chosen;
   chosen.description = model.Description();
   chosen.note = model.Note();
@@ -153,6 +153,7 @@ int ReaderDialogs::RunNewAnnotation(int textWidth) {
                         static_cast<uint16_t>(frame_->View().ChapterIndex()), frame_->View().GetTopOffset());
   LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
                                    frame_->GetTypography(), textWidth);
+  if (!chapter.Failure().empty()) frame_->Ui().ReportError(chapter.Failure());
   return RunAnnotationDialog(model, chapter, *title, parent_.data());
 }
 
@@ -165,7 +166,11 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   CTitle* title = nullptr;
   for (size_t i = 0; i < catalogue.Count(); ++i)
     if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();
-  if (title == nullptr || (!title->IsOpen() && !title->Open())) return false;
+  if (title == nullptr) return false;
+  if (!title->IsOpen() && !title->Open()) {
+    frame_->Ui().ReportError(title->LastError());
+    return false;
+  }
   LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
                                    frame_->GetTypography(), textWidth);
   return RunAnnotationDialog(model, chapter, *title, parent_.data()) == 1;

@@ -56,7 +56,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   viewWidget_ = new reader::ReaderViewWidget(this);
   setCentralWidget(viewWidget_);
   frame_ = std::make_unique<CMainFrame>(MainFrameServices{services_.library, services_.notes, services_.typography,
-                                                          *viewWidget_, *this, dialogs_});
+                                                          *viewWidget_, *this, dialogs_, services_.ui});
   dialogs_.SetFrame(frame_.get());
   dialogs_.SetTransferServices(services_.link, services_.fs, services_.ui, [this](int code) { RequestQuit(code); });
   viewWidget_->Attach(&frame_->View());

@@ -26,7 +26,7 @@ ReaderServices::ReaderServices(const std::string& deviceRoot)
       db(OpenSystemDb(folder)),
       registry(*db),
       store(*db),
-      typography(graphics, ui),
+      typography(graphics),
       notes(store, NotesProgram::kReader),
       library(fs, registry, &ui),
       link(platform::TcpIrLinkOptionsFor(folder.root())) {

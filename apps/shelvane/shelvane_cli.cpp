@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 #include "desktop/desktop_texts.h"
 #include "desktop/device_folders.h"
@@ -20,13 +21,15 @@ namespace quorvel::shelvane {
 namespace {
 
 // Bad command line: exit code 2.
-struct UsageError {
-  std::string text;
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Work that failed: exit code 1.
-struct Failure {
-  std::string text;
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Answers every question with the command's answer and writes every other
@@ -348,10 +351,10 @@ int RunShelvaneCommand(const Args& args, const std::string& deviceRoot, std::ost
     Session session(deviceRoot, err, name, showProgress, ".");
     return it->run(args, session, out);
   } catch (const UsageError& e) {
-    err << "Shelvane " << name << ": " << e.text << "\n" << kShelvaneUsage;
+    err << "Shelvane " << name << ": " << e.what() << "\n" << kShelvaneUsage;
     return 2;
   } catch (const Failure& e) {
-    err << "Shelvane " << name << ": " << e.text << "\n";
+    err << "Shelvane " << name << ": " << e.what() << "\n";
     return 1;
   } catch (const std::exception& e) {
     err << "Shelvane " << name << ": " << e.what() << "\n";

@@ -118,7 +118,7 @@ int RunAnnotationDialog(AnnotationModel& model, IAnnotationChapter& chapter, CTi
   });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.exec();
-  if (model.End() == BookmarkDialogEnd::kOpen) model.Cancel();
+  if (model.End() == DialogEnd::kOpen) model.Cancel();
   return model.Result();
 }
 

@@ -99,7 +99,7 @@ void RunAddBookmarkDialog(AddBookmarkModel& model, QWidget* parent) {
   });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.exec();
-  if (model.End() == BookmarkDialogEnd::kOpen) model.Cancel();
+  if (model.End() == DialogEnd::kOpen) model.Cancel();
 }
 
 void RunBookmarksDialog(BookmarksModel& model, QWidget* parent) {
@@ -171,7 +171,7 @@ void RunBookmarksDialog(BookmarksModel& model, QWidget* parent) {
   });
   refresh();
   dialog.exec();
-  if (model.End() == BookmarkDialogEnd::kOpen) model.Close();
+  if (model.End() == DialogEnd::kOpen) model.Close();
 }
 
 void RunBookmarkCategoriesDialog(BookmarkCategoriesModel& model, QWidget* parent) {

@@ -22,7 +22,7 @@ void Describe(const ContentsTreeItem& item, int depth, std::string& out) {
 
 struct TreeTitle {
   platform::MemoryFileSystem fs;
-  CTitle title{fs, nullptr, "\\Atlas.pdb"};
+  CTitle title{fs, "\\Atlas.pdb"};
   explicit TreeTitle(std::vector<ContentsNode> contents, int chapters = 3) {
     maker::TitleDescription d;
     d.name = "Atlas";
@@ -68,7 +68,7 @@ TEST(ContentsTreeModelTest, WhatTheTreeShows) {
 
 TEST(ContentsTreeModelTest, EmptyContentsShowTheTitleAlone) {
   platform::MemoryFileSystem fs;
-  CTitle title(fs, nullptr, "\\Missing.pdb");  // never opened: no contents
+  CTitle title(fs, "\\Missing.pdb");  // never opened: no contents
   ContentsTreeModel model(title, 0);
   EXPECT_TRUE(model.Root().children.empty());
   EXPECT_EQ(model.Preselected(), nullptr);

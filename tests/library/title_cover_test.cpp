@@ -35,7 +35,7 @@ class TitleCoverTest : public ::testing::Test {
   std::optional<TitleCover> Read(const maker::Bytes& file, platform::IPngLibrary* with = nullptr,
                                  const maker::Bytes* damaged = nullptr) {
     fs.AddFile(kPath, file);
-    CTitle title(fs, nullptr, kPath);
+    CTitle title(fs, kPath);
     EXPECT_TRUE(title.Open()) << title.LastError();
     if (damaged) fs.AddFile(kPath, *damaged);
     return ReadTitleCover(with ? *with : real, fs, kPath, title);

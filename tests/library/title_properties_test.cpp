@@ -31,7 +31,7 @@ class Properties : public LibraryTest {
 
 TEST_F(Properties, ShowNameChaptersAndLengthOfTheOpenedTitle) {
   // The frame replaces the entry by the fully opened title.
-  auto opened = std::make_shared<CTitle>(fs, &ui, "\\My Documents\\Map.pdb");
+  auto opened = std::make_shared<CTitle>(fs, "\\My Documents\\Map.pdb");
   ASSERT_TRUE(opened->Open());
   ASSERT_TRUE(context.catalogue().Replace(1, opened));
   TitlePropertiesModel p(context, 1);
@@ -44,7 +44,7 @@ TEST_F(Properties, ShowNameChaptersAndLengthOfTheOpenedTitle) {
 TEST_F(Properties, ATitleFromElsewhereIsNeverDeleted) {
   fs.AddFile("\\Elsewhere\\Own.pdb", "");
   AddTitle("\\Elsewhere\\Own.pdb", "Own");
-  const size_t index = context.catalogue().AddOutsideTitle(std::make_shared<CTitle>(fs, &ui, "\\Elsewhere\\Own.pdb"));
+  const size_t index = context.catalogue().AddOutsideTitle(std::make_shared<CTitle>(fs, "\\Elsewhere\\Own.pdb"));
   ui.shown.clear();
   ui.answers = {platform::kIdYes};
   TitlePropertiesModel p(context, index);

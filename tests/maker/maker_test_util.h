@@ -37,7 +37,7 @@ class MadeTitle {
   explicit MadeTitle(const maker::TitleDescription& d, const maker::CompressorOptions& options = {})
       : written(maker::WriteTitle(d, options)) {
     fs.AddFile(kPath, written.file);
-    title = std::make_unique<CTitle>(fs, nullptr, kPath);
+    title = std::make_unique<CTitle>(fs, kPath);
     opened = title->Open();
   }
 

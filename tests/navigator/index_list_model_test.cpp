@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "testing/failing_file_system.h"
 #include "tests/navigator/navigator_fixture.h"
+#include "titles/title_failure.h"
 
 namespace quorvel {
 namespace {
@@ -164,7 +165,7 @@ TEST(IndexListModelTest, FavouritesShowTheRemoveIconAndAreFoundWhateverTheirCase
 TEST(IndexListModelTest, UnreadableEntriesAreEmptyLines) {
   NavigatorTitle t(4, {NamedList("Words", Words(4))});
   platform::FailingFileSystem failing(t.fs);
-  CTitle title(failing, nullptr, testing::kNavTitlePath);
+  CTitle title(failing, testing::kNavTitlePath);
   ASSERT_TRUE(title.Open());
   failing.FailCall(1, platform::FileErrorCause::kHardIo, true);  // every later call fails
   RecordingListWindow window;
@@ -175,7 +176,7 @@ TEST(IndexListModelTest, UnreadableEntriesAreEmptyLines) {
   list.StartFind(u"w");
   EXPECT_FALSE(window.DeliverFound(list));
   list.TapAt(5, 2);
-  EXPECT_FALSE(list.ReadSelected());
+  EXPECT_THROW(list.ReadSelected(), TitleReadFailure);
 }
 
 // Closing the navigator while both workers run: the workers stop, nothing

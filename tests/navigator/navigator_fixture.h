@@ -55,7 +55,7 @@ struct NavigatorTitle {
       for (size_t k = 0; k < favorites.size(); ++k) f.entries.push_back({favorites[k], static_cast<uint16_t>(k)});
       fs.AddFile(kNavFavPath, maker::WriteFavoritesFile(f));
     }
-    title = std::make_unique<CTitle>(fs, nullptr, kNavTitlePath);
+    title = std::make_unique<CTitle>(fs, kNavTitlePath);
     EXPECT_TRUE(title->Open()) << title->LastError();
   }
 };

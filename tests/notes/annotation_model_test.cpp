@@ -117,11 +117,11 @@ TEST_P(AnnotationModelTest, AnEmptyNoteOrAFailedWriteKeepsTheDialogOpen) {
   AnnotationModel model(notes(), ui_, u"Atlas", 2, 0);
   ShowChapter(model);
   EXPECT_FALSE(model.Ok());
-  EXPECT_EQ(model.End(), BookmarkDialogEnd::kOpen);
+  EXPECT_EQ(model.End(), DialogEnd::kOpen);
   model.SetText(u"text");
   store().failOpen = {u"Annotations"};
   EXPECT_FALSE(model.Ok());
-  EXPECT_EQ(model.End(), BookmarkDialogEnd::kOpen);
+  EXPECT_EQ(model.End(), DialogEnd::kOpen);
   store().failOpen.clear();
   EXPECT_TRUE(model.Ok());
   EXPECT_TRUE(ui_.shown.empty());
@@ -160,7 +160,7 @@ TEST_P(AnnotationModelTest, DeleteAsksFirst) {
   AnnotationModel model(notes(), ui_, id);
   ui_.answers = {platform::kIdNo, platform::kIdYes};
   EXPECT_FALSE(model.Delete());
-  EXPECT_EQ(model.End(), BookmarkDialogEnd::kOpen);
+  EXPECT_EQ(model.End(), DialogEnd::kOpen);
   EXPECT_EQ(Positions().size(), 1u);
   EXPECT_TRUE(model.Delete());
   EXPECT_EQ(model.Result(), 1);

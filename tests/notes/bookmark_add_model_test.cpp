@@ -25,7 +25,7 @@ TEST_P(AddBookmarkDialog, ANewBookmarkStartsUnfiledWithTheProposedDescription) {
   model.SelectCategory(model.Categories().FindValue(travel));
   model.SetNote(u"a note");
   EXPECT_TRUE(model.Ok());
-  EXPECT_EQ(model.End(), BookmarkDialogEnd::kOk);
+  EXPECT_EQ(model.End(), DialogEnd::kOk);
   EXPECT_EQ(model.Category(), travel);
   EXPECT_EQ(model.Note(), u"a note");
   EXPECT_TRUE(ui_.shown.empty());
@@ -35,7 +35,7 @@ TEST_P(AddBookmarkDialog, AnEmptyDescriptionIsRefusedWithMessage144) {
   AddBookmarkModel model(notes(), ui_, AddBookmarkModel::kNewBookmark, u"Chapter 3");
   model.SetDescription(u"");
   EXPECT_FALSE(model.Ok());
-  EXPECT_EQ(model.End(), BookmarkDialogEnd::kOpen);
+  EXPECT_EQ(model.End(), DialogEnd::kOpen);
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, kNoDescriptionMessage);
   EXPECT_EQ(ui_.shown[0].flags, platform::kMbOk | platform::kMbIconError);

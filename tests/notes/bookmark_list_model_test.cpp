@@ -123,12 +123,12 @@ TEST_P(BookmarkList, GoToFollowsTheBookmarkThroughTheFrame) {
   frame_.succeed = false;
   frame_.onGoTo = [&] { EXPECT_FALSE(IsOpen(NotesDb::kBookmarks)); };
   EXPECT_FALSE(model.GoTo());
-  EXPECT_EQ(model.End(), BookmarkDialogEnd::kOpen);
+  EXPECT_EQ(model.End(), DialogEnd::kOpen);
   EXPECT_EQ(frame_.cleared, 0);
 
   frame_.succeed = true;
   EXPECT_TRUE(model.GoTo());
-  EXPECT_EQ(model.End(), BookmarkDialogEnd::kOk);
+  EXPECT_EQ(model.End(), DialogEnd::kOk);
   EXPECT_EQ(frame_.cleared, 1);
   const GoToCall expected{u"Zoo", u"Chapter", 65535, 123456};
   EXPECT_EQ(frame_.calls, (std::vector<GoToCall>{expected, expected}));

@@ -63,7 +63,7 @@ class Favorites : public ::testing::Test {
     Reopen();
   }
   void Reopen() {
-    title_ = std::make_unique<CTitle>(fs_, &ui_, kTitlePath);
+    title_ = std::make_unique<CTitle>(fs_, kTitlePath);
     ASSERT_TRUE(title_->Open()) << title_->LastError();
   }
   Bytes File() { return platform::ReadWholeFile(fs_, kFavoritesPath); }
@@ -237,7 +237,7 @@ TEST_F(Favorites, AnInterruptedWriteLeavesTheOldFileWholeAndNothingBesideIt) {
   const Bytes before = File();
   const Bytes after = Expected({{"Muscles", 0}, {"Bones", 1}});
   platform::FailingFileSystem failing(fs_);
-  CTitle title(failing, &ui_, kTitlePath);
+  CTitle title(failing, kTitlePath);
   ASSERT_TRUE(title.Open());
   platform::RunWithEachFault(
       failing,

@@ -50,7 +50,7 @@ TEST_F(BuildCommand, SourceBecomesATitle) {
   EXPECT_EQ(err_.str(), "");
 
   platform::HostFileSystem host;
-  CTitle t(host, nullptr, pdb);
+  CTitle t(host, pdb);
   ASSERT_TRUE(t.Open()) << t.LastError();
   EXPECT_EQ(t.GetName(), u"Little Atlas");
   EXPECT_EQ(t.GetFormatVersion(), 2);
@@ -73,7 +73,7 @@ TEST_F(BuildCommand, SamplesBuild) {
     const std::string pdb = (dir_ / entry.path().stem()).string() + ".pdb";
     ASSERT_EQ(Run({"build", entry.path().string(), "-o", pdb}), 0) << err_.str();
     platform::HostFileSystem host;
-    CTitle t(host, nullptr, pdb);
+    CTitle t(host, pdb);
     EXPECT_TRUE(t.Open()) << entry.path() << ": " << t.LastError();
     EXPECT_GT(t.GetChapterCount(), 3) << entry.path();
   }

@@ -104,7 +104,7 @@ TEST_F(SourceRoundTrip, ListsIntroAndFavouritesFile) {
       << r.out;
 
   platform::HostFileSystem fs;
-  CTitle alpha(fs, nullptr, dir / "Alpha.pdb");
+  CTitle alpha(fs, dir / "Alpha.pdb");
   ASSERT_TRUE(alpha.Open()) << alpha.LastError();
   const uint16_t introText = alpha.GetHeader().introTextRecord;
   ASSERT_EQ(introText, alpha.GetRecordCount() - 1);

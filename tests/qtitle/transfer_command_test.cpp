@@ -48,7 +48,7 @@ std::string ReadHost(const std::string& path) {
 
 bool OpensAsTitle(const std::string& hostPath) {
   platform::HostFileSystem host;
-  CTitle title(host, nullptr, hostPath);
+  CTitle title(host, hostPath);
   return title.Open();
 }
 

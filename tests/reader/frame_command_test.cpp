@@ -60,10 +60,10 @@ TEST_F(FrameCommandTest, TextSizeStepsTheLadderKeepsThePlaceAndIsStored) {
 
   // A new frame on the same settings starts at the stored size; a stored
   // size off the ladder is not believed.
-  CMainFrame again(MainFrameServices{library, notes, typography, window, shell, dialogs});
+  CMainFrame again(MainFrameServices{library, notes, typography, window, shell, dialogs, ui});
   EXPECT_EQ(again.TextPoints(), 6u);
   WriteSettingNumber(registry, kPreferencesSection, kTextSizeValue, 4000);
-  CMainFrame third(MainFrameServices{library, notes, typography, window, shell, dialogs});
+  CMainFrame third(MainFrameServices{library, notes, typography, window, shell, dialogs, ui});
   EXPECT_EQ(third.TextPoints(), kBaseTextPoints);
 }
 

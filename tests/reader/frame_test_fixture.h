@@ -183,11 +183,11 @@ class FrameTest : public ::testing::Test {
   platform::MemoryObjectStore store;
   NotesContext notes{store, NotesProgram::kReader};
   platform::FixedMetricsGraphics graphics;
-  Typography typography{graphics, ui};
+  Typography typography{graphics};
   FakeWindow window;
   ScriptedShell shell;
   ScriptedDialogs dialogs;
-  CMainFrame frame{{library, notes, typography, window, shell, dialogs}};
+  CMainFrame frame{{library, notes, typography, window, shell, dialogs, ui}};
 };
 
 }  // namespace quorvel::testing

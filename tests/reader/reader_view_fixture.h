@@ -243,16 +243,16 @@ class ReaderViewTest : public ::testing::Test {
   // Adds a title written from the description to the catalogue.
   void AddTitle(const maker::TitleDescription& d, const std::string& path) {
     fs.AddFile(path, maker::WriteTitle(d).file);
-    frame.catalogue.push_back(std::make_unique<CTitle>(fs, &ui, path));
+    frame.catalogue.push_back(std::make_unique<CTitle>(fs, path));
   }
 
   platform::MemoryFileSystem fs;
   RecordingUi ui;
   platform::FixedMetricsGraphics graphics;
-  Typography typography{graphics, ui};
+  Typography typography{graphics};
   FakeWindow window;
   FakeFrame frame;
-  CReaderView view{typography, frame, window};
+  CReaderView view{typography, ui, frame, window};
 };
 
 // A paragraph of n lines of 38 characters each (the last one 37), every

@@ -65,8 +65,7 @@ TEST(HasQuickLinks, LooksForLinksWithShownTextOrKindOneTargets) {
 
 TEST(PaintReaderPage, HeaderAboveTheTextRectangle) {
   platform::FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   auto dc = graphics.MakeDC();
   const Rect client{0, 0, 240, 320};
   EXPECT_EQ(TextRectOf(client), (Rect{4, 20, 232, 320}));

@@ -180,8 +180,7 @@ TEST(PaintLine, LongRunsAreDrawnInPieces) {
 
 TEST(PaintLines, PaintsTheLinesMeetingTheUpdateRectangle) {
   platform::FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   auto chapter = LaidOut("l0\x02" "l1\x02" "l2\x02" "l3\x02" "l4\x02" "l5", 100);
   auto dc = graphics.MakeDC();
   // Text rectangle 4..96 x 20..62: three lines of 14; update only the middle one.
@@ -201,8 +200,7 @@ TEST(PaintLines, PaintsTheLinesMeetingTheUpdateRectangle) {
 
 TEST(PaintOneLine, ClearsItsBandFirst) {
   platform::FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   auto chapter = LaidOut("\x14" "mid", 100);
   auto dc = graphics.MakeDC();
   PaintOneLine(typography, *chapter, *dc, 0, 10, 30, 100);

@@ -13,33 +13,32 @@ using platform::FixedMetricsGraphics;
 
 TEST(GetLineHeight, MeasuresTahomaOnceAndRestoresTheFont) {
   FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   auto dc = graphics.MakeDC();
   const platform::FontHandle before = dc->GetSelectedFont();
   EXPECT_EQ(GetLineHeight(typography, *dc), 14);
   EXPECT_EQ(dc->GetSelectedFont(), before);
   graphics.Config().failFontCreation = true;  // no longer needed: the height is kept
   EXPECT_EQ(GetLineHeight(typography, *dc), 14);
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(typography.TakeMemoryShortage());
 }
 
-TEST(GetLineHeight, MemoryShortageIsReportedAndNotKept) {
+TEST(GetLineHeight, MemoryShortageIsNotedOnceAndNotKept) {
   FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   auto dc = graphics.MakeDC();
   graphics.Config().fontCreationThrows = true;
   EXPECT_EQ(GetLineHeight(typography, *dc), 12);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{kOutOfMemoryText});
+  EXPECT_TRUE(typography.TakeMemoryShortage());
+  EXPECT_FALSE(typography.TakeMemoryShortage());  // taken
   graphics.Config().fontCreationThrows = false;
   EXPECT_EQ(GetLineHeight(typography, *dc), 14);
+  EXPECT_FALSE(typography.TakeMemoryShortage());
 }
 
 TEST(GetAverageCharWidth, PacksHeightAndRoundedWidth) {
   FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   // 52 characters of 6 pixels: (312 / 26 + 1) / 2 = 6.
   EXPECT_EQ(GetAverageCharWidth(typography), (14u << 16) | 6u);
   graphics.screenAvailable = false;  // kept from the first call
@@ -48,8 +47,7 @@ TEST(GetAverageCharWidth, PacksHeightAndRoundedWidth) {
 
 TEST(GetAverageCharWidth, NoScreenGivesZeroUntilThereIsOne) {
   FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   graphics.screenAvailable = false;
   EXPECT_EQ(GetAverageCharWidth(typography), 0u);
   graphics.screenAvailable = true;
@@ -58,8 +56,7 @@ TEST(GetAverageCharWidth, NoScreenGivesZeroUntilThereIsOne) {
 
 TEST(DluToPixelsX, ScalesByTheAverageWidthTruncating) {
   FixedMetricsGraphics graphics;
-  testing::RecordingUi ui;
-  Typography typography(graphics, ui);
+  Typography typography(graphics);
   struct Case {
     uint32_t average;
     int units, pixels;

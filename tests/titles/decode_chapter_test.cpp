@@ -52,13 +52,12 @@ class DecodeChapterTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { fs.AddFile(kPath, maker::WriteTitle(Atlas(GetParam())).file); }
   platform::MemoryFileSystem fs;
-  testing::RecordingUi ui;
   TitleListLookup installed{{{u"Atlas", 99}}};
   Annotations annotations;
 };
 
 TEST_P(DecodeChapterTest, TextCaptionAndLinks) {
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open());
   annotations.marks = {{7, 4}};
   std::unique_ptr<CChapterContent> c = title.DecodeChapter(0, installed, annotations);
@@ -81,11 +80,11 @@ TEST_P(DecodeChapterTest, TextCaptionAndLinks) {
   EXPECT_EQ(c->targets[0], (CTargetRec{0, "", "b", 0}));
   ASSERT_EQ(c->links.size(), 1u);
   EXPECT_EQ(c->links[0].targetTitle, "#99");
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(title.LastError().empty());
 }
 
 TEST_P(DecodeChapterTest, ChapterNamesFallBackToTheDecodedCaption) {
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open());
   std::u16string titleName, chapterName;
   ASSERT_TRUE(title.GetChapterNames(2, titleName, chapterName));
@@ -97,34 +96,30 @@ TEST_P(DecodeChapterTest, ChapterNamesFallBackToTheDecodedCaption) {
 }
 
 TEST_P(DecodeChapterTest, Failures) {
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   EXPECT_EQ(title.DecodeChapter(0, installed, annotations), nullptr);  // not open
   ASSERT_TRUE(title.Open());
-  ui.messages.clear();
   EXPECT_EQ(title.DecodeChapter(3, installed, annotations), nullptr);
+  EXPECT_NE(title.LastError().find("Chapter 3"), std::string::npos) << title.LastError();
   EXPECT_EQ(title.DecodeChapter(-1, installed, annotations), nullptr);
-  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_NE(title.LastError().find("Chapter -1"), std::string::npos) << title.LastError();
 
-  // Annotations that cannot be read: the out-of-memory report, no chapter.
-  ui.messages.clear();
+  // Annotations that cannot be read: the out-of-memory text, no chapter.
   annotations.opens = false;
   EXPECT_EQ(title.DecodeChapter(0, installed, annotations), nullptr);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0], OutOfMemoryText(title, 0));
+  EXPECT_EQ(title.LastError(), OutOfMemoryText(title, 0));
 }
 
-TEST_P(DecodeChapterTest, EveryFileErrorFailsWithOneReport) {
+TEST_P(DecodeChapterTest, EveryFileErrorFailsWithTheReason) {
   platform::FailingFileSystem failing(fs);
-  CTitle title(failing, &ui, kPath);
+  CTitle title(failing, kPath);
   ASSERT_TRUE(title.Open());
-  ui.messages.clear();
   std::unique_ptr<CChapterContent> c;
   platform::RunWithEachFault(
       failing, [&] { c = title.DecodeChapter(0, installed, annotations); },
       [&](uint64_t n, bool failed) {
         EXPECT_EQ(c == nullptr, failed) << n;
-        EXPECT_EQ(ui.messages.size(), failed ? 1u : 0u) << n;
-        ui.messages.clear();
+        if (failed) EXPECT_NE(title.LastError().find(kPath), std::string::npos) << n << " " << title.LastError();
       });
 }
 
@@ -135,7 +130,7 @@ TEST(DecodeChapterFormat4Test, KindDigitsAndWebLinks) {
   d.chapters = {"\x10" "3web\x10http://a.b\x10\x10\x10\x11" "1Label\x11name\x11" "x", ""};
   platform::MemoryFileSystem fs;
   fs.AddFile(kPath, maker::WriteTitle(d).file);
-  CTitle title(fs, nullptr, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open());
   TitleListLookup none;
   NoAnnotations noAnnotations;

@@ -193,7 +193,7 @@ TEST(DecodeFastPathTest, DecodeChapterSameAsByteByByte) {
     d.contents = {maker::ContentsNode::Section("Book", std::move(items))};
     platform::MemoryFileSystem fs;
     fs.AddFile("\\Atlas.pdb", maker::WriteTitle(d).file);
-    CTitle title(fs, nullptr, "\\Atlas.pdb");
+    CTitle title(fs, "\\Atlas.pdb");
     ASSERT_TRUE(title.Open()) << title.LastError();
     for (int k = 0; k < 6; ++k) {
       InstalledIfA lookup;

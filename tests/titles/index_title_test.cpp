@@ -30,8 +30,7 @@ TEST(IndexTitleTest, Format4ListsAndFavorites) {
   platform::MemoryFileSystem fs;
   fs.AddFile(kPath, TitleWithLists(Description(4), {{"Index", kIndex}, {"Places", {{"Paris", 2}}}}));
   fs.AddFile(kFavPath, FavoritesFile({{"Two", 2}}));
-  testing::RecordingUi ui;
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(title.GetChapterCount(), 3);  // the list record ends the chapters
   ASSERT_EQ(title.GetListCount(), 3);
@@ -58,7 +57,7 @@ TEST(IndexTitleTest, Format4ListsAndFavorites) {
   IndexEntry entry;
   ASSERT_TRUE(title.ReadIndexEntry(u"", 0, nullptr, false, entry));
   EXPECT_EQ(entry.name, u"Two");
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(title.LastError().empty());
 
   title.Clear();
   EXPECT_EQ(title.GetListCount(), 0);
@@ -69,7 +68,7 @@ TEST(IndexTitleTest, Format4ListsAndFavorites) {
 TEST(IndexTitleTest, Format3IndexEndsTheChapters) {
   platform::MemoryFileSystem fs;
   fs.AddFile(kPath, TitleWithLists(Description(3), {{"Index", kIndex}}));
-  CTitle title(fs, nullptr, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(title.GetChapterCount(), 3);
   EXPECT_EQ(title.GetListCount(), 0);
@@ -84,7 +83,7 @@ TEST(IndexTitleTest, ATitleIsNotItsOwnFavoritesFile) {
   // Without ".pdb" in its path the favourites path is the title's own.
   platform::MemoryFileSystem fs;
   fs.AddFile("\\Atlas.bin", TitleWithLists(Description(4), {{"Index", kIndex}}));
-  CTitle title(fs, nullptr, "\\Atlas.bin");
+  CTitle title(fs, "\\Atlas.bin");
   ASSERT_EQ(title.GetFavoritesPath(), "\\Atlas.bin");
   ASSERT_TRUE(title.Open()) << title.LastError();
   ASSERT_EQ(title.GetListCount(), 1);
@@ -98,11 +97,9 @@ TEST(IndexTitleTest, ABadListFailsTheOpenWithAReport) {
   maker::Put16(db.records[0].data, 28, static_cast<uint16_t>(db.records.size() - 1));
   platform::MemoryFileSystem fs;
   fs.AddFile(kPath, maker::WritePdb(db));
-  testing::RecordingUi ui;
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   EXPECT_FALSE(title.Open());
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].find("900"), std::string::npos);
+  EXPECT_NE(title.LastError().find("900"), std::string::npos) << title.LastError();
   EXPECT_FALSE(title.IsOpen());
 }
 
@@ -111,18 +108,23 @@ TEST(IndexTitleTest, ABadEntryIsReported) {
   platform::MemoryFileSystem fs;
   Bytes file = TitleWithLists(Description(2), {{"Index", entries}});
   fs.AddFile(kPath, file);
-  testing::RecordingUi ui;
-  CTitle title(fs, &ui, kPath);
-  ASSERT_TRUE(title.Open());
-  // Point the entry's name past its record: the header's entry record is
-  // the file's second-last record, its name offset the first two bytes.
-  const RecordExtent entryRecord = title.GetRecordExtent(static_cast<uint16_t>(title.GetRecordCount() - 2));
+  RecordExtent entryRecord;
+  {
+    CTitle sound(fs, kPath);
+    ASSERT_TRUE(sound.Open());
+    // The header's entry record is the file's second-last record, its name
+    // offset the first two bytes.
+    entryRecord = sound.GetRecordExtent(static_cast<uint16_t>(sound.GetRecordCount() - 2));
+  }
+  // Point the entry's name past its record: the title opens (entries are
+  // read when asked for), the entry fails with the reason.
   file[entryRecord.offset] = 0x7F;
   fs.AddFile(kPath, file);
+  CTitle title(fs, kPath);
+  ASSERT_TRUE(title.Open());
   IndexEntry entry;
   EXPECT_FALSE(title.ReadIndexEntry(u"Index", 0, nullptr, false, entry));
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].find("Atlas.pdb"), std::string::npos);
+  EXPECT_NE(title.LastError().find("Atlas.pdb is not a valid title"), std::string::npos) << title.LastError();
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class ContentsTreeTest : public testing::TitleTestBase, public ::testing::WithPa
 TEST_P(ContentsTreeTest, BuildsTheTree) {
   const TreeCase& c = GetParam();
   Put(TitleFile(c.format, c.entries, 6));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(Describe(title.GetContents()), c.expected);
 }
@@ -115,7 +115,7 @@ class ContentsNamesTest : public testing::TitleTestBase, public ::testing::WithP
 
 TEST_P(ContentsNamesTest, PrefixCodedNamesInEveryFormat) {
   Put(TitleFile(GetParam(), {{0x40, 0, "Cassis"}, {0x00, 0, "\x04" "ette"}, {0x00, 1, "\x0A"}}, 2));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(Describe(title.GetContents()), "Cassis[Cassette#0 Cassette#1]");
 }
@@ -128,7 +128,7 @@ TEST(ContentsLimitsTest, NamesAreCutToTheirFormatsLongest) {
   for (auto [format, longest] : {std::pair{0, 79}, {1, 59}, {2, 254}}) {
     platform::MemoryFileSystem fs;
     fs.AddFile("\\t.pdb", TitleFile(format, {{0x40, 0, prev}, {0x00, 0, std::string(20, '\x1F')}}, 1));
-    CTitle title(fs, nullptr, "\\t.pdb");
+    CTitle title(fs, "\\t.pdb");
     ASSERT_TRUE(title.Open()) << title.LastError();
     EXPECT_EQ(title.GetContents()[0]->AsSection()->GetChildren()[0]->GetName().size(),
               static_cast<size_t>(longest)) << format;
@@ -141,7 +141,7 @@ TEST(ContentsLimitsTest, Format0WalkStopsAtTheRecordEndWithoutTerminator) {
   contents.insert(contents.end(), {0x00, 'D'});  // a last entry whose name runs to the end
   fs.AddFile("\\t.pdb", maker::WritePdb(testing::Database(
                             "T", {testing::HeaderRecord(0), contents, testing::HiDictionary(), testing::HiTree()})));
-  CTitle title(fs, nullptr, "\\t.pdb");
+  CTitle title(fs, "\\t.pdb");
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(Describe(title.GetContents()), "B[C#0 D#1]");
 }
@@ -157,7 +157,7 @@ TEST(ContentsLimitsTest, ANameRunsOnIntoTheRecordAfterItsNameRecord) {
                             "T", {testing::HeaderRecord(2, fields), testing::HiDictionary(), testing::HiTree(),
                                   entryRecords[0], names, Bytes{'o', 0}, testing::HiChapter(),
                                   testing::HiChapter()})));
-  CTitle title(fs, nullptr, "\\t.pdb");
+  CTitle title(fs, "\\t.pdb");
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(Describe(title.GetContents()), "Book[One#0 Two#1]");
 }
@@ -168,7 +168,7 @@ TEST(ContentsLimitsTest, EntriesInASecondEntryRecord) {
   for (int i = 1; i <= 8000; ++i) entries.push_back({0x00, static_cast<uint16_t>(i), i == 8000 ? "Last" : "c"});
   platform::MemoryFileSystem fs;
   fs.AddFile("\\t.pdb", TitleFile(2, entries, 1));
-  CTitle title(fs, nullptr, "\\t.pdb");
+  CTitle title(fs, "\\t.pdb");
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(title.GetFirstChapterRecord(), 7);
   const CChapterInfo* last = title.FindChapterInfo(8000);
@@ -182,7 +182,7 @@ TEST(ContentsLimitsTest, DeeplyNestedSectionsAreDestroyedWithoutRecursion) {
   entries.push_back({0x00, 0, "C"});
   platform::MemoryFileSystem fs;
   fs.AddFile("\\t.pdb", TitleFile(1, entries, 1));
-  CTitle title(fs, nullptr, "\\t.pdb");
+  CTitle title(fs, "\\t.pdb");
   ASSERT_TRUE(title.Open()) << title.LastError();
   ASSERT_NE(title.FindChapterInfo(0), nullptr);
   title.Clear();
@@ -195,7 +195,7 @@ TEST_F(ChapterNamesTest, FromTheFirstTopLevelItemsSubtree) {
   Put(TitleFile(2, {{0x40, 0, "Book"}, {0x80, 0, "Part"}, {0x01, 0, "One"}, {0x00, 1, "Two"},
                     {0x40, 0, "Other"}, {0x00, 2, "Three"}},
                 3));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   std::u16string titleName, chapterName;
   EXPECT_FALSE(title.GetChapterNames(0, titleName, chapterName));  // not open
   ASSERT_TRUE(title.Open());

@@ -27,7 +27,7 @@ class TitleHeaderTest : public testing::TitleTestBase {
  protected:
   CTitle& Open(const Bytes& file) {
     Put(file);
-    title_ = std::make_unique<CTitle>(fs, &ui, kPath);
+    title_ = std::make_unique<CTitle>(fs, kPath);
     EXPECT_TRUE(title_->Open()) << title_->LastError();
     return *title_;
   }
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ChapterCountTest, ::testing::ValuesIn(kCountCa
 
 TEST_F(TitleHeaderTest, TitleIdWithoutOpening) {
   Put(TitleFile(2, BookOfTwo(), 1, {.titleId = 0xDEADBEEF}));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   EXPECT_EQ(title.GetTitleId(), 0xDEADBEEFu);
   EXPECT_EQ(title.GetFormatVersion(), 2);
   EXPECT_FALSE(title.IsOpen());
@@ -100,7 +100,6 @@ TEST_F(TitleHeaderTest, TitleIdWithoutOpening) {
   Put(TitleFile(1, BookOfTwo(), 1, {.titleId = 0xDEADBEEF}));
   ASSERT_TRUE(title.AttachPath(kPath));
   EXPECT_EQ(title.GetTitleId(), 0u);
-  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(TitleHeaderTest, TheIdIsReadWhereverTheHeaderRecordLies) {
@@ -108,13 +107,12 @@ TEST_F(TitleHeaderTest, TheIdIsReadWhereverTheHeaderRecordLies) {
   // header record lies inside it, across its end or beyond it.
   for (size_t chapters : {2, 480, 488, 489, 490, 491, 494, 495, 496, 1000}) {
     Put(TitleFile(4, BookOfTwo(), chapters, {.titleId = 0x01020304}));
-    CTitle title(fs, &ui, kPath);
+    CTitle title(fs, kPath);
     EXPECT_EQ(title.GetTitleId(), 0x01020304u) << chapters;
     EXPECT_EQ(title.GetFormatVersion(), 4) << chapters;
     ASSERT_TRUE(title.Open()) << title.LastError();
     EXPECT_EQ(title.GetChapterCount(), static_cast<int16_t>(chapters));
   }
-  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(TitleHeaderTest, ADamagedHeaderRecordStillGivesTheNameAndNoIdSilently) {
@@ -124,13 +122,13 @@ TEST_F(TitleHeaderTest, ADamagedHeaderRecordStillGivesTheNameAndNoIdSilently) {
   const size_t records = size_t{file[76]} << 8 | file[77];
   file[kDatabaseHeaderSize + kRecordEntrySize * records + 1] = 0x7F;
   Put(file);
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   EXPECT_TRUE(title.HasDatabaseHeader());
   EXPECT_FALSE(title.GetName().empty());
   EXPECT_EQ(title.GetTitleId(), 0u);
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(title.LastError().empty());
   EXPECT_FALSE(title.Open());
-  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_FALSE(title.LastError().empty());
 }
 
 TEST_F(TitleHeaderTest, FlagsAndListRecord) {
@@ -152,7 +150,7 @@ TEST_F(TitleHeaderTest, OnlyTheFormatsHeaderLengthIsRead) {
   Put(maker::WritePdb(testing::Database(
       "Atlas", {header, testing::Format1Contents(BookOfTwo()), testing::HiDictionary(), testing::HiTree(),
                 testing::HiChapter()})));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(title.GetFormatVersion(), 1);
   EXPECT_FALSE(title.UsesIndexFirst());
@@ -178,13 +176,13 @@ TEST_F(TitleHeaderTest, CoverCaptionWithoutZeroEndsWithItsField) {
 
 TEST_F(TitleHeaderTest, NameOfExactly32Bytes) {
   Put(TitleFile(2, BookOfTwo(), 1, {}, {}, std::string(32, 'N')));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   EXPECT_EQ(title.GetName(), std::u16string(32, u'N'));
 }
 
 TEST_F(TitleHeaderTest, NameThroughTheCodePage) {
   Put(TitleFile(2, BookOfTwo(), 1, {}, {}, "Caf\xE9\x80"));
-  EXPECT_EQ(CTitle(fs, &ui, kPath).GetName(), u"Caf\u00E9\u20AC");
+  EXPECT_EQ(CTitle(fs, kPath).GetName(), u"Caf\u00E9\u20AC");
 }
 
 TEST_F(TitleHeaderTest, HeaderRecordFoundAfterTheRecordListWhateverRecord0Says) {
@@ -200,7 +198,7 @@ TEST_F(TitleHeaderTest, HeaderRecordFoundAfterTheRecordListWhateverRecord0Says) 
   for (auto& e : image.entries) e.uniqueId = 0xABCDEF;  // the second word is ignored
   image.entries[0].attributes = 0xFF;
   Put(maker::SerializePdb(image));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(title.GetTitleId(), 9u);
   EXPECT_EQ(title.GetChapterCount(), 1);
@@ -217,9 +215,9 @@ TEST_F(TitleHeaderTest, TruncatedListHeaderReadsAsZeros) {
 
 TEST_F(TitleHeaderTest, FavoritesPathReplacesEveryOccurrenceCaseSensitively) {
   fs.AddFile("\\a.pdb.PDB", Bytes(78, 0));
-  EXPECT_EQ(CTitle(fs, &ui, "\\a.pdb.PDB").GetFavoritesPath(), "\\a_fav.pdb_FAV.PDB");
-  EXPECT_EQ(CTitle(fs, nullptr, "\\x.Pdb").GetFavoritesPath(), "\\x.Pdb");
-  EXPECT_EQ(CTitle(fs, nullptr, "\\x.pdb").GetFavoritesPath(), "\\x_fav.pdb");
+  EXPECT_EQ(CTitle(fs, "\\a.pdb.PDB").GetFavoritesPath(), "\\a_fav.pdb_FAV.PDB");
+  EXPECT_EQ(CTitle(fs, "\\x.Pdb").GetFavoritesPath(), "\\x.Pdb");
+  EXPECT_EQ(CTitle(fs, "\\x.pdb").GetFavoritesPath(), "\\x_fav.pdb");
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ class TitleOpenTest : public testing::TitleTestBase, public ::testing::WithParam
 TEST_P(TitleOpenTest, OpensEveryFormat) {
   const int format = GetParam();
   Put(TitleFile(format, BookOfTwo(), 2, {.titleId = 77}));
-  CTitle title(fs, &ui, kPath);
+  CTitle title(fs, kPath);
   EXPECT_EQ(title.GetName(), u"Atlas");
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_TRUE(title.IsOpen());
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(title.LastError().empty());
   EXPECT_EQ(title.GetFormatVersion(), format);
   EXPECT_EQ(title.GetChapterCount(), 2);
   EXPECT_EQ(title.GetFirstChapterRecord(), format <= 1 ? 4 : 6);
@@ -52,16 +52,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, TitleOpenTest, ::testing::Range(0, 5));
 
 class TitleOpenFailureTest : public testing::TitleTestBase {
  protected:
-  // Opens the file, expects failure with one reported message containing
-  // `fragment`, and nothing loaded.
+  // Opens the file, expects failure with a reason containing `fragment`,
+  // and nothing loaded.
   void ExpectRefused(const Bytes& file, const std::string& fragment) {
     Put(file);
-    CTitle title(fs, &ui, kPath);
-    ui.messages.clear();
+    CTitle title(fs, kPath);
     EXPECT_FALSE(title.Open());
     EXPECT_FALSE(title.IsOpen());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], title.LastError());
     EXPECT_NE(title.LastError().find(fragment), std::string::npos) << title.LastError();
     EXPECT_NE(title.LastError().find(kPath), std::string::npos) << title.LastError();
     std::u16string t, c;
@@ -178,23 +175,19 @@ TEST_F(TitleOpenFailureTest, NoContentsEntries) {
   }
 }
 
-TEST_F(TitleOpenFailureTest, MissingFileIsReportedOnceAtCreationAndAtOpen) {
-  CTitle title(fs, &ui, "\\Nowhere.pdb");
+TEST_F(TitleOpenFailureTest, MissingFileFailsAtCreationAndAtOpenWithTheReason) {
+  CTitle title(fs, "\\Nowhere.pdb");
   EXPECT_TRUE(title.GetName().empty());
-  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(title.LastError().find("Nowhere.pdb"), std::string::npos);
   EXPECT_FALSE(title.Open());
-  ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[1], title.LastError());
   EXPECT_NE(title.LastError().find("Nowhere.pdb"), std::string::npos);
   EXPECT_FALSE(title.HasDatabaseHeader());
-  // The ID is what was read: asking again reports nothing.
   EXPECT_EQ(title.GetTitleId(), 0u);
-  EXPECT_EQ(ui.messages.size(), 2u);
 }
 
-TEST_F(TitleOpenFailureTest, SilentWithoutUserInterface) {
+TEST_F(TitleOpenFailureTest, ShortFileFailsWithTheReason) {
   Put(Bytes(10, 0));
-  CTitle title(fs, nullptr, kPath);
+  CTitle title(fs, kPath);
   EXPECT_FALSE(title.Open());
   EXPECT_FALSE(title.LastError().empty());
 }
@@ -202,8 +195,7 @@ TEST_F(TitleOpenFailureTest, SilentWithoutUserInterface) {
 TEST_F(TitleOpenFailureTest, EveryFileErrorDuringOpenFailsCleanly) {
   Put(TitleFile(3, BookOfTwo(), 2));
   platform::FailingFileSystem failing(fs);
-  CTitle title(failing, &ui, kPath);
-  ui.messages.clear();
+  CTitle title(failing, kPath);
   bool opened = false;
   int favoritesFaults = 0;
   platform::RunWithEachFault(
@@ -213,17 +205,15 @@ TEST_F(TitleOpenFailureTest, EveryFileErrorDuringOpenFailsCleanly) {
           // The one call that may fail silently: opening the (optional)
           // favourites file.
           ++favoritesFaults;
-          EXPECT_TRUE(ui.messages.empty()) << n;
           EXPECT_EQ(title.GetListCount(), 0) << n;
         } else if (failed) {
           EXPECT_FALSE(opened) << n;
           EXPECT_FALSE(title.IsOpen()) << n;
-          EXPECT_EQ(ui.messages.size(), 1u) << n;
+          EXPECT_FALSE(title.LastError().empty()) << n;
         } else {
           EXPECT_TRUE(opened);
           EXPECT_EQ(title.GetChapterCount(), 2);
         }
-        ui.messages.clear();
       });
   EXPECT_EQ(favoritesFaults, 1);
 }

@@ -36,7 +36,7 @@ TEST_P(TitleRoundTripTest, ReadsBackWhatTheMakerWrote) {
   const maker::TitleDescription d = Description(GetParam());
   platform::MemoryFileSystem fs;
   fs.AddFile("\\Atlas.pdb", maker::WriteTitle(d).file);
-  CTitle title(fs, nullptr, "\\Atlas.pdb");
+  CTitle title(fs, "\\Atlas.pdb");
   ASSERT_TRUE(title.Open()) << title.LastError();
   EXPECT_EQ(title.GetName(), u"Atlas of Things");
   EXPECT_EQ(title.GetChapterCount(), 4);
@@ -77,7 +77,7 @@ TEST(TitleChapterTest, LastRecordRunsToTheEndOfTheFile) {
   platform::MemoryFileSystem fs;
   const maker::WrittenTitle written = maker::WriteTitle(d);
   fs.AddFile("\\Atlas.pdb", written.file);
-  CTitle title(fs, nullptr, "\\Atlas.pdb");
+  CTitle title(fs, "\\Atlas.pdb");
   ASSERT_TRUE(title.Open());
   const uint16_t last = static_cast<uint16_t>(title.GetRecordCount() - 1);
   EXPECT_EQ(last, title.GetFirstChapterRecord() + 3);
@@ -93,25 +93,17 @@ TEST(TitleChapterTest, ChapterOutsideTheTitleOrFileGoneFails) {
   testing::RecordingSink sink;
   platform::MemoryFileSystem fs;
   fs.AddFile("\\Atlas.pdb", maker::WriteTitle(Description(3)).file);
-  struct Ui : platform::IUserInterface {
-    int MessageBox(const std::string& text, const std::string&, unsigned) override {
-      messages.push_back(text);
-      return platform::kIdOk;
-    }
-    std::vector<std::string> messages;
-  } ui;
-  CTitle title(fs, &ui, "\\Atlas.pdb");
+  CTitle title(fs, "\\Atlas.pdb");
   EXPECT_FALSE(title.DecompressChapter(0, sink));  // not open
+  EXPECT_NE(title.LastError().find("is not open"), std::string::npos) << title.LastError();
   ASSERT_TRUE(title.Open());
-  ui.messages.clear();
   EXPECT_FALSE(title.DecompressChapter(-1, sink));
+  EXPECT_NE(title.LastError().find("Chapter -1"), std::string::npos) << title.LastError();
   EXPECT_FALSE(title.DecompressChapter(4, sink));
-  EXPECT_EQ(ui.messages.size(), 2u);
-  EXPECT_NE(title.LastError().find("Chapter 4"), std::string::npos);
-  fs.Delete("\\Atlas.pdb");
+  EXPECT_NE(title.LastError().find("Chapter 4"), std::string::npos) << title.LastError();
+  fs.Delete("\\Atlas.pdb");  // gone: a change on disk
   EXPECT_FALSE(title.DecompressChapter(0, sink));
-  ASSERT_EQ(ui.messages.size(), 3u);
-  EXPECT_NE(ui.messages[2].find("not found"), std::string::npos) << ui.messages[2];
+  EXPECT_EQ(title.LastError(), "\\Atlas.pdb has changed on disk.");
   EXPECT_TRUE(sink.bytes.empty());
 }
 

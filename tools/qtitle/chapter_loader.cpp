@@ -25,7 +25,7 @@ TitleListLookup FolderTitles(platform::IFileSystem& fs, const std::string& folde
   for (const platform::FindData& f : fs.FindFiles(folder + "/*.pdb")) {
     const std::string path = folder + "/" + f.name;
     if (f.isDirectory || EndsWith(path, "I.pdb") || EndsWith(path, "_fav.pdb")) continue;
-    CTitle title(fs, nullptr, path);
+    CTitle title(fs, path);
     lookup.Add(title.GetName(), title.GetTitleId());
   }
   return lookup;
@@ -73,7 +73,7 @@ std::unique_ptr<LoadedChapter> LoadChapter(const std::string& command, const std
     return nullptr;
   }
   auto loaded = std::make_unique<LoadedChapter>();
-  loaded->title = std::make_unique<CTitle>(loaded->fs, &loaded->ui, path);
+  loaded->title = std::make_unique<CTitle>(loaded->fs, path);
   CTitle& title = *loaded->title;
   if (!title.Open()) {
     err << "qtitle " << command << ": " << title.LastError() << "\n";
@@ -91,7 +91,7 @@ std::unique_ptr<LoadedChapter> LoadChapter(const std::string& command, const std
       title.DecodeChapter(k, lookup, sources.annotations ? *sources.annotations : none);
   if (!decoded) {
     err << "qtitle " << command << ": "
-        << (loaded->ui.last.empty() ? "chapter " + kText + " cannot be decoded" : loaded->ui.last) << "\n";
+        << (title.LastError().empty() ? "chapter " + kText + " cannot be decoded" : title.LastError()) << "\n";
     return nullptr;
   }
   loaded->content = std::make_unique<render::LaidOutChapter>(std::move(*decoded));

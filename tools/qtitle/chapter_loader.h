@@ -9,32 +9,20 @@
 #include <vector>
 
 #include "platform/host_file_system.h"
-#include "platform/user_interface.h"
 #include "titles/annotation_source.h"
 #include "view/render/chapter_layout.h"
 #include "titles/title.h"
 
 namespace quorvel::qtitle {
 
-// Keeps the last message instead of showing it.
-class LastMessageUi : public platform::IUserInterface {
- public:
-  int MessageBox(const std::string& text, const std::string&, unsigned) override {
-    last = text;
-    return platform::kIdOk;
-  }
-  std::string last;
-};
-
 // An open title and one decoded chapter. Not movable: the title refers to
-// the file system and user interface beside it.
+// the file system beside it.
 struct LoadedChapter {
   LoadedChapter() = default;
   LoadedChapter(const LoadedChapter&) = delete;
   LoadedChapter& operator=(const LoadedChapter&) = delete;
 
   platform::HostFileSystem fs;
-  LastMessageUi ui;
   std::unique_ptr<CTitle> title;
   std::unique_ptr<render::LaidOutChapter> content;
   std::u16string chapterName;  // from the contents, else the chapter's caption

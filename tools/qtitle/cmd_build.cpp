@@ -81,7 +81,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   // The reader finds the favourites by the title's path.
   std::string favoritesPath;
   if (!title.favorites.empty()) {
-    favoritesPath = CTitle(fs, nullptr, output).GetFavoritesPath();
+    favoritesPath = CTitle(fs, output).GetFavoritesPath();
     if (favoritesPath == output) {
       err << "qtitle build: " << output << ": a title with favourites needs a file name ending in .pdb\n";
       return 1;

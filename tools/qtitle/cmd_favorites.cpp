@@ -64,7 +64,7 @@ int CmdFavorite(const Args& args, std::ostream&, std::ostream& err) {
   }
 
   platform::HostFileSystem fs;
-  CTitle title(fs, nullptr, args[1]);
+  CTitle title(fs, args[1]);
   if (!title.Open()) {
     err << "qtitle favorite: " << title.LastError() << "\n";
     return 1;
@@ -84,7 +84,7 @@ int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   platform::HostFileSystem fs;
-  CTitle title(fs, nullptr, parsed.positional[0]);
+  CTitle title(fs, parsed.positional[0]);
   if (!title.Open()) {
     err << "qtitle favorites: " << title.LastError() << "\n";
     return 1;

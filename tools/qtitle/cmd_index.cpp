@@ -51,7 +51,7 @@ int CmdIndex(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   platform::HostFileSystem fs;
-  CTitle title(fs, nullptr, file);
+  CTitle title(fs, file);
   if (!title.Open()) {
     err << "qtitle index: " << title.LastError() << "\n";
     return 1;

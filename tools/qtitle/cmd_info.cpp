@@ -78,7 +78,7 @@ int CmdInfo(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   platform::HostFileSystem fs;
-  CTitle title(fs, nullptr, files[0]);
+  CTitle title(fs, files[0]);
   if (!title.Open()) {
     err << "qtitle info: " << title.LastError() << "\n";
     return 1;

@@ -75,8 +75,7 @@ int CmdLayout(const Args& args, std::ostream& out, std::ostream& err) {
     err << "qtitle layout: no screen to measure on\n";
     return 1;
   }
-  platform::SilentUserInterface ui;
-  Typography typography(*graphics, ui);
+  Typography typography(*graphics);
   LayoutChapter(*loaded->content, *dc, width);
   platform::JsonWriter json(out);
   WriteLayout(json, GetLineHeight(typography, *dc), *loaded->content);

@@ -48,8 +48,7 @@ int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
     err << "qtitle render: this build has no real fonts (built without Qt)\n";
     return 1;
   }
-  platform::SilentUserInterface ui;
-  Typography typography(*graphics, ui);
+  Typography typography(*graphics);
   LaidOutChapter& chapter = *loaded->content;
   const platform::Rect client{0, 0, width, height};
   std::string error;

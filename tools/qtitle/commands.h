@@ -29,6 +29,7 @@ int CmdFavorites(const Args& args, std::ostream& out, std::ostream& err);
 int CmdLayout(const Args& args, std::ostream& out, std::ostream& err);
 int CmdRender(const Args& args, std::ostream& out, std::ostream& err);
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err);
+int CmdImport(const Args& args, std::ostream& out, std::ostream& err);
 int CmdPictures(const Args& args, std::ostream& out, std::ostream& err);
 int CmdPicture(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSend(const Args& args, std::ostream& out, std::ostream& err);

@@ -22,6 +22,9 @@ const Command kCommands[] = {
     {"export", CmdExport,
      "export FILE [FILE...] --format epub|html|text -o OUT [--device DIR] [--library DIR]\n"
      "                      the titles as one EPUB 3 book, HTML file or plain text; --device adds its notes"},
+    {"import", CmdImport,
+     "import IN -o OUT.pdb [--format 0-4] [--title NAME] [--id N]\n"
+     "                      a title from an EPUB (2 or 3), an HTML file or plain text"},
     {"pictures", CmdPictures, "pictures IMAGEFILE --json"},
     {"picture", CmdPicture, "picture IMAGEFILE RECORD -o OUT.png [--rotate 0|90|180|270] [--zoom Z]"},
     {"annotate", CmdAnnotate, "annotate --device DIR TITLE CHAPTER POSITION TEXT"},
@@ -67,6 +70,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   }
   for (const Command& c : kCommands) {
     if (name == c.name) {
+      if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        out << "usage: qtitle " << c.usage << "\n";
+        return 0;
+      }
       try {
         return c.run(Args(args.begin() + 1, args.end()), out, err);
       } catch (const std::exception& e) {

@@ -16,9 +16,13 @@ LaidOutAnnotationChapter::LaidOutAnnotationChapter(CTitle& title, uint16_t chapt
     : typography_(typography), width_(std::max(40, textWidth)) {
   platform::QtDeviceContext measure(static_cast<QPaintDevice*>(nullptr));
   lineHeight_ = render::GetLineHeight(typography_, measure);
+  if (typography_.TakeMemoryShortage()) failure_ = render::kOutOfMemoryText;
   try {
     std::unique_ptr<CChapterContent> decoded = title.DecodeChapter(chapter, lookup, annotations);
-    if (!decoded) return;
+    if (!decoded) {
+      failure_ = title.LastError();
+      return;
+    }
     auto laidOut = std::make_unique<render::LaidOutChapter>(std::move(*decoded));
     render::LayoutChapter(*laidOut, measure, width_);
     chapter_ = std::move(laidOut);

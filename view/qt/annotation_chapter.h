@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "notes/qt/annotation_dialog.h"
 #include "titles/annotation_source.h"
@@ -20,11 +21,14 @@ class LaidOutAnnotationChapter final : public IAnnotationChapter {
  public:
   // Decodes chapter of title (with lookup and annotations) and lays it out
   // at textWidth (at least 40 pixels). A chapter that cannot be decoded
-  // leaves IsLaidOut() false; memory shortage does the same.
+  // leaves IsLaidOut() false with the reason in Failure(), for the caller
+  // to show; memory shortage does the same.
   LaidOutAnnotationChapter(CTitle& title, uint16_t chapter, ITitleLookup& lookup, IAnnotationSource& annotations,
                            render::Typography& typography, int textWidth);
 
   bool IsLaidOut() const override { return chapter_ != nullptr; }
+  // Why the chapter was not laid out ("" when it was, or nothing to tell).
+  const std::string& Failure() const { return failure_; }
   std::vector<long> LineStarts() const override;
   std::vector<uint16_t> MarkerOffsets() const override;
   std::vector<uint32_t> AnnotationIds() const override;
@@ -38,6 +42,7 @@ class LaidOutAnnotationChapter final : public IAnnotationChapter {
   int width_;
   int lineHeight_ = 14;
   std::unique_ptr<render::LaidOutChapter> chapter_;
+  std::string failure_;
 };
 
 }  // namespace quorvel

@@ -9,7 +9,7 @@ namespace quorvel::reader {
 CMainFrame::CMainFrame(const MainFrameServices& services)
     : services_(services),
       annotations_(services.notes),
-      view_(services.typography, *this, services.window) {
+      view_(services.typography, services.ui, *this, services.window) {
   services_.typography.SetTextPoints(ReadTextPoints(services_.library.registry()));
 }
 
@@ -21,20 +21,20 @@ void CMainFrame::OpenTitle(const std::string& path) { OpenTitleOn(services_.libr
 
 std::shared_ptr<CTitle> CMainFrame::LoadTitle(platform::IFileSystem& fs, const std::string& path) {
   try {
-    auto title = std::make_shared<CTitle>(fs, services_.library.ui(), path);
-    // A header that cannot be read was reported already.
-    if (!title->HasDatabaseHeader() || !title->Open()) throw TitleOpenFailure();
+    auto title = std::make_shared<CTitle>(fs, path);
+    if (!title->HasDatabaseHeader() || !title->Open()) throw TitleOpenFailure(title->LastError());
     return title;
   } catch (const std::bad_alloc&) {
-    if (platform::IUserInterface* ui = services_.library.ui()) ui->ReportError(kOutOfMemoryText);
-    throw TitleOpenFailure();
+    throw TitleOpenFailure(kOutOfMemoryText);
   }
 }
 
 void CMainFrame::OpenTitleOn(platform::IFileSystem& fs, const std::string& path) {
   std::shared_ptr<CTitle> title = LoadTitle(fs, path);
   // The view reads the title through the catalogue entry at the index.
-  if (!services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), title)) throw TitleOpenFailure();
+  if (!services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), title)) {
+    throw TitleOpenFailure(path + " is not in the list of titles.");
+  }
   ShowTitle(std::move(title));
 }
 
@@ -47,9 +47,8 @@ void CMainFrame::ShowTitle(std::shared_ptr<CTitle> title) {
 bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
   platform::IFileSystem* host = services_.library.hostFs();
   if (host == nullptr) return false;
-  platform::IUserInterface* ui = services_.library.ui();
   if (const std::string problem = OutsideTitleFileProblem(*host, hostPath); !problem.empty()) {
-    if (ui != nullptr) ui->ReportError(problem);
+    Ui().ReportError(problem);
     return false;
   }
   // The titles it links to are those of the title folders: they are
@@ -58,8 +57,9 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
   std::shared_ptr<CTitle> title;
   try {
     title = LoadTitle(*host, hostPath);
-  } catch (const TitleOpenFailure&) {
-    return false;  // reported; what the frame showed stays
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());
+    return false;  // what the frame showed stays
   }
   view_.ClearPositions();
   titleIndex_ = static_cast<int>(services_.library.catalogue().AddOutsideTitle(title));
@@ -114,7 +114,8 @@ bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
       services_.dialogs.ShowTitleCover(path, *title_);
       NavigatorCommand();
       return true;
-    } catch (const TitleOpenFailure&) {
+    } catch (const TitleOpenFailure& e) {
+      Ui().ReportError(e.what());
       ForgetTitle();
       // The list comes back for the user to choose; choosing the same
       // file by itself again would fail again without end.
@@ -147,6 +148,34 @@ void CMainFrame::KeepTitleInCatalogue() {
   }
   ForgetTitle();
   OpenCommand();
+}
+
+bool CMainFrame::CheckTitleUnchanged() {
+  if (title_ == nullptr || !title_->HasChangedOnDisk()) return true;
+  Ui().ReportError(title_->ChangedOnDiskText());
+  ReopenTitle();
+  return false;
+}
+
+void CMainFrame::TitleChangedOnDisk(int titleIndex) {
+  if (title_ == nullptr || titleIndex != titleIndex_ || !title_->HasChangedOnDisk()) return;
+  ReopenTitle();
+}
+
+void CMainFrame::ReopenTitle() {
+  std::shared_ptr<CTitle> reopened;
+  try {
+    reopened = LoadTitle(title_->FileSystem(), title_->GetPath());
+  } catch (const TitleOpenFailure&) {
+    // What it holds now is no title: it is closed without a second message.
+    ForgetTitle();
+    OpenCommand();
+    return;
+  }
+  services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), reopened);
+  const int chapter = chapter_ < reopened->GetChapterCount() ? chapter_ : 0;
+  ShowTitle(std::move(reopened));
+  if (chapter != 0) ShowChapter(chapter);
 }
 
 void CMainFrame::ShowChapter(int chapter) {
@@ -189,7 +218,7 @@ ResolvedTarget CMainFrame::ResolveLinkTarget(const CLinkRec& link) {
   }
   std::shared_ptr<CTitle> title = catalogue.At(index);
   if (index == TitleCatalogue::kNoTitle || title == nullptr) return target;
-  if (!title->IsOpen()) title->Open();
+  if (!title->IsOpen() && !title->Open()) Ui().ReportError(title->LastError());
   target.chapter = link.targetChapter - 1;
   title->GetChapterNames(target.chapter, target.titleName, target.chapterName);
   return target;

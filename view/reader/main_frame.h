@@ -35,10 +35,11 @@ inline constexpr const char* kAddFavoriteQuestion =
 struct MainFrameServices {
   LibraryContext& library;
   NotesContext& notes;
-  Typography& typography;  // its user interface shows the frame's messages
-  IReaderWindow& window;   // the view's window
+  Typography& typography;
+  IReaderWindow& window;  // the view's window
   IFrameShell& shell;
   IFrameDialogs& dialogs;
+  platform::IUserInterface& ui;  // shows the frame's and the view's messages
 };
 
 // The reading position as the frame reports it.
@@ -68,7 +69,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // ---- choosing and opening titles ----
   // Opens the title file at path as the frame's title, in place of the
   // catalogue entry at the title index, and shows its chapter 0. Throws
-  // TitleOpenFailure when the file cannot be opened as a title.
+  // TitleOpenFailure, for the caller to show, when the file cannot be
+  // opened as a title.
   void OpenTitle(const std::string& path);
   // Runs the Open Title dialog until a title is opened, then its cover and
   // the navigator. requestedFileName (a bare file name, may be empty) is
@@ -140,7 +142,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   }
   void DiscardSearch() { search_.reset(); }
   // Where the frame's messages are shown.
-  platform::IUserInterface& Ui() const { return services_.typography.Ui(); }
+  platform::IUserInterface& Ui() const { return services_.ui; }
 
   // ---- IReaderFrame ----
   CTitle* CatalogueTitle(int titleIndex) override;
@@ -156,6 +158,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   void ViewStateChanged() override { services_.shell.StateChanged(); }
   void PreviousChapter() override { PreviousChapterCommand(); }
   ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
+  void TitleChangedOnDisk(int titleIndex) override;
   ISearchHitSink* SearchResults() override { return search_.get(); }
   bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                  long offset) override;
@@ -187,8 +190,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   }
 
  private:
-  // Makes the title of path on fs and opens it fully. A failure is
-  // reported and throws TitleOpenFailure.
+  // Makes the title of path on fs and opens it fully. A failure throws
+  // TitleOpenFailure with the reason.
   std::shared_ptr<CTitle> LoadTitle(platform::IFileSystem& fs, const std::string& path);
   // Opens the title of path on fs as the frame's title, in place of the
   // catalogue entry at the title index; see OpenTitle.
@@ -206,6 +209,14 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // when that index moved); without such an entry the title is dropped and
   // the Open Title dialog comes back.
   void KeepTitleInCatalogue();
+  // When the open title's file has changed on disk since it was opened:
+  // tells the user once, opens it again and returns false. Before a
+  // command reads what the open kept (index lists, properties).
+  bool CheckTitleUnchanged();
+  // Opens the open title's file again in place of the changed one, at the
+  // chapter shown when it still has it, else chapter 0; when it no longer
+  // opens, the title is closed and the Open Title dialog comes back.
+  void ReopenTitle();
 
   MainFrameServices services_;
   AnnotationDbSource annotations_;

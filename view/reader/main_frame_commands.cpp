@@ -18,7 +18,7 @@ void CMainFrame::PreviousChapterCommand() {
 }
 
 void CMainFrame::NavigatorCommand() {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
   if (!choice.ok) {
     OpenCommand();
@@ -41,13 +41,13 @@ void CMainFrame::JumpBackCommand() {
   if (!position) return;
   try {
     GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
-  } catch (const TitleOpenFailure&) {
-    // Reported by the open; the chapter shown stays.
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());  // the chapter shown stays
   }
 }
 
 void CMainFrame::PropertiesCommand() {
-  if (title_ == nullptr) return;
+  if (title_ == nullptr || !CheckTitleUnchanged()) return;
   TitlePropertiesModel model(services_.library, static_cast<size_t>(titleIndex_));
   services_.dialogs.RunTitleProperties(model);
   if (model.End() != DialogEnd::kDeleted) return;
@@ -66,7 +66,8 @@ void CMainFrame::SendCommand() {
   titleIndex_ = index;
   try {
     OpenTitle(path);
-  } catch (const TitleOpenFailure&) {
+  } catch (const TitleOpenFailure& e) {
+    Ui().ReportError(e.what());
     ForgetTitle();
     OpenCommand();
     return;

@@ -15,8 +15,9 @@
 
 namespace quorvel::reader {
 
-CReaderView::CReaderView(Typography& typography, IReaderFrame& frame, IReaderWindow& window)
-    : typography_(typography), frame_(frame), window_(window) {}
+CReaderView::CReaderView(Typography& typography, platform::IUserInterface& ui, IReaderFrame& frame,
+                         IReaderWindow& window)
+    : typography_(typography), ui_(ui), frame_(frame), window_(window) {}
 
 CReaderView::~CReaderView() = default;
 
@@ -63,7 +64,11 @@ platform::Rect CReaderView::HeaderRect() const {
 
 platform::Rect CReaderView::TextRect() const { return TextRectOf(client_); }
 
-int CReaderView::LineHeight() { return std::max(1, GetLineHeight(typography_, window_.DeviceContext())); }
+int CReaderView::LineHeight() {
+  const int height = GetLineHeight(typography_, window_.DeviceContext());
+  if (typography_.TakeMemoryShortage()) ui_.ReportError(kOutOfMemoryText);
+  return std::max(1, height);
+}
 
 int CReaderView::LinesPerPage() { return std::max(0, TextRect().Height()) / LineHeight(); }
 
@@ -89,7 +94,16 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
     CTitle* title = frame_.CatalogueTitle(titleIndex);
     if (title == nullptr) return false;
     std::unique_ptr<CChapterContent> decoded = title->DecodeChapter(chapter, frame_.Lookup(), frame_.Annotations());
-    if (!decoded) return false;
+    if (!decoded) {
+      if (!title->HasChangedOnDisk()) {
+        ui_.ReportError(title->LastError());
+      } else if (changedTitle_ != title) {
+        changedTitle_ = title;
+        ui_.ReportError(title->ChangedOnDiskText());
+        window_.CallLater(0, [this, titleIndex] { frame_.TitleChangedOnDisk(titleIndex); });
+      }
+      return false;
+    }
     chapterIndex_ = chapter;
     features_ = title->Features();
     titleName_ = titleName.substr(0, kHeaderNameMaxChars);
@@ -319,7 +333,7 @@ void CReaderView::PaintPage(platform::IDeviceContext& dc) {
 }
 
 void CReaderView::ReportOutOfMemory() {
-  typography_.Ui().ReportError(kOutOfMemoryText);
+  ui_.ReportError(kOutOfMemoryText);
   window_.Invalidate();
 }
 

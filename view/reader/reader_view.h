@@ -7,9 +7,10 @@
 // It draws nothing on its own: the window (IReaderWindow) repaints by
 // calling Paint; everything outside the view goes through IReaderFrame.
 //
-// Entry points (LoadChapter, OnTap, OnKeyDown) report a memory shortage
-// with the platform's out-of-memory message and never throw. Not
-// thread-safe: the user-interface thread only.
+// Entry points (LoadChapter, OnTap, OnKeyDown) show why a chapter cannot be
+// decoded (a title changed on disk once, then handed to the frame to open
+// again), report a memory shortage with the platform's out-of-memory
+// message and never throw. Not thread-safe: the user-interface thread only.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "platform/graphics.h"
+#include "platform/user_interface.h"
 #include "titles/title_features.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
@@ -38,8 +40,8 @@ enum class ScrollAction { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition
 
 class CReaderView {
  public:
-  // All three must outlive the view.
-  CReaderView(Typography& typography, IReaderFrame& frame, IReaderWindow& window);
+  // All four must outlive the view; ui shows the view's messages.
+  CReaderView(Typography& typography, platform::IUserInterface& ui, IReaderFrame& frame, IReaderWindow& window);
   ~CReaderView();
   CReaderView(const CReaderView&) = delete;
   CReaderView& operator=(const CReaderView&) = delete;
@@ -133,6 +135,10 @@ class CReaderView {
   void ReportOutOfMemory();
 
   Typography& typography_;
+  platform::IUserInterface& ui_;
+  // The title last found changed on disk: told once, however many loads
+  // fail on it before the frame has opened it again.
+  const CTitle* changedTitle_ = nullptr;
   IReaderFrame& frame_;
   IReaderWindow& window_;
   platform::Rect client_;

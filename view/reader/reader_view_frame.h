@@ -18,18 +18,10 @@
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
 #include "titles/title.h"
+#include "titles/title_failure.h"
 #include "titles/title_lookup.h"
 
 namespace quorvel::reader {
-
-// Thrown by the frame's OpenTitle and GoToPlace when the title cannot be
-// created or opened, memory shortage included; the reason has been
-// reported to the user already. Not a std::bad_alloc: a handler for "out
-// of memory" does not catch it.
-class TitleOpenFailure : public std::runtime_error {
- public:
-  TitleOpenFailure() : std::runtime_error("the title cannot be opened") {}
-};
 
 // The clipboard, opened around each use.
 class IClipboard {
@@ -98,9 +90,14 @@ class IReaderFrame {
   // The frame's previous chapter command: loads chapter - 1 into the view.
   virtual void PreviousChapter() = 0;
   virtual ResolvedTarget ResolveLinkTarget(const CLinkRec& link) = 0;
+  // The catalogue title at titleIndex was found changed on disk while the
+  // view read it (the user has been told): the frame opens it again or
+  // closes it. Called later, from the message loop, not from inside a load.
+  virtual void TitleChangedOnDisk(int /*titleIndex*/) {}
   // Opens the title if needed, loads the chapter into the view and goes to
-  // the offset; false when no title is shown. Throws TitleOpenFailure when
-  // the title cannot be opened (the view keeps what it showed).
+  // the offset; false when no title is shown. Throws TitleOpenFailure
+  // (titles/title_failure.h, not yet shown) when the title cannot be
+  // opened, memory shortage included (the view keeps what it showed).
   virtual bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                          long offset) = 0;
   // Copy mode, its first-copy flag and the Copy command (which turns copy

@@ -36,8 +36,8 @@ void CReaderView::OnTap(int x, int y) {
   if (!chapter_) return;
   try {
     Tap(x, y);
-  } catch (const TitleOpenFailure&) {
-    // Reported by the frame; the view still shows where the tap was.
+  } catch (const TitleOpenFailure& e) {
+    ui_.ReportError(e.what());  // the view still shows where the tap was
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
@@ -104,7 +104,7 @@ void CReaderView::FollowLink(const CLinkRec& link) {
     } else if (!frame_.StartProgram(kWebBrowserProgram, "open", *address)) {
       failure = kBrowserNotStartedText;
     }
-    if (failure) typography_.Ui().MessageBox(failure, kReaderCaption, platform::kMbOk | platform::kMbIconWarning);
+    if (failure) ui_.MessageBox(failure, kReaderCaption, platform::kMbOk | platform::kMbIconWarning);
     return;
   }
   FollowToPlace(link);
@@ -117,7 +117,7 @@ void CReaderView::FollowToPlace(CLinkRec followed) {
     const ResolvedTarget target = frame_.ResolveLinkTarget(followed);
     if (target.titleName.empty() || target.chapterName.empty()) {
       history_.Pop();
-      typography_.Ui().MessageBox(kLinkedTitleNotInstalledText, kReaderCaption,
+      ui_.MessageBox(kLinkedTitleNotInstalledText, kReaderCaption,
                                   platform::kMbOk | platform::kMbIconWarning);
       return;
     }

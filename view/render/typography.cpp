@@ -19,7 +19,7 @@ int GetLineHeight(Typography& typography, platform::IDeviceContext& dc) {
   try {
     font = CreateStyledFont(dc, u"Tahoma", std::nullopt, typography.TextPoints(), 0);
   } catch (const std::bad_alloc&) {
-    typography.Ui().ReportError(kOutOfMemoryText);
+    typography.NoteMemoryShortage();
     return kFallbackLineHeight;
   }
   platform::TextMetrics metrics;

@@ -1,16 +1,17 @@
 // Program-wide text measures: the height of a line of chapter text, the
 // average character size of the dialog font and dialog units in pixels.
 //
-// One Typography per program holds the graphics service, the user
-// interface (for the out-of-memory report) and the two caches, each
-// computed on first use and then kept. Not thread-safe: use it from the
+// One Typography per program holds the graphics service and the two
+// caches, each computed on first use and then kept; it shows nothing: a
+// measure that fell back for lack of memory is noted for the caller
+// (TakeMemoryShortage), which tells the user. Not thread-safe: use it from the
 // user-interface thread.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/graphics.h"
-#include "platform/user_interface.h"
 #include "view/render/chapter_layout.h"
 
 namespace quorvel::render {
@@ -20,10 +21,14 @@ inline constexpr const char* kOutOfMemoryText = "Out of memory.";
 
 class Typography {
  public:
-  Typography(platform::IGraphics& graphics, platform::IUserInterface& ui) : graphics_(graphics), ui_(ui) {}
+  explicit Typography(platform::IGraphics& graphics) : graphics_(graphics) {}
 
   platform::IGraphics& Graphics() const { return graphics_; }
-  platform::IUserInterface& Ui() const { return ui_; }
+
+  // Whether a measure fell back for lack of memory since the last call;
+  // the caller reports kOutOfMemoryText once when it did.
+  bool TakeMemoryShortage() { return std::exchange(memoryShortage_, false); }
+  void NoteMemoryShortage() { memoryShortage_ = true; }
 
   // The point size of chapter text (kBaseTextPoints unless the user chose
   // another text size); changing it forgets the line height.
@@ -40,13 +45,13 @@ class Typography {
 
  private:
   platform::IGraphics& graphics_;
-  platform::IUserInterface& ui_;
   unsigned textPoints_ = kBaseTextPoints;
+  bool memoryShortage_ = false;
 };
 
 // The height in pixels of one line of chapter text: text height plus
-// external leading of "Tahoma" at the text size (9 points at the base) on dc. On a memory shortage the
-// user is told and 12 is returned (and not kept).
+// external leading of "Tahoma" at the text size (9 points at the base) on dc. On a memory shortage
+// 12 is returned (and not kept) and the shortage noted in typography.
 int GetLineHeight(Typography& typography, platform::IDeviceContext& dc);
 
 // The packed average character size of "Arial" at 9 points on the screen:

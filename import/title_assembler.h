@@ -1,0 +1,17 @@
+// An ImportedBook made a TitleDescription the maker writes: each chapter's
+// content stream (its first heading, when short, becomes the caption),
+// links resolved to chapter numbers and target names, targets written only
+// where a link or contents entry leads, the contents tree from the source's
+// entries (a chapter appears once; chapters it does not name stay out of
+// the tree, and without entries every chapter is listed), the cover in
+// format 4. Throws ImportError (a book without chapters) or MakerError.
+#pragma once
+
+#include "import/imported_book.h"
+#include "maker/title_description.h"
+
+namespace quorvel::importer {
+
+maker::TitleDescription AssembleTitle(ImportedBook& book, int format);
+
+}  // namespace quorvel::importer

@@ -1,0 +1,129 @@
+#include "import/xml_document.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <vector>
+
+namespace quorvel::importer {
+namespace {
+
+constexpr int kXmlOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+
+void AppendText(const xmlNode* node, std::string& out) {
+  // Iterative: a deep tree must not exhaust the stack.
+  std::vector<const xmlNode*> stack{node};
+  while (!stack.empty()) {
+    const xmlNode* n = stack.back();
+    stack.pop_back();
+    if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+      if (n->content) out += reinterpret_cast<const char*>(n->content);
+      continue;
+    }
+    if (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_NODE && n->type != XML_HTML_DOCUMENT_NODE) continue;
+    std::vector<const xmlNode*> children;
+    for (const xmlNode* c = n->children; c; c = c->next) children.push_back(c);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+}  // namespace
+
+void XmlDocDeleter::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
+
+XmlDoc ParseXml(std::string_view bytes) {
+  if (bytes.size() > INT_MAX) return nullptr;
+  XmlDoc doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "document.xml", nullptr,
+                           kXmlOptions | XML_PARSE_RECOVER));
+  if (doc && !xmlDocGetRootElement(doc.get())) doc.reset();
+  return doc;
+}
+
+XmlDoc ParseContent(std::string_view bytes) {
+  if (bytes.size() > INT_MAX) return nullptr;
+  XmlDoc doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "document.xhtml", nullptr, kXmlOptions));
+  if (doc && xmlDocGetRootElement(doc.get())) return doc;
+  doc.reset(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "document.html", nullptr,
+                           HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+  if (doc && !xmlDocGetRootElement(doc.get())) doc.reset();
+  return doc;
+}
+
+_xmlNode* Root(const XmlDoc& doc) { return doc ? xmlDocGetRootElement(doc.get()) : nullptr; }
+
+std::string LocalName(const _xmlNode* node) {
+  if (!node || node->type != XML_ELEMENT_NODE || !node->name) return "";
+  std::string name = reinterpret_cast<const char*>(node->name);
+  const size_t colon = name.find(':');  // the HTML reader keeps prefixes
+  if (colon != std::string::npos) name = name.substr(colon + 1);
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name;
+}
+
+bool IsElement(const _xmlNode* node, std::string_view localName) { return LocalName(node) == localName; }
+
+std::string Attribute(const _xmlNode* node, const char* localName) {
+  if (!node || node->type != XML_ELEMENT_NODE) return "";
+  for (const xmlAttr* a = node->properties; a; a = a->next) {
+    if (!a->name) continue;
+    std::string name = reinterpret_cast<const char*>(a->name);
+    const size_t colon = name.find(':');
+    if (colon != std::string::npos) name = name.substr(colon + 1);
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (name != localName) continue;
+    std::string value;
+    for (const xmlNode* t = a->children; t; t = t->next) {
+      if (t->content) value += reinterpret_cast<const char*>(t->content);
+    }
+    return value;
+  }
+  return "";
+}
+
+std::string CollapsedText(const _xmlNode* node) {
+  std::string raw;
+  if (node) AppendText(node, raw);
+  std::string out;
+  bool space = false;
+  for (char c : raw) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      space = !out.empty();
+    } else {
+      if (space) out += ' ';
+      space = false;
+      out += c;
+    }
+  }
+  return out;
+}
+
+_xmlNode* FindElement(_xmlNode* node, std::string_view localName) {
+  std::vector<xmlNode*> stack{node};
+  while (!stack.empty()) {
+    xmlNode* n = stack.back();
+    stack.pop_back();
+    if (!n) continue;
+    if (IsElement(n, localName)) return n;
+    std::vector<xmlNode*> children;
+    for (xmlNode* c = n->children; c; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE) children.push_back(c);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+
+bool HasWord(std::string_view list, std::string_view word) {
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find_first_of(" \t\n\r", start);
+    if (end == std::string_view::npos) end = list.size();
+    if (list.substr(start, end - start) == word) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace quorvel::importer

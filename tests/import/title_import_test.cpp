@@ -1,0 +1,208 @@
+// The importer on small EPUBs, HTML and text made here: what each element
+// becomes, and bad input (bombs, names out of the archive, DRM, broken
+// spines and markup, unknown encodings) refused or kept safe.
+#include "import/title_import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "import/import_error.h"
+#include "maker/png_writer.h"
+#include "platform/host_file_system.h"
+#include "tests/import/epub_fixture.h"
+
+namespace quorvel::importer {
+namespace {
+
+using testing::Container;
+using testing::Package;
+using testing::Xhtml;
+using testing::ZipBytes;
+
+std::string Png() {
+  const maker::Bytes b = maker::WriteRgbPng(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
+  return std::string(b.begin(), b.end());
+}
+
+// A two-chapter EPUB 3 with a nested nav, a picture and a JPEG.
+testing::Entries Book(const std::string& one, const std::string& two = Xhtml("<p>Second.</p>")) {
+  const std::string nav = Xhtml(
+      "<nav epub:type=\"toc\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><ol><li><span>Part</span><ol>"
+      "<li><a href=\"one.xhtml\">First</a></li><li><a href=\"two.xhtml\">Second</a></li></ol></li></ol></nav>");
+  return {{"mimetype", "application/epub+zip"},
+          {"META-INF/container.xml", Container()},
+          {"OEBPS/content.opf", Package({{"nav", "nav.xhtml", "application/xhtml+xml", "nav"},
+                                         {"one", "one.xhtml", "application/xhtml+xml"},
+                                         {"two", "two.xhtml", "application/xhtml+xml"},
+                                         {"png", "img/a.png", "image/png"},
+                                         {"jpg", "img/b.jpg", "image/jpeg"}},
+                                        {"one", "two"})},
+          {"OEBPS/nav.xhtml", nav},
+          {"OEBPS/one.xhtml", one},
+          {"OEBPS/two.xhtml", two},
+          {"OEBPS/img/a.png", Png()},
+          {"OEBPS/img/b.jpg", "\xFF\xD8\xFF\xE0 not really"}};
+}
+
+ImportResult Import(const testing::Entries& entries, const ImportOptions& options = {}) {
+  return ImportEpubBytes(ZipBytes(entries), options);
+}
+
+TEST(TitleImportTest, ElementsBecomeCodesLinksTargetsAndPictures) {
+  const ImportResult r = Import(Book(Xhtml(
+      "<h1>Opening</h1><p>Plain <b>bold</b> <i>it</i> <u>un</u>.</p><p style=\"text-align:center\">Mid</p>"
+      "<hr/><blockquote><p>Quoted</p></blockquote><ul><li>Item</li></ul><ol><li>Num</li></ol>"
+      "<p><a href=\"two.xhtml#end\">to two</a> <a href=\"http://example.org/\">web</a> <img src=\"img/a.png\"/>"
+      "<img src=\"img/b.jpg\"/> \xE2\x80\x9Cq\xE2\x80\x9D \xEF\xAC\x81 \xE2\x80\x91 \xD0\x96</p>"),
+      Xhtml("<p>Second.</p><p id=\"end\">End</p>")));
+  const maker::TitleDescription& t = r.title;
+  ASSERT_EQ(t.chapters.size(), 2u);
+  EXPECT_EQ(t.name, "Test Book");
+  EXPECT_EQ(t.titleId, 77u);
+  // The nav's span is a section around both chapters.
+  ASSERT_EQ(t.contents.size(), 1u);
+  EXPECT_EQ(t.contents[0].kind, maker::ContentsNode::Kind::kSection);
+  ASSERT_EQ(t.contents[0].children.size(), 2u);
+  EXPECT_EQ(t.contents[0].children[1], maker::ContentsNode::Chapter(1, "Second"));
+
+  const std::string& s = t.chapters[0];
+  EXPECT_EQ(s.substr(0, 9), "\x01Opening\x01") << "the short first heading is the caption";
+  for (const char* piece : {"Plain \x1A" "bold\x19 \x1Bit\x19 \x1Eun\x19.", "\x14Mid", "\x12\xDD", "\x0E\x06Quoted\x0E\x99",
+                            "\x0E\x38\x95 Item\x0E\x99", "\x18 Num", "\x93q\x94 fi - ?"}) {
+    EXPECT_NE(s.find(piece), std::string::npos) << "missing " << ::testing::PrintToString(std::string(piece));
+  }
+  EXPECT_NE(s.find("\x10" "2to two\x10\x10" "2\x10" "end\x10"), std::string::npos) << "a link to the target in chapter 2";
+  EXPECT_NE(t.chapters[1].find("end"), std::string::npos) << "the target the link leads to";
+  EXPECT_NE(s.find("http://example.org/"), std::string::npos);
+  EXPECT_NE(s.find("\x16" "0000\x16"), std::string::npos) << "the PNG is picture 0";
+  ASSERT_EQ(t.pictures.size(), 1u);
+  EXPECT_EQ(r.counts.picturesUnsupported, 1u);
+  EXPECT_EQ(r.counts.nearestCharacters, 2u);  // the ligature and the non-breaking hyphen
+  EXPECT_EQ(r.counts.unknownCharacters, 1u);  // the Cyrillic letter
+}
+
+TEST(TitleImportTest, FormatsBelowFourKeepWebLinksAsText) {
+  ImportOptions options;
+  options.format = 2;
+  const ImportResult r = Import(Book(Xhtml("<p><a href=\"https://example.org/\">site</a></p>")), options);
+  EXPECT_EQ(r.counts.webLinksAsText, 1u);
+  EXPECT_EQ(r.title.chapters[0].find("example.org"), std::string::npos);
+  EXPECT_NE(r.title.chapters[0].find("site"), std::string::npos);
+}
+
+struct BadBook {
+  const char* name;
+  testing::Entries entries;
+  ImportOptions options;
+  const char* message;  // part of the error text
+};
+
+TEST(TitleImportTest, BadBooksAreRefusedWithAReason) {
+  ImportOptions fewEntries;
+  fewEntries.archive.maxEntries = 3;
+  ImportOptions small;
+  small.archive.maxTotalBytes = 1000;
+  testing::Entries drm = Book(Xhtml("<p>x</p>"));
+  drm.push_back({"META-INF/encryption.xml",
+                 "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+                 "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData><enc:EncryptionMethod "
+                 "Algorithm=\"http://www.w3.org/2001/04/xmlenc#aes128-cbc\"/><enc:CipherData><enc:CipherReference "
+                 "URI=\"OEBPS/one.xhtml\"/></enc:CipherData></enc:EncryptedData></encryption>"});
+  testing::Entries climbing = Book(Xhtml("<p>x</p>"));
+  climbing[2].second = Package({{"evil", "../../evil.xhtml", "application/xhtml+xml"}}, {"evil"});
+  climbing.push_back({"../evil.xhtml", Xhtml("<p>outside</p>")});
+  testing::Entries noSpine = Book(Xhtml("<p>x</p>"));
+  noSpine[2].second = Package({{"one", "one.xhtml", "application/xhtml+xml"}}, {"gone", "missing"});
+  const BadBook cases[] = {
+      {"not a zip", {}, {}, "not a readable EPUB"},
+      {"no container", {{"mimetype", "application/epub+zip"}}, {}, "container.xml is missing"},
+      {"too many entries", Book(Xhtml("<p>x</p>")), fewEntries, "entries"},
+      {"unpacks too large", Book(Xhtml("<p>" + std::string(5000, 'x') + "</p>")), small, "ZIP bomb"},
+      {"DRM", drm, {}, "encrypted"},
+      {"names out of the archive", climbing, {}, "spine names no content document"},
+      {"spine of missing items", noSpine, {}, "spine names no content document"},
+  };
+  for (const BadBook& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = std::string(c.name) == "not a zip" ? std::string("plain words") : ZipBytes(c.entries);
+    try {
+      ImportEpubBytes(bytes, c.options);
+      ADD_FAILURE() << "imported";
+    } catch (const ImportError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(TitleImportTest, DamagedButReadableBooksAreKeptWithCounts) {
+  // Font obfuscation is no DRM; a repeated and a missing spine item are
+  // left out; broken markup is recovered; a huge picture is left out.
+  testing::Entries book = Book(Xhtml("<p>x</p>"), "<html><body><p>Broken <b>markup<p>still &amp; here</body>");
+  book[2].second = Package({{"one", "one.xhtml", "application/xhtml+xml"},
+                            {"two", "two.xhtml", "application/xhtml+xml"},
+                            {"big", "img/big.png", "image/png"}},
+                           {"one", "two", "one", "nothing"});
+  book[4].second = Xhtml("<p>x <img src=\"img/big.png\"/></p>");
+  book.push_back({"META-INF/encryption.xml",
+                  "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+                  "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData><enc:EncryptionMethod "
+                  "Algorithm=\"http://www.idpf.org/2008/embedding\"/></enc:EncryptedData></encryption>"});
+  book.push_back({"OEBPS/img/big.png", Png() + std::string(3000, '\0')});
+  ImportOptions options;
+  options.maxPictureBytes = 2000;
+  const ImportResult r = Import(book, options);
+  ASSERT_EQ(r.title.chapters.size(), 2u);
+  EXPECT_EQ(r.counts.spineRepeated, 1u);
+  EXPECT_EQ(r.counts.spineMissing, 1u);
+  EXPECT_EQ(r.counts.picturesTooBig, 1u);
+  EXPECT_NE(r.title.chapters[1].find("still & here"), std::string::npos);
+  EXPECT_NE(r.title.chapters[1].find("markup"), std::string::npos);
+}
+
+TEST(TitleImportTest, TextFilesInAnyEncodingSplitAtChapters) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8", "Chapter 1\n\ncaf\xC3\xA9 one\ntwo\n\nthree\n\nCHAPTER 2\nfour"},
+      {"Windows-1252", "Chapter 1\n\ncaf\xE9 one\ntwo\n\nthree\n\nCHAPTER 2\nfour"},
+      {"UTF-16 LE", std::string("\xFF\xFE", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.bytes;
+    if (std::string(c.name) == "UTF-16 LE") {
+      for (unsigned char ch : std::string("Chapter 1\n\ncaf\xE9 one\ntwo\n\nthree\n\nCHAPTER 2\nfour")) {
+        bytes += static_cast<char>(ch);
+        bytes += '\0';
+      }
+    }
+    const ImportResult r = ImportTextBytes(bytes, "notes", {});
+    ASSERT_EQ(r.title.chapters.size(), 2u);
+    EXPECT_NE(r.title.chapters[0].find("caf\xE9 one two\x02three"), std::string::npos);
+    EXPECT_EQ(r.title.contents[1], maker::ContentsNode::Chapter(1, "CHAPTER 2"));
+  }
+}
+
+TEST(TitleImportTest, AFailedImportLeavesTheOutputAsItWas) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvel_import_test";
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "out.pdb").string();
+  std::ofstream(out) << "old";
+  const std::string source = (dir / "bad.epub").string();
+  std::ofstream(source, std::ios::binary) << ZipBytes({{"mimetype", "application/epub+zip"}});
+  platform::HostFileSystem fs;
+  EXPECT_THROW(ImportTitleFile(fs, source, out, {}), ImportError);
+  std::ifstream in(out);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << "no temporary file left";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quorvel::importer
