@@ -51,8 +51,8 @@ class LibraryDevice {
     std::filesystem::remove_all(root_);
   }
 
-  platform::DeviceFileSystem& fs() { return *fs_; }
-  platform::MemoryRegistry& registry() { return registry_; }
+  platform::DeviceFileSystem& FileSystem() { return *fs_; }
+  platform::MemoryRegistry& Registry() { return registry_; }
 
  private:
   std::string root_;
@@ -70,7 +70,7 @@ LibraryDevice& Device(int count) {
 void BM_LibraryScan(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   LibraryDevice& device = Device(count);
-  LibraryContext context(device.fs(), device.registry(), nullptr);
+  LibraryContext context(device.FileSystem(), device.Registry(), nullptr);
   for (auto _ : state) {
     OpenTitleModel model(context, "");
     model.ScanTitleFolders();
@@ -82,7 +82,7 @@ BENCHMARK(BM_LibraryScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_LibraryScanFloor(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  platform::DeviceFileSystem& fs = Device(count).fs();
+  platform::DeviceFileSystem& fs = Device(count).FileSystem();
   uint8_t header[kDatabaseHeaderSize];
   for (auto _ : state) {
     size_t read = 0;

@@ -157,7 +157,7 @@ class BookBuilder {
       PdbContainer container;
       container.Read(*file, picturePath, 0);
       for (uint32_t r : records) {
-        if (r >= container.recordCount()) continue;
+        if (r >= container.RecordCount()) continue;
         std::vector<uint8_t> png = container.ReadRecord(*file, static_cast<uint16_t>(r));
         if (platform::IsPngStream(png)) out.pictures[r] = std::move(png);
       }

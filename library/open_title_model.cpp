@@ -14,15 +14,15 @@ OpenTitleModel::OpenTitleModel(LibraryContext& context, std::string requestedFil
     : context_(context), requested_(std::move(requestedFileName)) {}
 
 void OpenTitleModel::Initialise() {
-  EnsureMyDocumentsFolder(context_.registry());
+  EnsureMyDocumentsFolder(context_.Registry());
   ScanTitleFolders();
 }
 
 void OpenTitleModel::ScanTitleFolders() {
   items_.clear();
   paths_.clear();
-  context_.catalogue().Clear();
-  for (const std::u16string& stored : ReadTitleFolders(context_.registry())) {
+  context_.Catalogue().Clear();
+  for (const std::u16string& stored : ReadTitleFolders(context_.Registry())) {
     if (stored.empty()) continue;
     std::string folder = platform::Utf16ToUtf8(stored);
     if (folder.back() != '\\') folder += '\\';
@@ -34,11 +34,11 @@ void OpenTitleModel::ScanTitleFolders() {
 void OpenTitleModel::ListFolder(const std::string& folder) {
   std::vector<platform::FindData> found;
   try {
-    found = context_.fs().FindFiles(folder + "*.pdb");
+    found = context_.FileSystem().FindFiles(folder + "*.pdb");
   } catch (const platform::FileError&) {
     return;  // a folder that cannot be listed is skipped like a missing one
   }
-  TitleCatalogue& catalogue = context_.catalogue();
+  TitleCatalogue& catalogue = context_.Catalogue();
   for (const platform::FindData& file : found) {
     if (file.isDirectory) continue;
     const std::string path = folder + file.name;
@@ -46,7 +46,7 @@ void OpenTitleModel::ListFolder(const std::string& folder) {
     paths_.push_back(path);
     // A title that cannot be read is reported; the others are listed.
     if (!catalogue.AppendTitle(path)) {
-      if (platform::IUserInterface* ui = context_.ui()) ui->ReportError(catalogue.At(paths_.size() - 1)->LastError());
+      if (platform::IUserInterface* ui = context_.UserInterface()) ui->ReportError(catalogue.At(paths_.size() - 1)->LastError());
       continue;
     }
     const int data = static_cast<int>(paths_.size());
@@ -80,19 +80,19 @@ void OpenTitleModel::Choose(int selectedItem) {
 }
 
 bool OpenTitleModel::UpdateLibrary() {
-  platform::IUserInterface* ui = context_.ui();
+  platform::IUserInterface* ui = context_.UserInterface();
   if (!ui || ui->MessageBox(kUpdateLibraryQuestion, kLibraryCaption, platform::kMbYesNo) != platform::kIdYes) {
     return false;
   }
-  platform::IFileSystem& fs = context_.fs();
+  platform::IFileSystem& fs = context_.FileSystem();
   try {
     if (fs.Exists(kReaderDebugFile)) fs.Delete(kReaderDebugFile);
   } catch (const platform::FileError&) {
     // The debug file is of no concern to the user.
   }
-  std::vector<std::u16string> folders = ReadTitleFolders(context_.registry());
+  std::vector<std::u16string> folders = ReadTitleFolders(context_.Registry());
   uint32_t count = static_cast<uint32_t>(folders.size());
-  SearchDeviceForTitles(fs, context_.registry(), folders, count, u"\\");
+  SearchDeviceForTitles(fs, context_.Registry(), folders, count, u"\\");
   ScanTitleFolders();
   return true;
 }

@@ -24,7 +24,7 @@ std::string RealRoot(const std::string& filesRoot) {
 DeviceFileSystem::DeviceFileSystem(std::string filesRoot) : filesRoot_(std::move(filesRoot)) {}
 
 DeviceFileSystem::DeviceFileSystem(const DeviceFolder& folder)
-    : DeviceFileSystem(folder.filesPath()) {}
+    : DeviceFileSystem(folder.FilesPath()) {}
 
 std::string DeviceFileSystem::HostPath(const std::string& devicePath) const {
   return MapDevicePath(filesRoot_, devicePath);

@@ -81,7 +81,7 @@ bool IndexLists::LoadFavorites(platform::IFileSystem& fs) {
     std::unique_ptr<platform::IFile> file = fs.OpenRead(favoritesPath_);
     PdbContainer container;
     container.Read(*file, favoritesPath_, 0);
-    if (container.recordCount() == 0) return false;
+    if (container.RecordCount() == 0) return false;
     std::vector<IndexListInfo> lists = index_records::ReadDirectory(*file, container, 0, true, favoritesPath_);
     file->Close();
     favorites_ = std::move(container);

@@ -150,7 +150,7 @@ std::string CTitle::GetFavoritesPath() const {
 CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
   HeaderPart part;
   part.container.Read(file, path_, 1);
-  const uint32_t start = part.container.recordListEnd();
+  const uint32_t start = part.container.RecordListEnd();
   const std::vector<uint8_t> first = ReadZeroFilled(file, start, kHeaderRecordStartSize);
   std::copy(first.begin(), first.end(), part.record.begin());
   const uint16_t word = GetBigEndian16(first.data());
@@ -161,7 +161,7 @@ CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
   std::copy(rest.begin(), rest.end(), part.record.begin() + kHeaderRecordStartSize);
   part.header = ParseHeaderRecord(part.record);
 
-  const uint16_t n = part.container.recordCount();
+  const uint16_t n = part.container.RecordCount();
   const uint32_t f = FirstChapterRecord(part.header);
   if (f > n) {
     ThrowBadTitle(path_, "it has " + std::to_string(n) + " records, but its chapters start at record " +
@@ -177,7 +177,7 @@ bool CTitle::Open() {
     stamp_ = fs_.Stamp(path_);
     auto file = fs_.OpenRead(path_);
     HeaderPart part = ReadHeaderPart(*file);
-    fileLength_ = part.container.fileLength();
+    fileLength_ = part.container.FileLength();
     container_ = std::move(part.container);
     headerRecord_ = std::make_unique<HeaderRecordBytes>(part.record);
     header_ = std::move(part.header);
@@ -213,13 +213,13 @@ void CTitle::ComputeChapterCount(platform::IFile& file) {
   const ListHeader* indexHeader = nullptr;
   indexListHeader_ = {};
   if (header_.Features().singleIndex && HasListRecord()) {
-    if (header_.listRecord >= container_.recordCount()) {
+    if (header_.listRecord >= container_.RecordCount()) {
       ThrowBadTitle(path_, "its list record " + std::to_string(header_.listRecord) + " does not exist");
     }
     indexListHeader_ = ReadListHeader(file, container_, header_.listRecord);
     indexHeader = &indexListHeader_;
   }
-  chapterCount_ = quorvel::ComputeChapterCount(header_, container_.recordCount(), firstChapterRecord_,
+  chapterCount_ = quorvel::ComputeChapterCount(header_, container_.RecordCount(), firstChapterRecord_,
                                                indexHeader, path_);
 }
 

@@ -128,7 +128,7 @@ class CTitle {
   // The file's length, known after the first full open (0 before); stays
   // after Clear.
   uint32_t GetFileLength() const { return fileLength_; }
-  uint16_t GetRecordCount() const { return container_.recordCount(); }
+  uint16_t GetRecordCount() const { return container_.RecordCount(); }
   const PdbContainer& GetContainer() const { return container_; }
   RecordExtent GetRecordExtent(uint16_t i) const { return container_.Extent(i); }
   // Record i of the open file, whole, in an owned zero-filled buffer.
@@ -151,7 +151,7 @@ class CTitle {
 
   // --- decompression (valid after Open) -----------------------------------
   std::span<const uint8_t> GetPhraseDictionary() const { return dictionary_; }
-  std::span<const uint8_t> GetPhraseTree() const { return GetPhraseDecoder().tree(); }
+  std::span<const uint8_t> GetPhraseTree() const { return GetPhraseDecoder().Tree(); }
   // The decoder exists only while the title is open; before, an empty one.
   const PhraseDecoder& GetPhraseDecoder() const;
 

@@ -34,7 +34,7 @@ void ReaderDialogs::RunOpenTitle(OpenTitleModel& model) { RunOpenTitleDialog(mod
 std::optional<std::string> ReaderDialogs::ChooseTitleFile() {
   // The first time, a title read from elsewhere gives its folder.
   if (titleFileFolder_.isEmpty() && frame_ != nullptr && frame_->HasTitle() &&
-      frame_->Library().catalogue().IsOutsideTitle(static_cast<size_t>(frame_->TitleIndex()))) {
+      frame_->Library().Catalogue().IsOutsideTitle(static_cast<size_t>(frame_->TitleIndex()))) {
     titleFileFolder_ = QFileInfo(QString::fromStdString(frame_->Title()->GetPath())).absolutePath();
   }
   return quorvel::ChooseTitleFile(parent_.data(), titleFileFolder_);
@@ -100,7 +100,7 @@ void ReaderDialogs::ShowTitleCover(const std::string& path, CTitle& title) {
 
 void ReaderDialogs::RunPreferences() {
   if (frame_ == nullptr) return;
-  PreferencesModel model(frame_->Library().registry());
+  PreferencesModel model(frame_->Library().Registry());
   model.Open();
   RunPreferencesDialog(model, parent_.data());
 }
@@ -111,7 +111,7 @@ void ReaderDialogs::ShowImage(const std::string& imagePath, const std::vector<CA
   pictures.reserve(anchors.size());
   for (const CAnchorRec& a : anchors) pictures.push_back({a.kind, a.number});
   // The picture file lies beside the title shown, wherever that is read from.
-  platform::IFileSystem& fs = frame_->Title() != nullptr ? frame_->Title()->FileSystem() : frame_->Library().fs();
+  platform::IFileSystem& fs = frame_->Title() != nullptr ? frame_->Title()->FileSystem() : frame_->Library().FileSystem();
   quorvel::ShowImage(pngLibrary_, fs, frame_->Ui(), imagePath, pictures, index,
                      [this](ImageViewerModel& viewer) { RunImageViewerDialog(viewer, parent_.data()); });
 }
@@ -162,7 +162,7 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   AnnotationModel model(frame_->Notes(), frame_->Ui(), annotationId);
   if (!model.Found()) return false;
   // The last catalogue title of the note's title name.
-  const TitleCatalogue& catalogue = frame_->Library().catalogue();
+  const TitleCatalogue& catalogue = frame_->Library().Catalogue();
   CTitle* title = nullptr;
   for (size_t i = 0; i < catalogue.Count(); ++i)
     if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();

@@ -102,7 +102,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   auto* lists = new QHBoxLayout;
   auto* available = new QGroupBox("Titles Available to Install", this);
   auto* availableLayout = new QGridLayout(available);
-  desktopFolder_ = new QLineEdit(Q(manager_->desktopFolder()), available);
+  desktopFolder_ = new QLineEdit(Q(manager_->DesktopFolder()), available);
   desktopFolder_->setObjectName("desktopFolder");
   auto* browse = new QPushButton("&Browse...", available);
   browse->setObjectName("browse");
@@ -197,17 +197,17 @@ void CTitleManagerDlg::FillList(QListWidget* list, const std::vector<ListedTitle
 void CTitleManagerDlg::Refresh() {
   filling_ = true;
   deviceFolders_->clear();
-  for (const TitlePathEntry& e : manager_->folders()) deviceFolders_->addItem(Q(e.folder));
-  deviceFolders_->setCurrentIndex(manager_->selectedFolder());
+  for (const TitlePathEntry& e : manager_->Folders()) deviceFolders_->addItem(Q(e.folder));
+  deviceFolders_->setCurrentIndex(manager_->SelectedFolder());
   filling_ = false;
-  desktopFolder_->setText(Q(manager_->desktopFolder()));
-  FillList(desktopList_, manager_->desktopTitles());
-  FillList(deviceList_, manager_->deviceTitles());
+  desktopFolder_->setText(Q(manager_->DesktopFolder()));
+  FillList(desktopList_, manager_->DesktopTitles());
+  FillList(deviceList_, manager_->DeviceTitles());
   UpdateCommands();
 }
 
 void CTitleManagerDlg::UpdateCommands() {
-  copyAction_->setEnabled(!desktopList_->selectedItems().isEmpty() && manager_->selectedFolder() >= 0);
+  copyAction_->setEnabled(!desktopList_->selectedItems().isEmpty() && manager_->SelectedFolder() >= 0);
   removeAction_->setEnabled(!deviceList_->selectedItems().isEmpty());
 }
 
@@ -236,7 +236,7 @@ void CTitleManagerDlg::RemoveFromDevice() {
 }
 
 void CTitleManagerDlg::AddTitlePath() {
-  CAddTitlePathDlg picker(manager_->device(), ui_, this);
+  CAddTitlePathDlg picker(manager_->Device(), ui_, this);
   if (picker.exec() != QDialog::Accepted) return;
   WaitCursor wait;
   manager_->AddTitlePath(picker.ChosenPath());
@@ -265,7 +265,7 @@ void CTitleManagerDlg::Browse() {
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   dialog.setLabelText(QFileDialog::LookIn, kBrowseTitle);
-  dialog.setDirectory(manager_->desktopFolder().empty() ? QDir::currentPath() : Q(manager_->desktopFolder()));
+  dialog.setDirectory(manager_->DesktopFolder().empty() ? QDir::currentPath() : Q(manager_->DesktopFolder()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   WaitCursor wait;
   manager_->SetDesktopFolder(dialog.selectedFiles().first().toStdString());

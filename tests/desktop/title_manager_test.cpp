@@ -29,16 +29,16 @@ TEST_F(DesktopTest, ListsShowTitlesByNameAndOfferOnlyThoseTheDeviceLacks) {
   DesktopFile("notes.txt", "not a title");
 
   TitleManager& m = Manager();
-  ASSERT_EQ(m.folders().size(), 2u);
+  ASSERT_EQ(m.Folders().size(), 2u);
   EXPECT_EQ(m.SelectedDeviceFolder(), "\\My Documents");
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"", "Atlas"}));
-  EXPECT_EQ(m.deviceTitles()[1].path, "\\My Documents\\atlas.pdb");
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"Birds", "Birds", std::string(32, 'C')}));
-  EXPECT_EQ(m.desktopTitles()[0].size, TitleFile("Birds").size());
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"", "Atlas"}));
+  EXPECT_EQ(m.DeviceTitles()[1].path, "\\My Documents\\atlas.pdb");
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Birds", "Birds", std::string(32, 'C')}));
+  EXPECT_EQ(m.DesktopTitles()[0].size, TitleFile("Birds").size());
 
   m.SelectFolder(1);
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"Zoo"}));
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"ATLAS", "Birds", "Birds", std::string(32, 'C')}));
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Zoo"}));
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"ATLAS", "Birds", "Birds", std::string(32, 'C')}));
 }
 
 TEST_F(DesktopTest, CopyBringsTheCompanionFilesAndReplacesATitleOfTheSameName) {
@@ -49,15 +49,15 @@ TEST_F(DesktopTest, CopyBringsTheCompanionFilesAndReplacesATitleOfTheSameName) {
   DesktopFile("atlasI.pdb", "pictures");
   DesktopFile("empty.pdb", "");
   TitleManager& m = Manager();
-  ASSERT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"", "Atlas"}));
+  ASSERT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"", "Atlas"}));
   ASSERT_TRUE(m.CopyToDevice({0, 1}));
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kAddTitlesQuestion}));
   EXPECT_EQ(device.files.FileBytes("\\My Documents\\atlas.pdb"), TitleFile("Atlas"));
   EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\atlas_fav.pdb")), "favourites");
   EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\atlasI.pdb")), "pictures");
   EXPECT_TRUE(device.files.FileBytes("\\My Documents\\empty.pdb").empty());
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"", "Atlas"}));
-  EXPECT_TRUE(m.desktopTitles().empty());
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"", "Atlas"}));
+  EXPECT_TRUE(m.DesktopTitles().empty());
 }
 
 TEST_F(DesktopTest, AnsweringNoOrSelectingNothingCopiesAndRemovesNothing) {
@@ -87,7 +87,7 @@ TEST_F(DesktopTest, AFailedCopyAtAnyCallLeavesTheOldTitleWhole) {
         device.files.AddFile("\\My Documents\\atlas.pdb", oldTitle);
         ui.shown.clear();
         m.LoadTitleLists();
-        ASSERT_EQ(m.desktopTitles().size(), 1u);
+        ASSERT_EQ(m.DesktopTitles().size(), 1u);
         m.CopyToDevice({0});
       },
       [&](uint64_t n, bool failed) {
@@ -178,7 +178,7 @@ TEST_F(DesktopTest, RemoveTakesTheCompanionFilesAndReportsAFailure) {
   TitleManager& m = Manager();
   ASSERT_TRUE(m.RemoveFromDevice({0}));
   EXPECT_EQ(device.files.AllFiles(), (std::vector<std::string>{"\\My Documents\\b.pdb"}));
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"B"}));
 
   device.failing.FailCall(1, platform::FileErrorCause::kAccessDenied, true);
   EXPECT_FALSE(m.RemoveFromDevice({0}));
@@ -203,10 +203,10 @@ TEST_F(DesktopTest, RemovingATitlePathDeletesOnlyTheTitlesListedInIt) {
   EXPECT_EQ(device.files.AllFiles(),
             (std::vector<std::string>{"\\Books\\Deeper\\c.pdb", "\\Books\\readme.txt", "\\My Documents\\m.pdb",
                                       "\\Other\\a.pdb"}));
-  ASSERT_EQ(m.folders().size(), 2u);
-  EXPECT_EQ(m.folders()[1].folder, "\\Other");
-  EXPECT_EQ(m.selectedFolder(), 0);
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"M"}));
+  ASSERT_EQ(m.Folders().size(), 2u);
+  EXPECT_EQ(m.Folders()[1].folder, "\\Other");
+  EXPECT_EQ(m.SelectedFolder(), 0);
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"M"}));
 }
 
 TEST_F(DesktopTest, ATitlePathStillListedOtherwiseKeepsItsTitles) {
@@ -215,7 +215,7 @@ TEST_F(DesktopTest, ATitlePathStillListedOtherwiseKeepsItsTitles) {
   TitleManager& m = Manager();
   ASSERT_TRUE(m.RemoveTitlePath());
   EXPECT_TRUE(device.files.Exists("\\Books\\a.pdb"));
-  EXPECT_EQ(m.folders().size(), 1u);
+  EXPECT_EQ(m.Folders().size(), 1u);
 }
 
 TEST_F(DesktopTest, TheOnlyTitlePathCannotBeRemovedAndAnsweringNoKeepsOne) {
@@ -225,11 +225,11 @@ TEST_F(DesktopTest, TheOnlyTitlePathCannotBeRemovedAndAnsweringNoKeepsOne) {
   EXPECT_FALSE(m.RemoveTitlePath());
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kOnlyTitlePath}));
   ASSERT_TRUE(m.AddTitlePath("\\Books"));
-  EXPECT_EQ(m.selectedFolder(), 1);
+  EXPECT_EQ(m.SelectedFolder(), 1);
   ui.answers = {platform::kIdNo};
   m.SelectFolder(0);
   EXPECT_FALSE(m.RemoveTitlePath());
-  EXPECT_EQ(m.folders().size(), 2u);
+  EXPECT_EQ(m.Folders().size(), 2u);
   EXPECT_TRUE(device.files.Exists("\\My Documents\\a.pdb"));
   EXPECT_FALSE(m.AddTitlePath("\\books"));
   EXPECT_EQ(ui.Texts().back(), kPathAlreadyAdded);
@@ -250,9 +250,9 @@ TEST_F(DesktopTest, ADeviceWithoutTitlePathsListsNothingAndCopiesNothing) {
   device.files.AddFile("\\My Documents\\a.pdb", TitleFile("A"));
   DesktopFile("b.pdb", TitleFile("B"));
   TitleManager& m = Manager();
-  EXPECT_EQ(m.selectedFolder(), -1);
-  EXPECT_TRUE(m.deviceTitles().empty());
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(m.SelectedFolder(), -1);
+  EXPECT_TRUE(m.DeviceTitles().empty());
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"B"}));
   EXPECT_FALSE(m.CopyToDevice({0}));
   EXPECT_TRUE(ui.shown.empty());
   EXPECT_FALSE(device.files.Exists("\\b.pdb"));
@@ -264,7 +264,7 @@ TEST_F(DesktopTest, TheDesktopFolderChangesOnlyWhenItsTextDiffersBeyondCase) {
   platform::testing::TempDir other;
   other.Write("x.pdb", AsString(TitleFile("X")));
   EXPECT_TRUE(m.ChangeDesktopFolder(other.path()));
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"X"}));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(FrameOpenTest, ChosenTitleIsOpenedAsTheCatalogueEntryThenTheNavigatorPick
   EXPECT_EQ(frame.Title()->GetName(), u"Globe");
   EXPECT_TRUE(frame.Title()->IsOpen());
   // The frame's title is the catalogue entry at its title index.
-  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
   EXPECT_EQ(dialogs.log, (std::vector<std::string>{"open title", "cover \\My Documents\\Globe.pdb", "navigator"}));
   EXPECT_EQ(shell.captions, (std::vector<std::u16string>{u"Globe"}));
   EXPECT_EQ(frame.Chapter(), 1);
@@ -168,7 +168,7 @@ TEST_F(FrameOpenTest, CancelledSendKeepsTheOpenTitleReadable) {
   EXPECT_TRUE(dialogs.transfers.empty());
   EXPECT_TRUE(shell.quits.empty());
   ASSERT_EQ(frame.Title()->GetName(), u"Globe");
-  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
   ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
   EXPECT_EQ(ShownText(), "Globe chapter 1");
 }

@@ -119,7 +119,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // File > Open File...: the dialogs' file chooser, then OpenTitleFile.
   void OpenFileCommand();
   // Whether the program can open title files from elsewhere.
-  bool CanOpenFiles() const { return services_.library.hostFs() != nullptr; }
+  bool CanOpenFiles() const { return services_.library.HostFileSystem() != nullptr; }
   void PropertiesCommand();
   void SendCommand();
   void ReceiveCommand();
@@ -146,7 +146,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
 
   // ---- IReaderFrame ----
   CTitle* CatalogueTitle(int titleIndex) override;
-  ITitleLookup& Lookup() override { return services_.library.catalogue(); }
+  ITitleLookup& Lookup() override { return services_.library.Catalogue(); }
   IAnnotationSource& Annotations() override { return annotations_; }
   CTitle* Title() override { return title_.get(); }
   int TitleIndex() const override { return titleIndex_; }
