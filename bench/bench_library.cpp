@@ -1,11 +1,21 @@
 // The title library's folder scan on a device folder holding 100, 1,000
-// and 10,000 titles, against its floor in the same run: listing the folder
-// and reading the 78-byte database header of each file through the same
-// file service. The scan is to stay within twice the floor, per title, at
-// every size.
+// and 10,000 titles, against two floors in the same run:
+// - BM_LibraryScanPosixFloor, the plain POSIX walk the scan cannot beat:
+//   readdir of the folder, then open, one 78-byte read and close of each
+//   .pdb file, with no device mapping, no link checks and no sorting. The
+//   scan is to stay within 1.5x of it at 10,000 titles.
+// - BM_LibraryScanFloor, the same walk through the device file service
+//   (listing with its sorting and link checks, opening through the
+//   mapping): the service's own cost, which the scan adds the title
+//   headers and the catalogue to. The scan is to stay within twice it.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,6 +62,7 @@ class LibraryDevice {
   }
 
   platform::DeviceFileSystem& FileSystem() { return *fs_; }
+  std::string TitleFolder() const { return root_ + "/files/My Documents"; }
   platform::MemoryRegistry& Registry() { return registry_; }
 
  private:
@@ -95,6 +106,32 @@ void BM_LibraryScanFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_LibraryScanFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryScanPosixFloor(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string folder = Device(count).TitleFolder();
+  uint8_t header[kDatabaseHeaderSize];
+  for (auto _ : state) {
+    size_t read = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      state.SkipWithError("no folder");
+      break;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+      const size_t n = std::strlen(e->d_name);
+      if (n < 4 || std::strcmp(e->d_name + n - 4, ".pdb") != 0) continue;
+      const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      read += ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+      ::close(fd);
+    }
+    ::closedir(dir);
+    if (read != static_cast<size_t>(count)) state.SkipWithError("titles missing");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LibraryScanPosixFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -2,6 +2,8 @@
 // table numbers where they have one. Texts with %s are printf formats.
 #pragma once
 
+#include <string>
+
 namespace quorvel {
 
 // The caption of the window and of its message boxes.
@@ -11,7 +13,9 @@ inline constexpr char kWaitText[] = "One  moment while your CE device is being q
 inline constexpr char kConnectingText[] = "Connecting to your device";
 
 inline constexpr char kAboutMenuText[] = "&About Shelvane...";              // 101
-inline constexpr char kCannotConnect[] = "Cannot initailize a connection to the CE device.";  // 102
+inline constexpr char kCannotConnect[] = "Cannot initialize a connection to the CE device.";  // 102
+inline constexpr char kChooseDevice[] =
+    "Choose the device folder with --device DIR or the QUORVEL_DEVICE environment variable.";
 inline constexpr char kCannotCopy[] =
     "Cannot copy %s to your device.  You may be out of memory on your device.";  // 103
 inline constexpr char kCannotRemove[] = "Cannot remove %s from your device.";     // 104
@@ -22,13 +26,20 @@ inline constexpr char kHandheldRoot[] = "My Handheld Device";                   
 inline constexpr char kCannotCreateFolder[] = "Cannot create the specified folder.";  // 109
 inline constexpr char kOnlyTitlePath[] =
     "You cannot delete the only title path on the device.  If you wish to delete this path then first "
-    "create another path using the \"Add New Title Path\" menu otpion and then you can deleete this path.";  // 110
-inline constexpr char kRemovePathQuestion[] = "Delete this path and all of its titles from the device?";  // 111
+    "create another path using the \"Add New Title Path\" menu option and then you can delete this path.";  // 110
+// The same refusal on the command line, which names its own command.
+inline constexpr char kOnlyTitlePathCommand[] =
+    "You cannot delete the only title path on the device.  If you wish to delete this path then first "
+    "add another path with \"Shelvane folder add DEVICEPATH\" and then you can delete this path.";
+inline constexpr char kNoTitlePath[] = "The device has no title path to remove.";
+inline constexpr char kRemovePathQuestion[] = "Delete the title path %s and all of its titles from the device?";  // 111
 inline constexpr char kPathAlreadyAdded[] = "This path already is added to the titles list.";  // 112
 inline constexpr char kCopyTip[] = "Copy Titles To Device";        // 32772
 inline constexpr char kRemoveTip[] = "Remove title from device";   // 32773
 
 inline constexpr char kCopyingFormat[] = "Copying %s";
+inline constexpr char kCopyCancelled[] = "Copy cancelled: the title being copied was not put on the device.";
+inline constexpr char kCancelCopy[] = "Cancel";
 inline constexpr char kRemovingFormat[] = "Removing %s";
 inline constexpr char kBrowseTitle[] = "Select the folder that contains Quorvel Reader Titles";
 inline constexpr char kAboutCaption[] = "About Shelvane";
@@ -63,5 +74,22 @@ inline constexpr char kBookmarksBackupFile[] = "Bookmarks.bak";
 
 // The platform's flag that makes the second button the default one.
 inline constexpr unsigned kMbDefaultSecond = 0x100;
+
+// The message shown when the device folder cannot be opened: message 102,
+// why (the device's one-line reason, naming the folder it looked for) and
+// how to choose another.
+inline std::string CannotConnectMessage(const std::string& why) {
+  std::string text = kCannotConnect;
+  if (!why.empty()) text.replace(text.size() - 1, 1, ": " + why + ".");
+  return text + "\n" + kChooseDevice;
+}
+
+// The status line's count of listed folders' "*.pdb" files that are not
+// titles ("2 files are not titles"); empty for none.
+inline std::string NotTitlesText(size_t count) {
+  if (count == 0) return std::string();
+  if (count == 1) return "1 file is not a title";
+  return std::to_string(count) + " files are not titles";
+}
 
 }  // namespace quorvel

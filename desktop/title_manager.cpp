@@ -66,16 +66,20 @@ int TitleManager::FindFolder(const std::string& path) const {
 
 void TitleManager::LoadTitleLists(const std::function<void(const std::string&)>& onDeviceFile) {
   progress_.SetStatus(kLoadingTitles);
+  ++listGeneration_;
   desktopTitles_.clear();
   deviceTitles_.clear();
+  size_t onDevice = 0;
+  size_t onDesktop = 0;
   const std::string folder = SelectedDeviceFolder();
-  if (!folder.empty()) deviceTitles_ = ListDeviceTitles(device_.Files(), folder, onDeviceFile);
-  desktopTitles_ = ListDesktopTitles(desktop_, desktopFolder_, deviceTitles_);
-  progress_.SetStatus("");
+  if (!folder.empty()) deviceTitles_ = ListDeviceTitles(device_.Files(), folder, onDeviceFile, &onDevice);
+  desktopTitles_ = ListDesktopTitles(desktop_, desktopFolder_, deviceTitles_, &onDesktop);
+  notTitles_ = onDevice + onDesktop;
+  progress_.SetStatus(NotTitlesText(notTitles_));
 }
 
 bool TitleManager::ChangeDesktopFolder(const std::string& folder) {
-  if (platform::EqualsFolded(platform::Utf8ToUtf16(folder), platform::Utf8ToUtf16(desktopFolder_))) return false;
+  if (folder == desktopFolder_) return false;
   SetDesktopFolder(folder);
   return true;
 }
@@ -86,32 +90,72 @@ void TitleManager::SetDesktopFolder(const std::string& folder) {
 }
 
 bool TitleManager::CopyToDevice(const std::vector<size_t>& selected) {
+  const std::vector<CopyJob> jobs = PlanCopy(selected);
+  if (jobs.empty()) return false;
+  return FinishCopy(RunCopy(jobs, progress_));
+}
+
+std::vector<CopyJob> TitleManager::PlanCopy(const std::vector<size_t>& selected) {
   lastError_.clear();
+  std::vector<CopyJob> jobs;
   const std::string target = SelectedDeviceFolder();
-  if (selected.empty() || target.empty()) return false;
+  if (selected.empty() || target.empty()) return jobs;
   if (ui_.MessageBox(kAddTitlesQuestion, kManagerCaption, platform::kMbYesNo | platform::kMbIconQuestion) != kIdYes) {
-    return false;
+    return jobs;
   }
-  // The entries are taken before anything changes the lists.
-  std::vector<ListedTitle> titles;
   for (size_t i : selected) {
-    if (i < desktopTitles_.size()) titles.push_back(desktopTitles_[i]);
-  }
-  const std::string source = desktopFolder_.empty() ? std::string(".") : desktopFolder_;
-  bool ok = true;
-  for (const ListedTitle& t : titles) {
-    progress_.SetStatus(FormatText(kCopyingFormat, t.fileName));
+    if (i >= desktopTitles_.size()) continue;
+    CopyJob job{desktopTitles_[i], {}};
     try {
-      CopyTitleWithCompanions(desktop_, source, '/', t.fileName, device_.Files(), target, progress_);
+      job.replaced = TitlesReplacedBy(device_.Files(), target, job.title.fileName, job.title.name);
     } catch (const platform::FileError& e) {
       lastError_ = e.what();
-      Message(FormatText(kCannotCopy, t.fileName), platform::kMbOk | platform::kMbIconError);
-      ok = false;
+      Message(FormatText(kCannotCopy, job.title.fileName), platform::kMbOk | platform::kMbIconError);
+      return {};
+    }
+    bool take = true;
+    for (const ReplacedTitle& r : job.replaced) {
+      if (take && ReplacesAnotherTitle(r, job.title.name)) {
+        take = ui_.MessageBox(ReplaceQuestion(r, job.title.name, job.title.fileName), kManagerCaption,
+                              platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) == kIdYes;
+      }
+    }
+    if (take) jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+CopyOutcome TitleManager::RunCopy(const std::vector<CopyJob>& jobs, IProgress& progress) {
+  CopyOutcome outcome;
+  const std::string target = SelectedDeviceFolder();
+  const std::string source = desktopFolder_.empty() ? std::string(".") : desktopFolder_;
+  for (const CopyJob& job : jobs) {
+    progress.SetStatus(FormatText(kCopyingFormat, job.title.fileName));
+    try {
+      CopyTitleReplacing(desktop_, source, '/', job.title.fileName, job.title.name, device_.Files(), target,
+                         job.replaced, progress);
+    } catch (const CopyCancelled&) {
+      outcome.cancelled = true;
+      break;
+    } catch (const platform::FileError& e) {
+      outcome.failedFile = job.title.fileName;
+      outcome.error = e.what();
       break;
     }
+    ++outcome.copied;
+  }
+  progress.SetStatus("");
+  return outcome;
+}
+
+bool TitleManager::FinishCopy(const CopyOutcome& outcome) {
+  if (!outcome.failedFile.empty()) {
+    lastError_ = outcome.error;
+    Message(FormatText(kCannotCopy, outcome.failedFile), platform::kMbOk | platform::kMbIconError);
   }
   LoadTitleLists();
-  return ok;
+  if (outcome.cancelled) progress_.SetStatus(kCopyCancelled);
+  return outcome.failedFile.empty() && !outcome.cancelled && outcome.copied > 0;
 }
 
 bool TitleManager::RemoveFromDevice(const std::vector<size_t>& selected) {
@@ -165,12 +209,16 @@ bool TitleManager::AddTitlePath(const std::string& folder) {
 }
 
 bool TitleManager::RemoveTitlePath() {
+  if (folders_.empty() || selected_ < 0) {
+    Message(kNoTitlePath, platform::kMbOk | platform::kMbIconError);
+    return false;
+  }
   if (TitlePathCount(device_.Registry()) <= 1) {
     Message(kOnlyTitlePath, platform::kMbOk | platform::kMbIconError);
     return false;
   }
-  if (selected_ < 0) return false;
-  if (ui_.MessageBox(kRemovePathQuestion, kManagerCaption,
+  const std::string question = FormatText(kRemovePathQuestion, folders_[static_cast<size_t>(selected_)].folder);
+  if (ui_.MessageBox(question, kManagerCaption,
                      platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) != kIdYes) {
     return false;
   }
@@ -195,7 +243,6 @@ bool TitleManager::RemoveTitlePath() {
     }
     progress_.SetRange(0);
   }
-  progress_.SetStatus("");
   LoadTitleLists();
   return true;
 }

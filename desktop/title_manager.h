@@ -7,7 +7,9 @@
 // Questions and messages go through the user interface (its answers decide
 // what happens, so a caller that asks nothing answers Yes itself), status
 // and progress through progress. The device must be connected and stay so
-// while the manager lives. One thread; every call blocks.
+// while the manager lives. One thread; every call blocks, except that a
+// copy's middle step (RunCopy) may run on another thread while the
+// manager is otherwise left alone.
 #pragma once
 
 #include <functional>
@@ -17,6 +19,7 @@
 
 #include "desktop/notes_backup.h"
 #include "desktop/progress.h"
+#include "desktop/replaced_titles.h"
 #include "desktop/title_copy.h"
 #include "desktop/title_files.h"
 #include "desktop/title_path_list.h"
@@ -25,6 +28,20 @@
 #include "platform/user_interface.h"
 
 namespace quorvel {
+
+// One title of a planned copy and the device files it replaces.
+struct CopyJob {
+  ListedTitle title;
+  std::vector<ReplacedTitle> replaced;
+};
+
+// How a copy ended.
+struct CopyOutcome {
+  size_t copied = 0;       // titles put on the device
+  bool cancelled = false;  // stopped by the user; the title being copied is not on the device
+  std::string failedFile;  // the title's file name when a copy failed
+  std::string error;       // and the reason (a file error's text)
+};
 
 class TitleManager {
  public:
@@ -54,25 +71,48 @@ class TitleManager {
   const std::vector<ListedTitle>& DeviceTitles() const { return deviceTitles_; }
 
   const std::string& DesktopFolder() const { return desktopFolder_; }
-  // Makes folder the desktop folder and reloads the lists when it differs
-  // from the current one without regard to case (the edit box losing the
-  // focus); returns whether it did.
+  // The number of "*.pdb" files the lists passed over as not titles, and
+  // the status line's words for it (empty for none).
+  size_t NotTitles() const { return notTitles_; }
+  // Counts the reloads of the lists: a window shows them again only when
+  // this changed.
+  uint64_t ListGeneration() const { return listGeneration_; }
+
+  // Makes folder the desktop folder and reloads the lists when its text
+  // differs from the current one (the edit box losing the focus): host
+  // paths compare exactly, "/tmp/DESK" is not "/tmp/desk". Returns whether
+  // it did.
   bool ChangeDesktopFolder(const std::string& folder);
   // Makes folder the desktop folder and reloads (Browse...).
   void SetDesktopFolder(const std::string& folder);
 
   // ---- Commands ----
   // Copy To Device: the desktop entries at the indexes given (in that
-  // order), after question 107. Stops at the first failure with message
-  // 103. Returns false when nothing was asked or a copy failed.
+  // order), after question 107; PlanCopy, RunCopy on the manager's
+  // progress, FinishCopy. Returns false when nothing was copied or a copy
+  // failed.
   bool CopyToDevice(const std::vector<size_t>& selected);
+  // Copy's first step: question 107, then, for each title that would
+  // replace a file holding another title, the question naming both
+  // (default No; No leaves that title out). Empty when nothing is to be
+  // copied; nothing changes.
+  std::vector<CopyJob> PlanCopy(const std::vector<size_t>& selected);
+  // Copy's second step: copies the jobs in order (CopyTitleReplacing),
+  // stopping at the first failure or when progress says Cancelled. Asks
+  // nothing and touches only the device's and the desktop's files.
+  CopyOutcome RunCopy(const std::vector<CopyJob>& jobs, IProgress& progress);
+  // Copy's last step: message 103 for a failure, the status line for a
+  // cancelled copy, and the lists reloaded. Returns whether all went well.
+  bool FinishCopy(const CopyOutcome& outcome);
   // Remove from Device: the device entries at the indexes given, after
   // question 106; stops at the first failure with message 104.
   bool RemoveFromDevice(const std::vector<size_t>& selected);
   // Add New Title Path with the folder the picker chose.
   bool AddTitlePath(const std::string& folder);
-  // Remove Title Path: the selected entry, after question 111, with the
-  // titles in that folder (unless another entry still lists the folder).
+  // Remove Title Path: the selected entry, after question 111 (which names
+  // it), with the titles in that folder (unless another entry still lists
+  // the folder). Refused with a message when the device has no title path
+  // or only one.
   bool RemoveTitlePath();
   // Backup and Restore (desktop/notes_backup.h) in the desktop folder: each
   // message of the result shown once, the question of clearing a database
@@ -100,6 +140,8 @@ class TitleManager {
   int selected_ = -1;
   std::vector<ListedTitle> desktopTitles_;
   std::vector<ListedTitle> deviceTitles_;
+  size_t notTitles_ = 0;
+  uint64_t listGeneration_ = 0;
   std::string lastError_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel::exporter {
@@ -135,6 +136,21 @@ struct BookTitle {
 
 struct Book {
   std::vector<BookTitle> titles;
+  // What the book says of itself: its language (a BCP 47 tag,
+  // IsLanguageTag), its author (none when empty) and its title (empty:
+  // the titles' own names).
+  std::string language = "en";
+  std::string author;
+  std::string title;
 };
+
+// Whether tag is a well-formed BCP 47 language tag ("en", "de-CH",
+// "zh-Hant-TW", "sr-Latn-RS", "en-x-kjv"): letters, digits and hyphens in
+// the subtags the grammar allows, in its order.
+bool IsLanguageTag(std::string_view tag);
+
+// The book's title: Book::title, else the first title's name, else
+// "Untitled".
+std::string BookName(const Book& book);
 
 }  // namespace quorvel::exporter

@@ -19,13 +19,15 @@ class HtmlBook {
       if (it == pictures.end()) return std::nullopt;
       return PngDataUri(it->second);
     };
+    names_.pictureAlt = [this](size_t t, uint32_t record) { return PictureAlt(book_.titles[t], record); };
   }
 
   std::string Write() {
-    xml_.Start("html").Attribute("lang", "en");
+    xml_.Start("html").Attribute("lang", book_.language);
     xml_.Start("head");
     xml_.Start("meta").Attribute("charset", "utf-8").End();
-    xml_.Element("title", book_.titles.empty() ? "" : book_.titles.front().name);
+    xml_.Element("title", BookName(book_));
+    if (!book_.author.empty()) xml_.Start("meta").Attribute("name", "author").Attribute("content", book_.author).End();
     xml_.Element("style", kBookCss);
     xml_.End();
     xml_.Start("body");

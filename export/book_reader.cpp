@@ -8,6 +8,7 @@
 
 #include "export/chapter_blocks.h"
 #include "export/export_error.h"
+#include "export/read_ahead_file.h"
 #include "platform/code_page.h"
 #include "platform/companion_files.h"
 #include "platform/png_signature.h"
@@ -319,9 +320,11 @@ class BookBuilder {
       try {
         std::unique_ptr<platform::IFile> file;
         if (count > 0) file = fs_.OpenRead(title.GetListFilePath(name));
+        // The walk from start to end reads each record about once.
+        std::unique_ptr<ReadAheadFile> walk = file ? std::make_unique<ReadAheadFile>(*file) : nullptr;
         for (int64_t i = 0; i < count; ++i) {
           IndexEntry e;
-          if (!title.GetIndexLists().ReadIndexEntry(fs_, name, i, file.get(), true, e)) {
+          if (!title.GetIndexLists().ReadIndexEntry(fs_, name, i, walk.get(), true, e)) {
             throw ExportError(title.GetPath() + ": entry " + std::to_string(i) + " of the list " + page.name +
                               " cannot be read");
           }

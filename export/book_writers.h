@@ -13,6 +13,7 @@
 // ExportError.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "export/book.h"
@@ -24,6 +25,14 @@ std::string BookHtml(const Book& book);
 std::string BookText(const Book& book);
 
 void WriteOutputFile(platform::IFileSystem& fs, const std::string& path, const std::string& bytes);
+
+// The same for a file made piece by piece: write gets a sink that writes
+// each piece, in order, into the replacement's temporary file, which is
+// moved over path when write returns. An exception from write (or the
+// sink) leaves what was at path.
+using OutputSink = std::function<void(const char* data, size_t n)>;
+void StreamOutputFile(platform::IFileSystem& fs, const std::string& path,
+                      const std::function<void(const OutputSink& sink)>& write);
 
 // The base64 form of bytes (for data: addresses).
 std::string Base64(const std::vector<uint8_t>& bytes);

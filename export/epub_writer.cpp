@@ -1,6 +1,8 @@
 #include "export/epub_writer.h"
 
 #include <cstdio>
+#include <set>
+#include <tuple>
 
 #include "export/book_writers.h"
 #include "export/html_body.h"
@@ -57,24 +59,22 @@ class EpubBook {
       if (!book_.titles[t].pictures.count(record)) return std::nullopt;
       return PictureName(book_.titles[t], record);
     };
+    names_.pictureAlt = [this](size_t t, uint32_t record) { return PictureAlt(book_.titles[t], record); };
   }
 
-  std::string Archive() {
-    ZipWriter zip;
+  // Writes the archive: each document goes into it as it is made, and only
+  // the manifest is kept for the package document, which comes last.
+  void Archive(ZipWriter& zip) {
+    zip_ = &zip;
     zip.Add("mimetype", "application/epub+zip", false, options_.modified);
     zip.Add("META-INF/container.xml", Container(), true, options_.modified);
-    std::vector<std::pair<std::string, std::string>> files;  // name under EPUB/, bytes
-    files.emplace_back("book.css", kBookCss);
+    Put("book.css", kBookCss);
     manifest_.push_back({"css", "book.css", "text/css", "", false});
-    for (size_t t = 0; t < book_.titles.size(); ++t) AddTitle(t, files);
-    files.emplace_back("nav.xhtml", Nav());
+    for (size_t t = 0; t < book_.titles.size(); ++t) AddTitle(t);
+    Put("nav.xhtml", Nav());
     manifest_.push_back({"nav", "nav.xhtml", kXhtmlType, "nav", false});
-    files.emplace_back("package.opf", Package());
-    for (auto& [name, bytes] : files) {
-      const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-      zip.Add("EPUB/" + name, std::move(bytes), !png, options_.modified);
-    }
-    return zip.Close();
+    Put("package.opf", Package());
+    zip.Close();
   }
 
  private:
@@ -88,12 +88,14 @@ class EpubBook {
     return xml.Finish();
   }
 
-  // An XHTML content document around what body writes.
+  // An XHTML content document around what body writes, in the book's
+  // language; the epub namespace is declared only where epub:type is used.
   template <typename Body>
-  static std::string Document(const std::string& title, Body body) {
+  std::string Document(const std::string& title, Body body, bool epubTypes = false) const {
     XmlWriter xml(true, "html");
-    xml.Start("html").Attribute("xmlns", kXhtmlNs).Attribute("xmlns:epub", kEpubNs);
-    xml.Attribute("lang", "en").Attribute("xml:lang", "en");
+    xml.Start("html").Attribute("xmlns", kXhtmlNs);
+    if (epubTypes) xml.Attribute("xmlns:epub", kEpubNs);
+    xml.Attribute("lang", book_.language).Attribute("xml:lang", book_.language);
     xml.Start("head").Element("title", title);
     xml.Start("link").Attribute("rel", "stylesheet").Attribute("type", "text/css").Attribute("href", "book.css").End();
     xml.End().Start("body");
@@ -105,37 +107,61 @@ class EpubBook {
     return "images/" + title.id + "p" + std::to_string(record) + ".png";
   }
 
-  void AddTitle(size_t t, std::vector<std::pair<std::string, std::string>>& files) {
+  // One file under EPUB/, deflated unless it is a picture (already packed).
+  void Put(const std::string& name, std::string_view bytes) {
+    const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    zip_->Add("EPUB/" + name, bytes, !png, options_.modified);
+  }
+
+  static std::string_view Bytes(const std::vector<uint8_t>& v) {
+    return {reinterpret_cast<const char*>(v.data()), v.size()};
+  }
+
+  void AddTitle(size_t t) {
     const BookTitle& title = book_.titles[t];
     if (!title.coverPng.empty()) {
       const std::string image = "images/" + title.id + "cover.png";
-      files.emplace_back(image, std::string(title.coverPng.begin(), title.coverPng.end()));
+      Put(image, Bytes(title.coverPng));
       manifest_.push_back({title.id + "coverimage", image, "image/png", t == 0 ? "cover-image" : "", false});
       coverImage_ = t == 0 ? title.id + "coverimage" : coverImage_;
     }
-    if (!title.coverPng.empty() || !title.introLines.empty() || !title.coverCaption.empty()) {
+    if (HasCover(title)) {
       const std::string name = title.id + "cover.xhtml";
       const std::optional<std::string> src =
           title.coverPng.empty() ? std::nullopt : std::optional("images/" + title.id + "cover.png");
-      files.emplace_back(name, Document(title.name, [&](XmlWriter& xml) { WriteCover(xml, title, src); }));
+      Put(name, Document(title.name, [&](XmlWriter& xml) { WriteCover(xml, title, src); }));
       manifest_.push_back({title.id + "cover", name, kXhtmlType, "", true});
     }
     for (const auto& [record, png] : title.pictures) {
-      files.emplace_back(PictureName(title, record), std::string(png.begin(), png.end()));
+      Put(PictureName(title, record), Bytes(png));
       manifest_.push_back({title.id + "p" + std::to_string(record), PictureName(title, record), "image/png", "", false});
     }
     for (const BookChapter& chapter : title.chapters) {
-      files.emplace_back(chapter.id + ".xhtml", Document(chapter.heading, [&](XmlWriter& xml) {
-                           WriteChapter(xml, t, chapter, 1, names_);
-                         }));
+      Put(chapter.id + ".xhtml",
+          Document(chapter.heading, [&](XmlWriter& xml) { WriteChapter(xml, t, chapter, 1, names_); }));
       manifest_.push_back({chapter.id, chapter.id + ".xhtml", kXhtmlType, "", true});
     }
     for (const IndexListPage& list : title.lists) {
-      files.emplace_back(list.id + ".xhtml", Document(list.name, [&](XmlWriter& xml) {
-                           WriteIndexList(xml, list, 1, names_);
-                         }));
+      Put(list.id + ".xhtml", Document(list.name, [&](XmlWriter& xml) { WriteIndexList(xml, list, 1, names_); }));
       manifest_.push_back({list.id, list.id + ".xhtml", kXhtmlType, "", true});
     }
+  }
+
+  // The contents as the nav lists them: each chapter where it is first
+  // named only, as the spine holds it there, so the nav keeps the reading
+  // order; a section left with nothing is left out.
+  static std::vector<ContentsNode> FirstNamings(const std::vector<ContentsNode>& nodes, std::set<size_t>& named) {
+    std::vector<ContentsNode> out;
+    for (const ContentsNode& node : nodes) {
+      if (!node.isSection) {
+        if (named.insert(node.chapter).second) out.push_back(node);
+        continue;
+      }
+      ContentsNode section = node;
+      section.children = FirstNamings(node.children, named);
+      if (!section.children.empty()) out.push_back(std::move(section));
+    }
+    return out;
   }
 
   void NavItem(XmlWriter& xml, const BookTitle& title, const ContentsNode& node) {
@@ -150,8 +176,14 @@ class EpubBook {
     xml.End();
   }
 
+  static bool HasCover(const BookTitle& title) {
+    return !title.coverPng.empty() || !title.introLines.empty() || !title.coverCaption.empty();
+  }
+
   void NavTitle(XmlWriter& xml, const BookTitle& title) {
-    for (const ContentsNode& node : title.contents) NavItem(xml, title, node);
+    if (HasCover(title)) xml.Start("li").Start("a").Attribute("href", title.id + "cover.xhtml").Text("Cover").End().End();
+    std::set<size_t> named;
+    for (const ContentsNode& node : FirstNamings(title.contents, named)) NavItem(xml, title, node);
     for (const BookChapter& c : title.chapters) {
       if (c.hidden) xml.Start("li").Start("a").Attribute("href", c.id + ".xhtml").Text(c.name).End().End();
     }
@@ -160,21 +192,53 @@ class EpubBook {
     }
   }
 
-  std::string Nav() {
-    return Document("Contents", [&](XmlWriter& xml) {
-      xml.Start("nav").Attribute("epub:type", "toc").Attribute("id", "toc");
-      xml.Element("h1", "Contents").Start("ol");
-      for (const BookTitle& title : book_.titles) {
-        if (book_.titles.size() == 1) {
-          NavTitle(xml, title);
-          continue;
-        }
-        xml.Start("li").Element("span", title.name).Start("ol");
-        NavTitle(xml, title);
-        xml.End().End();
+  // The landmarks: the first cover, the start of the text and each index
+  // page, in reading order.
+  void Landmarks(XmlWriter& xml) {
+    std::vector<std::tuple<const char*, std::string, std::string>> marks;  // type, href, text
+    for (const BookTitle& title : book_.titles) {
+      if (HasCover(title)) {
+        marks.emplace_back("cover", title.id + "cover.xhtml", "Cover");
+        break;
       }
-      xml.End().End();
-    });
+    }
+    for (const BookTitle& title : book_.titles) {
+      if (!title.chapters.empty()) {
+        marks.emplace_back("bodymatter", title.chapters.front().id + ".xhtml", "Start of text");
+        break;
+      }
+    }
+    for (const BookTitle& title : book_.titles) {
+      for (const IndexListPage& list : title.lists) marks.emplace_back("index", list.id + ".xhtml", list.name);
+    }
+    if (marks.empty()) return;
+    xml.Start("nav").Attribute("epub:type", "landmarks").Attribute("id", "landmarks").Attribute("hidden", "hidden");
+    xml.Element("h2", "Landmarks").Start("ol");
+    for (const auto& [type, href, text] : marks) {
+      xml.Start("li").Start("a").Attribute("epub:type", type).Attribute("href", href).Text(text).End().End();
+    }
+    xml.End().End();
+  }
+
+  std::string Nav() {
+    return Document(
+        "Contents",
+        [&](XmlWriter& xml) {
+          xml.Start("nav").Attribute("epub:type", "toc").Attribute("id", "toc");
+          xml.Element("h1", "Contents").Start("ol");
+          for (const BookTitle& title : book_.titles) {
+            if (book_.titles.size() == 1) {
+              NavTitle(xml, title);
+              continue;
+            }
+            xml.Start("li").Element("span", title.name).Start("ol");
+            NavTitle(xml, title);
+            xml.End().End();
+          }
+          xml.End().End();
+          Landmarks(xml);
+        },
+        true);
   }
 
   std::string Package() {
@@ -183,13 +247,12 @@ class EpubBook {
         .Attribute("xmlns", "http://www.idpf.org/2007/opf")
         .Attribute("version", "3.0")
         .Attribute("unique-identifier", "bookid")
-        .Attribute("xml:lang", "en");
+        .Attribute("xml:lang", book_.language);
     xml.Start("metadata").Attribute("xmlns:dc", "http://purl.org/dc/elements/1.1/");
     xml.Start("dc:identifier").Attribute("id", "bookid").Text(EpubIdentifier(book_)).End();
-    std::string name;
-    for (const BookTitle& t : book_.titles) name += (name.empty() ? "" : " / ") + t.name;
-    xml.Element("dc:title", name.empty() ? "Untitled" : name);
-    xml.Element("dc:language", "en");
+    xml.Element("dc:title", BookName(book_));
+    if (!book_.author.empty()) xml.Element("dc:creator", book_.author);
+    xml.Element("dc:language", book_.language);
     xml.Start("meta").Attribute("property", "dcterms:modified").Text(Iso8601(options_.modified)).End();
     if (!coverImage_.empty()) xml.Start("meta").Attribute("name", "cover").Attribute("content", coverImage_).End();
     xml.End();
@@ -212,6 +275,7 @@ class EpubBook {
   HtmlNames names_;
   std::vector<ManifestItem> manifest_;
   std::string coverImage_;
+  ZipWriter* zip_ = nullptr;
 };
 
 }  // namespace
@@ -230,7 +294,10 @@ std::string EpubIdentifier(const Book& book) {
 }
 
 void WriteEpub(platform::IFileSystem& fs, const Book& book, const std::string& path, const EpubOptions& options) {
-  WriteOutputFile(fs, path, EpubBook(book, options).Archive());
+  StreamOutputFile(fs, path, [&](const OutputSink& sink) {
+    ZipWriter zip(sink);
+    EpubBook(book, options).Archive(zip);
+  });
 }
 
 }  // namespace quorvel::exporter

@@ -29,9 +29,10 @@ struct EpubOptions {
 // the title has none ("urn:quorvel:name:" and the name, percent-encoded).
 std::string EpubIdentifier(const Book& book);
 
-// Writes the publication to path on fs as WriteOutputFile does
-// (export/book_writers.h). Throws ExportError; on failure what was at path
-// stays.
+// Writes the publication to path on fs as StreamOutputFile does
+// (export/book_writers.h): each document goes into the archive, and the
+// archive into the file, as it is made. Throws ExportError; on failure
+// what was at path stays.
 void WriteEpub(platform::IFileSystem& fs, const Book& book, const std::string& path, const EpubOptions& options);
 
 }  // namespace quorvel::exporter

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace quorvel::exporter {
 namespace {
@@ -23,22 +24,24 @@ const char* RuleClass(uint8_t kind) {
   }
 }
 
-void WriteRun(XmlWriter& xml, const Inline& run) {
-  if (run.style == 0 && !run.hasColour) {
+// A run; styles in `dropped` are left out.
+void WriteRun(XmlWriter& xml, const Inline& run, uint8_t dropped) {
+  const uint8_t style = run.style & ~dropped;
+  if (style == 0 && !run.hasColour) {
     xml.Text(run.text);
     return;
   }
   std::string cls;
   auto add = [&](const char* c) { cls += cls.empty() ? c : std::string(" ") + c; };
-  if (run.style & kRunBold) add("b");
-  if (run.style & kRunItalic) add("i");
-  if (run.style & kRunUnderline) add("u");
-  if (run.style & kRunReverse) add("rev");
+  if (style & kRunBold) add("b");
+  if (style & kRunItalic) add("i");
+  if (style & kRunUnderline) add("u");
+  if (style & kRunReverse) add("rev");
   xml.Start("span");
   if (!cls.empty()) xml.Attribute("class", cls);
   if (run.hasColour) {
     // Reverse shows the text white on the colour.
-    xml.Attribute("style", std::string(run.style & kRunReverse ? "background-color:" : "color:") +
+    xml.Attribute("style", std::string(style & kRunReverse ? "background-color:" : "color:") +
                                HexColour(run.colour));
   }
   xml.Text(run.text).End();
@@ -54,18 +57,17 @@ void WriteNote(XmlWriter& xml, const Note& note) {
   xml.End();
 }
 
-// Writes one block's items; returns nothing. A link that cannot be
-// followed is a span, and a link to a title that is not exported ends
-// with that title's name.
+// Writes one block's items. A link that cannot be followed is a span; one
+// to a title that is not exported is plain text with that title's name as
+// its tooltip.
 void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std::vector<Inline>& items,
                 const HtmlNames& names) {
   const LinkDestination* open = nullptr;
-  std::string linkText;  // what the open link shows
+  uint8_t dropped = 0;  // the link look of a link the reader shows as text
   for (const Inline& item : items) {
     switch (item.kind) {
       case Inline::Kind::kText:
-        WriteRun(xml, item);
-        if (open) linkText += item.text;
+        WriteRun(xml, item, dropped);
         break;
       case Inline::Kind::kNumber:
         xml.Start("span").Attribute("class", "number").Text(std::to_string(item.number)).End();
@@ -76,13 +78,16 @@ void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std:
       case Inline::Kind::kLinkStart: {
         if (item.number >= chapter.links.size()) break;
         open = &chapter.links[item.number];
-        linkText.clear();
         switch (open->kind) {
           case LinkDestination::Kind::kPlace:
             xml.Start("a").Attribute("href", names.placeHref(*open));
             break;
           case LinkDestination::Kind::kWeb:
             xml.Start("a").Attribute("href", open->href).Attribute("class", "web");
+            break;
+          case LinkDestination::Kind::kOtherTitle:
+            xml.Start("span").Attribute("class", "other-title").Attribute("title", open->titleName);
+            dropped = kRunBold | kRunUnderline;
             break;
           default:
             xml.Start("span").Attribute("class", "unlinked");
@@ -92,15 +97,14 @@ void WriteItems(XmlWriter& xml, size_t t, const BookChapter& chapter, const std:
       }
       case Inline::Kind::kLinkEnd:
         if (open == nullptr) break;
-        if (open->kind == LinkDestination::Kind::kOtherTitle && linkText != open->titleName) {
-          xml.Start("span").Attribute("class", "title-name").Text(" (" + open->titleName + ")").End();
-        }
         xml.End();
         open = nullptr;
+        dropped = 0;
         break;
       case Inline::Kind::kPicture: {
         const std::optional<std::string> src = names.pictureSrc ? names.pictureSrc(t, item.number) : std::nullopt;
-        const std::string alt = "Picture " + std::to_string(item.number);
+        const std::string alt =
+            names.pictureAlt ? names.pictureAlt(t, item.number) : "Picture " + std::to_string(item.number);
         if (src) {
           xml.Start("img").Attribute("src", *src).Attribute("alt", alt);
           xml.Attribute("class", item.pictureKind == 0 ? "picture" : "picture table").End();
@@ -143,6 +147,13 @@ void WriteBlock(XmlWriter& xml, size_t t, const BookChapter& chapter, const Bloc
 }
 
 }  // namespace
+
+std::string PictureAlt(const BookTitle& title, uint32_t record) {
+  auto at = title.pictures.find(record);
+  if (at == title.pictures.end()) return "Picture of " + title.name;
+  const auto k = std::distance(title.pictures.begin(), at) + 1;
+  return "Picture " + std::to_string(k) + " of " + title.name;
+}
 
 std::string HeadingName(int level) { return "h" + std::to_string(std::clamp(level, 1, 6)); }
 
@@ -196,11 +207,11 @@ const char kBookCss[] =
     ".i { font-style: italic; }\n"
     ".u { text-decoration: underline; }\n"
     ".rev { color: #FFFFFF; background-color: #000000; }\n"
-    ".number { display: inline-block; min-width: 2em; font-weight: bold; }\n"
+    ".number { display: inline-block; min-width: 2em; }\n"
     "a { color: inherit; }\n"
     "a.web { color: #0000FF; }\n"
     ".unlinked { }\n"
-    ".title-name { font-style: italic; }\n"
+    ".other-title { }\n"
     "hr.rule { border: 0; border-top: 1px solid #000000; margin: 0.5em 0; }\n"
     "hr.double { border-bottom: 1px solid #000000; height: 1px; }\n"
     "hr.third { width: 33%; margin-left: 33%; }\n"

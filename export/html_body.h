@@ -3,8 +3,11 @@
 //
 // Styles, colours, alignment, indents, rules, numbers and notes become
 // elements with the classes of kBookCss and inline colours; links become
-// <a href> for places and web addresses, and text (with the other title's
-// name) for what cannot be reached from the book.
+// <a href> for places and web addresses. A link to a title that is not in
+// the book is plain text, as the reader shows it (its link look dropped,
+// the other title's name as its tooltip); other links that lead nowhere
+// keep their look in an "unlinked" span. Automatic numbers are plain, as
+// in the reader.
 #pragma once
 
 #include <functional>
@@ -22,6 +25,8 @@ struct HtmlNames {
   std::function<std::string(const LinkDestination&)> placeHref;
   // The src of picture `record` of title t, or nothing when it has none.
   std::function<std::optional<std::string>(size_t t, uint32_t record)> pictureSrc;
+  // The alt text of picture `record` of title t.
+  std::function<std::string(size_t t, uint32_t record)> pictureAlt;
 };
 
 // <section id=chapter.id> with the chapter's heading (level 1-6) and blocks.
@@ -36,6 +41,10 @@ void WriteCover(XmlWriter& xml, const BookTitle& title, const std::optional<std:
 
 // The style sheet (no '<', '>' or '&', so it stands in HTML and XML alike).
 extern const char kBookCss[];
+
+// A picture's alt text: "Picture K of TITLE", K counting the title's
+// pictures by record from 1 (a missing picture: "Picture of TITLE").
+std::string PictureAlt(const BookTitle& title, uint32_t record);
 
 // A heading element name for a level, h1-h6 (deeper levels give h6).
 std::string HeadingName(int level);

@@ -1,8 +1,6 @@
 #include "export/zip_writer.h"
 
-#include <zip.h>
-
-#include <cstdio>
+#include <zlib.h>
 
 #include "export/export_error.h"
 
@@ -10,86 +8,154 @@ namespace quorvel::exporter {
 namespace {
 
 constexpr const char* kCannotMake = "cannot make the EPUB archive: ";
+constexpr size_t kFlushSize = 256 * 1024;
+constexpr int kDeflateLevel = 6;
 
-[[noreturn]] void FailWith(zip_error_t& error, const std::string& what) {
-  const std::string why = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  throw ExportError(kCannotMake + what + " (" + why + ")");
+void Le16(std::string& s, uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Le32(std::string& s, uint32_t v) {
+  Le16(s, v & 0xFFFF);
+  Le16(s, v >> 16);
+}
+
+bool IsAscii(const std::string& name) {
+  for (unsigned char c : name) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Raw deflate of bytes at kDeflateLevel.
+std::string Deflated(std::string_view bytes) {
+  z_stream z{};
+  if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw ExportError(std::string(kCannotMake) + "the compressor cannot start");
+  }
+  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) throw ExportError(std::string(kCannotMake) + "an entry cannot be compressed");
+  return out;
+}
+
+// The MS-DOS time and date ZIP keeps (local time, two-second steps, from 1980).
+void DosTime(std::time_t t, uint16_t& time, uint16_t& date) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  if (tm.tm_year < 80) {
+    time = 0;
+    date = (1 << 5) | 1;  // 1980-01-01
+    return;
+  }
+  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
 }  // namespace
 
-ZipWriter::ZipWriter() {
-  zip_error_t error;
-  zip_error_init(&error);
-  buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
-  if (buffer_ == nullptr) FailWith(error, "no buffer");
-  archive_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
-  if (archive_ == nullptr) {
-    zip_source_free(buffer_);
-    buffer_ = nullptr;
-    FailWith(error, "cannot start it");
+ZipWriter::ZipWriter(std::function<void(const char*, size_t)> out) : out_(std::move(out)) {}
+
+void ZipWriter::Put(std::string_view bytes) {
+  if (written_ + bytes.size() > 0xFFFFFFFFu) {
+    throw ExportError(std::string(kCannotMake) + "it would be larger than 4 GiB");
   }
-  zip_error_fini(&error);
-  // The archive holds the buffer and lets it go when closed; this keeps it
-  // to read the result from.
-  zip_source_keep(buffer_);
+  written_ += bytes.size();
+  if (buffer_.size() + bytes.size() < kFlushSize) {
+    buffer_ += bytes;
+    return;
+  }
+  Flush();
+  out_(bytes.data(), bytes.size());
 }
 
-ZipWriter::~ZipWriter() { Discard(); }
-
-void ZipWriter::Discard() {
-  if (archive_) zip_discard(archive_);
-  archive_ = nullptr;
-  if (buffer_) zip_source_free(buffer_);
-  buffer_ = nullptr;
+void ZipWriter::Flush() {
+  if (!buffer_.empty()) out_(buffer_.data(), buffer_.size());
+  buffer_.clear();
 }
 
-void ZipWriter::Fail(const std::string& what) {
-  const std::string why = archive_ ? zip_strerror(archive_) : "";
-  Discard();
-  throw ExportError(kCannotMake + what + (why.empty() ? "" : " (" + why + ")"));
+void ZipWriter::Add(const std::string& name, std::string_view bytes, bool deflate, std::time_t mtime) {
+  if (closed_) throw ExportError(std::string(kCannotMake) + "the archive is closed");
+  if (entries_.size() >= 0xFFFF || name.size() > 0xFFFF || bytes.size() > 0xFFFFFFFFu) {
+    throw ExportError(std::string(kCannotMake) + "too many or too large entries");
+  }
+  Entry e;
+  e.name = name;
+  e.size = static_cast<uint32_t>(bytes.size());
+  e.crc = static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                                        bytes.size()));
+  DosTime(mtime, e.time, e.date);
+  e.offset = static_cast<uint32_t>(written_);
+  std::string packed;
+  if (deflate) {
+    packed = Deflated(bytes);
+    e.method = 8;
+  }
+  const std::string_view data = deflate ? std::string_view(packed) : bytes;
+  e.compressed = static_cast<uint32_t>(data.size());
+  std::string header;
+  Le32(header, 0x04034b50);
+  Le16(header, 20);                            // version needed: 2.0
+  Le16(header, IsAscii(name) ? 0 : 0x0800);  // bit 11: the name is UTF-8
+  Le16(header, e.method);
+  Le16(header, e.time);
+  Le16(header, e.date);
+  Le32(header, e.crc);
+  Le32(header, e.compressed);
+  Le32(header, e.size);
+  Le16(header, static_cast<uint32_t>(name.size()));
+  Le16(header, 0);  // no extra field
+  header += name;
+  Put(header);
+  Put(data);
+  entries_.push_back(std::move(e));
 }
 
-void ZipWriter::Add(const std::string& name, std::string bytes, bool deflate, std::time_t mtime) {
-  if (archive_ == nullptr) throw ExportError(std::string(kCannotMake) + "the archive is closed");
-  // A deque keeps its strings where they are as it grows.
-  data_.push_back(std::move(bytes));
-  const std::string& held = data_.back();
-  zip_source_t* source = zip_source_buffer(archive_, held.data(), held.size(), 0);
-  if (source == nullptr) Fail("cannot add " + name);
-  const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-  if (index < 0) {
-    zip_source_free(source);
-    Fail("cannot add " + name);
+void ZipWriter::Close() {
+  if (closed_) throw ExportError(std::string(kCannotMake) + "the archive is closed");
+  closed_ = true;
+  const uint32_t start = static_cast<uint32_t>(written_);
+  for (const Entry& e : entries_) {
+    std::string c;
+    Le32(c, 0x02014b50);
+    Le16(c, 20);  // made by: MS-DOS attributes, version 2.0
+    Le16(c, 20);
+    Le16(c, IsAscii(e.name) ? 0 : 0x0800);
+    Le16(c, e.method);
+    Le16(c, e.time);
+    Le16(c, e.date);
+    Le32(c, e.crc);
+    Le32(c, e.compressed);
+    Le32(c, e.size);
+    Le16(c, static_cast<uint32_t>(e.name.size()));
+    Le16(c, 0);  // extra
+    Le16(c, 0);  // comment
+    Le16(c, 0);  // disk
+    Le16(c, 0);  // internal attributes
+    Le32(c, 0);  // external attributes
+    Le32(c, e.offset);
+    c += e.name;
+    Put(c);
   }
-  const zip_uint64_t i = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive_, i, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) != 0 ||
-      zip_file_set_mtime(archive_, i, mtime, 0) != 0) {
-    Fail("cannot add " + name);
-  }
-}
-
-std::string ZipWriter::Close() {
-  if (archive_ == nullptr) throw ExportError(std::string(kCannotMake) + "the archive is closed");
-  if (zip_close(archive_) != 0) Fail("the archive cannot be written");
-  archive_ = nullptr;
-  data_.clear();
-  std::string bytes;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(buffer_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(buffer_) != 0) {
-    Discard();
-    throw ExportError(std::string(kCannotMake) + "the archive cannot be read back");
-  }
-  bytes.resize(static_cast<size_t>(st.size));
-  const zip_int64_t got = bytes.empty() ? 0 : zip_source_read(buffer_, bytes.data(), bytes.size());
-  zip_source_close(buffer_);
-  Discard();
-  if (got != static_cast<zip_int64_t>(bytes.size())) {
-    throw ExportError(std::string(kCannotMake) + "the archive cannot be read back");
-  }
-  return bytes;
+  const uint32_t size = static_cast<uint32_t>(written_) - start;
+  std::string end;
+  Le32(end, 0x06054b50);
+  Le16(end, 0);
+  Le16(end, 0);
+  Le16(end, static_cast<uint32_t>(entries_.size()));
+  Le16(end, static_cast<uint32_t>(entries_.size()));
+  Le32(end, size);
+  Le32(end, start);
+  Le16(end, 0);
+  Put(end);
+  Flush();
 }
 
 }  // namespace quorvel::exporter

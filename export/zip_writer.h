@@ -1,40 +1,48 @@
-// Making a ZIP archive in memory with libzip: entries are added in order,
-// each stored or deflated, and Close gives the archive's bytes, to be
-// written out as one file (export/book_writers.h WriteOutputFile).
+// Writing a ZIP archive as a stream: each entry is compressed (deflate,
+// level 6) or stored as it is added and written out at once, with its
+// sizes and CRC in its local header, so the archive is never held in
+// memory and the output is only ever appended to (no seeking). Close
+// writes the central directory. No ZIP64: more than 65,535 entries or
+// 4 GiB is refused.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
-#include <deque>
+#include <functional>
 #include <string>
-
-struct zip;
-struct zip_source;
+#include <string_view>
+#include <vector>
 
 namespace quorvel::exporter {
 
 class ZipWriter {
  public:
-  // Throws ExportError when the archive cannot be started.
-  ZipWriter();
-  // Discards the archive when Close was not called or failed.
-  ~ZipWriter();
-  ZipWriter(const ZipWriter&) = delete;
-  ZipWriter& operator=(const ZipWriter&) = delete;
+  // Archive bytes go to out, in order; out throws to stop the archive.
+  explicit ZipWriter(std::function<void(const char*, size_t)> out);
 
-  // Adds an entry named `name` holding bytes, stored when deflate is false,
-  // with the given modification time. Throws ExportError.
-  void Add(const std::string& name, std::string bytes, bool deflate, std::time_t mtime);
-  // Finishes the archive and returns its bytes; throws ExportError when it
-  // cannot. At most once.
-  std::string Close();
+  // Adds an entry named `name` (UTF-8) holding bytes, stored when deflate is
+  // false, with the given modification time (local time, as ZIP keeps it).
+  // Throws ExportError.
+  void Add(const std::string& name, std::string_view bytes, bool deflate, std::time_t mtime);
+  // Writes the central directory and flushes; at most once. Throws
+  // ExportError.
+  void Close();
 
  private:
-  [[noreturn]] void Fail(const std::string& what);
-  void Discard();
+  struct Entry {
+    std::string name;
+    uint16_t method = 0;
+    uint16_t time = 0, date = 0;
+    uint32_t crc = 0, compressed = 0, size = 0, offset = 0;
+  };
+  void Put(std::string_view bytes);
+  void Flush();
 
-  zip_source* buffer_ = nullptr;  // where the archive is written
-  zip* archive_ = nullptr;
-  std::deque<std::string> data_;  // libzip reads the entries' bytes when closing
+  std::function<void(const char*, size_t)> out_;
+  std::string buffer_;   // written out in large pieces
+  uint64_t written_ = 0;  // archive bytes so far
+  std::vector<Entry> entries_;
+  bool closed_ = false;
 };
 
 }  // namespace quorvel::exporter

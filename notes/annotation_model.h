@@ -18,6 +18,7 @@
 #include "platform/dialog_end.h"
 #include "notes/notes_context.h"
 #include "platform/user_interface.h"
+#include "titles/title.h"
 
 namespace quorvel {
 
@@ -42,6 +43,17 @@ class AnnotationModel {
   bool Found() const { return found_; }
   platform::CEOID Id() const { return id_; }
   const std::u16string& TitleName() const { return titleName_; }
+  // The title the annotation is on among a library's titles (anything with
+  // Count() and At(i) giving a std::shared_ptr<CTitle>, as TitleCatalogue):
+  // the last one of its title name; null when none has that name.
+  template <typename Titles>
+  CTitle* FindNoteTitle(const Titles& titles) const {
+    CTitle* title = nullptr;
+    for (size_t i = 0; i < titles.Count(); ++i) {
+      if (titles.At(i)->GetName() == titleName_) title = titles.At(i).get();
+    }
+    return title;
+  }
   uint16_t Chapter() const { return chapter_; }
   // The display position the dialog starts from: the reading position, or
   // the annotation's marker.

@@ -5,9 +5,22 @@
 // reached. Errors throw FileError naming the device path as given.
 // Objects are not shared between threads; several DeviceFileSystem objects
 // may work on one folder at once.
+//
+// Opening for reading takes a short way when every name of the path is
+// there exactly as given and none is a link: files/ is held open as a
+// descriptor and the path opened below it in one step that refuses any
+// link and anything outside (openat2 with RESOLVE_NO_SYMLINKS and
+// RESOLVE_BENEATH, or one openat with O_NOFOLLOW per name where the kernel
+// has no openat2). Anything else (another case, a link inside the device,
+// an error) takes the mapping (MapDevicePath), which decides as before.
+// files/ is opened again at each listing, so a files/ folder replaced on
+// the host is seen from the next listing on. Listing takes the same short
+// way for a folder named exactly through no link, looking at its entries
+// through the open folder.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +29,17 @@
 
 namespace quorvel::platform {
 
+struct DevicePattern;
+
 class DeviceFileSystem : public IFileSystem {
  public:
   // filesRoot is the host folder of device path "\" (DEVICE/files); it
   // must exist.
   explicit DeviceFileSystem(std::string filesRoot);
   explicit DeviceFileSystem(const DeviceFolder& folder);
+  ~DeviceFileSystem() override;
+  DeviceFileSystem(const DeviceFileSystem&) = delete;
+  DeviceFileSystem& operator=(const DeviceFileSystem&) = delete;
 
   std::unique_ptr<IFile> OpenRead(const std::string& path) override;
   std::unique_ptr<IFile> Create(const std::string& path) override;
@@ -46,7 +64,22 @@ class DeviceFileSystem : public IFileSystem {
   std::string HostPath(const std::string& devicePath) const;
 
  private:
+  // files/ as a descriptor, opened when first needed; -1 when it cannot
+  // be opened as a folder that is no link.
+  int RootDescriptor();
+  void CloseRoot();
+  // The short way of OpenRead: the file, or null when the mapping must
+  // decide.
+  std::unique_ptr<IFile> OpenReadExact(const std::vector<std::string>& names, const std::string& path);
+  // The short way of FindFiles, for a folder named exactly through no
+  // link; nothing when the mapping must decide.
+  std::optional<std::vector<FindData>> FindFilesExact(const DevicePattern& pattern);
+
   std::string filesRoot_;
+  int rootFd_ = -1;
+  bool rootTried_ = false;
+  // Where the kernel (or a sandbox) refuses openat2, it is not tried again.
+  bool beneathRefused_ = false;
 };
 
 }  // namespace quorvel::platform

@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "lpngce/lpngce.h"
 
@@ -91,9 +92,16 @@ PngLoad DlPngLibrary::Load() {
   const std::string folder = programFolder_.empty() ? ProgramFolder() : programFolder_;
   void* handle = nullptr;
   if (!folder.empty()) {
-    const std::string beside = folder + "/" + fileName_;
-    handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) result.detail = LastDlError() + "; ";
+    // Beside the program (a build), then in the installed private folder.
+    std::vector<std::string> places{folder + "/" + fileName_};
+#ifdef QUORVEL_PRIVATE_LIB_FROM_BIN
+    places.push_back(folder + "/" + QUORVEL_PRIVATE_LIB_FROM_BIN + "/" + fileName_);
+#endif
+    for (const std::string& place : places) {
+      if (handle != nullptr) break;
+      handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) result.detail += LastDlError() + "; ";
+    }
   }
   if (handle == nullptr) {
     handle = dlopen(fileName_.c_str(), RTLD_NOW | RTLD_LOCAL);

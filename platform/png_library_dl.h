@@ -1,5 +1,6 @@
 // The real PNG library service: liblpngce opened with dlopen, first beside
-// the program (the folder of /proc/self/exe), then by its bare name on the
+// the program (the folder of /proc/self/exe), then in the installed private
+// folder seen from there (PREFIX/lib/.../quorvel), then by its bare name on the
 // library path; the entry points looked up as "PNGInit",
 // "PNGGetImageBits" and "PNGUnInit".
 #pragma once

@@ -2,16 +2,18 @@
 // [TITLE-FILE]; the device folder is DIR, else $QUORVEL_DEVICE, else the
 // user's data folder (quorvel/device).
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_start.h"
+#include "platform/qt/qt_user_interface.h"
 
 int main(int argc, char** argv) {
+  quorvel::MarkProgramStart();
   // The usage is given without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
     // The device folder cannot be opened: said on the terminal and, for a
     // reader started from the desktop, in a message box.
     std::fprintf(stderr, "QuorvelReader: %s\n", e.what());
-    QMessageBox::critical(nullptr, quorvel::kReaderCaption, QString::fromUtf8(e.what()));
+    quorvel::platform::QtUserInterface().MessageBox(e.what(), quorvel::kReaderCaption,
+                                                    quorvel::platform::kMbOk | quorvel::platform::kMbIconError);
     return 1;
   }
 }

@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "library/image_viewer_model.h"
@@ -26,6 +25,7 @@
 #include "view/qt/find_text_dlg.h"
 #include "view/reader/find_text_model.h"
 #include "navigator/qt/index_dlg.h"
+#include "platform/qt/qt_user_interface.h"
 
 namespace quorvel {
 
@@ -70,7 +70,8 @@ void ReaderDialogs::StartTransfer(TransferMode mode, const std::string& path) {
 }
 
 void ReaderDialogs::NotAvailableYet() {
-  QMessageBox::information(parent_.data(), kReaderCaption, kNotAvailableYetText);
+  platform::QtUserInterface(parent_.data())
+      .MessageBox(kNotAvailableYetText, kReaderCaption, platform::kMbOk | platform::kMbIconInformation);
 }
 
 NavigatorChoice ReaderDialogs::RunNavigator(int /*titleIndex*/, const std::u16string& selection) {
@@ -161,11 +162,7 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   if (frame_ == nullptr) return false;
   AnnotationModel model(frame_->Notes(), frame_->Ui(), annotationId);
   if (!model.Found()) return false;
-  // The last catalogue title of the note's title name.
-  const TitleCatalogue& catalogue = frame_->Library().Catalogue();
-  CTitle* title = nullptr;
-  for (size_t i = 0; i < catalogue.Count(); ++i)
-    if (catalogue.At(i)->GetName() == model.TitleName()) title = catalogue.At(i).get();
+  CTitle* title = model.FindNoteTitle(frame_->Library().Catalogue());
   if (title == nullptr) return false;
   if (!title->IsOpen() && !title->Open()) {
     frame_->Ui().ReportError(title->LastError());

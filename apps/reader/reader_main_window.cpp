@@ -1,4 +1,3 @@
-#include "library/qt/link_list_popup.h"
 #include "apps/reader/reader_main_window.h"
 
 #include <QApplication>
@@ -9,14 +8,15 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
-#include <QToolBar>
 #include <QScreen>
+#include <QToolBar>
 #include <QUrl>
 #include <algorithm>
-#include <exception>
 #include <map>
 
+#include "library/qt/link_list_popup.h"
 #include "library/settings_store.h"
+#include "platform/qt/entry_guard.h"
 #include "view/qt/help_window.h"
 #include "view/qt/program_icon.h"
 #include "view/reader/frame_commands.h"
@@ -76,7 +76,7 @@ void ReaderMainWindow::BuildCommands() {
     QMenu*& menu = menus[command.menu];
     if (menu == nullptr) {
       menu = menuBar()->addMenu(QString("&") + command.menu);
-      connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+      connect(menu, &QMenu::aboutToShow, this, platform::Guarded([this] { UpdateCommands(); }));
     }
     QAction* action = menu->addAction(LabelText(command.label));
     action->setCheckable(command.checked != nullptr);
@@ -86,12 +86,8 @@ void ReaderMainWindow::BuildCommands() {
     if (status.contains('\n')) action->setToolTip(status.section('\n', 1, 1));
     const int id = command.id;
     connect(action, &QAction::triggered, this, [this, id] {
-      try {
-        RunFrameCommand(*frame_, id);
-      } catch (const std::exception& e) {
-        services_.ui.ReportError(e.what());
-      }
-      UpdateCommands();
+      platform::Guard([&] { RunFrameCommand(*frame_, id); });
+      platform::Guard([&] { UpdateCommands(); });
     });
     commands_.push_back({id, action});
   }
@@ -147,7 +143,7 @@ void ReaderMainWindow::SavePlacement() {
 }
 
 void ReaderMainWindow::closeEvent(QCloseEvent* event) {
-  SavePlacement();
+  platform::Guard([&] { SavePlacement(); });
   QMainWindow::closeEvent(event);
 }
 
@@ -169,10 +165,10 @@ void ReaderMainWindow::UpdateCommands() {
 void ReaderMainWindow::StateChanged() {
   if (updatePending_) return;
   updatePending_ = true;
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, this, platform::Guarded([this] {
     updatePending_ = false;
     UpdateCommands();
-  });
+  }));
 }
 
 void ReaderMainWindow::SetCaption(const std::u16string& caption) {

@@ -13,12 +13,14 @@
 #include "platform/device_folder.h"
 #include "platform/host_file_system.h"
 #include "platform/object_store_sqlite.h"
+#include "platform/qt/entry_guard.h"
 #include "platform/qt/qt_graphics.h"
-#include "view/qt/qt_clipboard.h"
-#include "view/qt/qt_user_interface.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_user_interface.h"
 #include "platform/registry_sqlite.h"
 #include "platform/system_db.h"
 #include "platform/tcp_ir_link.h"
+#include "view/reader/engine.h"
 #include "view/render/typography.h"
 
 namespace quorvel {
@@ -47,7 +49,9 @@ struct ReaderServices {
   platform::SqliteObjectStore store;
   platform::QtGraphics graphics;
   platform::QtUserInterface ui;
-  reader::QtClipboard clipboard;
+  // The guard of the reader's Qt entry points reports through ui.
+  platform::EntryPointUiScope uiScope{ui};
+  platform::QtClipboard clipboard;
   Typography typography;
   NotesContext notes;
   LibraryContext library;

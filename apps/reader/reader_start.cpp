@@ -5,11 +5,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
 #include "library/qt/splash_dlg.h"
 #include "platform/device_folder.h"
-#include "view/qt/single_copy_guard.h"
+#include "platform/qt/entry_guard.h"
+#include "platform/qt/single_copy_guard.h"
 #include "view/reader/main_frame_startup.h"
 
 namespace quorvel {
@@ -57,11 +59,14 @@ int RunReader(const ReaderArguments& args) {
   RunSplash();  // before the main window exists
   ReaderServices services(root);
   ReaderMainWindow window(services);
+  WatchFirstFrame(window);
   window.show();
   guard.Listen(&window);
   services.TellWhenReadOnly();
 
-  window.Frame().OpenStartTitle(args.titlePath, args.titleFile);
+  // The first open is an entry point too: a failure is reported and the
+  // window stays.
+  platform::Guard([&] { window.Frame().OpenStartTitle(args.titlePath, args.titleFile); });
   if (window.Frame().QuitRequested()) return 0;
   return QApplication::exec();
 }

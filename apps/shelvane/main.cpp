@@ -12,7 +12,8 @@
 #include "apps/shelvane/shelvane_window.h"
 #include "platform/device_folder.h"
 #include "platform/folder_remote_device.h"
-#include "view/qt/qt_user_interface.h"
+#include "platform/qt/program_icon.h"
+#include "platform/qt/qt_user_interface.h"
 
 int main(int argc, char** argv) {
   using namespace quorvel;
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Shelvane");
+  QApplication::setWindowIcon(platform::ProgramIcon(platform::kShelvaneAppId));
   // What Qt left are the program's own arguments.
   const QStringList rest = QApplication::arguments().mid(1);
   std::vector<std::string> own;

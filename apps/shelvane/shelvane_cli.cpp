@@ -7,8 +7,10 @@
 
 #include "desktop/desktop_texts.h"
 #include "desktop/device_folders.h"
+#include "desktop/replaced_titles.h"
 #include "desktop/title_copy.h"
 #include "desktop/title_manager.h"
+#include "desktop/title_path_list.h"
 #include "library/title_folders.h"
 #include "platform/device_path.h"
 #include "platform/device_path_match.h"
@@ -150,7 +152,7 @@ struct Session {
           std::string desktopFolder)
       : device(root), ui(err, "Shelvane " + command + ": "), progress(err, showProgress) {
     std::string why;
-    if (!device.Connect(&why)) throw Failure{std::string(kCannotConnect) + " (" + why + ")"};
+    if (!device.Connect(&why)) throw Failure{CannotConnectMessage(why)};
     manager = std::make_unique<TitleManager>(device, hostFs, ui, progress,
                                              std::move(desktopFolder));
     manager->FillFolders();
@@ -189,6 +191,7 @@ int Folder(const Args& args, Session& s) {
     ExpectCount(p, 2, 2);
     const int index = s.manager->FindFolder(DevicePath(p.positional[1]));
     if (index < 0) throw Failure{DevicePath(p.positional[1]) + " is not a title folder"};
+    if (TitlePathCount(s.device.Registry()) <= 1) throw Failure{kOnlyTitlePathCommand};
     s.manager->SelectFolder(index);
     return s.manager->RemoveTitlePath() ? 0 : 1;
   }
@@ -237,24 +240,33 @@ int Install(const Args& args, Session& s) {
   const std::string target = p.hasFolder ? ExistingDeviceFolder(fs, p.folder) : s.manager->SelectedDeviceFolder();
   if (target.empty()) throw Failure{"the device has no title folder; name one with --folder"};
   // Everything is checked before the first copy.
+  struct Planned {
+    std::string folder, name, title;
+    std::vector<ReplacedTitle> replaced;
+  };
+  std::vector<Planned> planned;
   for (const std::string& file : p.positional) {
     const std::filesystem::path path(file);
     const std::string name = path.filename().string();
     if (!std::filesystem::is_regular_file(path)) throw Failure{"there is no file " + file};
     if (!IsTitleFilePath(name)) throw Failure{file + " is a favourites or picture file, not a title"};
-    if (!p.replace && fs.Exists(WithSeparator(target, '\\') + name)) {
-      throw Failure{WithSeparator(target, '\\') + name + " is already on the device (--replace replaces it)"};
+    const std::optional<std::string> title = TitleFileName(s.hostFs, file);
+    if (!title) throw Failure{file + " is not a title"};
+    std::vector<ReplacedTitle> replaced = TitlesReplacedBy(fs, target, name, *title);
+    if (!p.replace && !replaced.empty()) {
+      const ReplacedTitle& r = replaced.front();
+      if (r.sameFile) throw Failure{r.path + " is already on the device (--replace replaces it)"};
+      throw Failure{r.path + " on the device already holds the title \"" + *r.name + "\" (--replace replaces it)"};
     }
+    planned.push_back({path.has_parent_path() ? path.parent_path().string() : std::string("."), name, *title,
+                       std::move(replaced)});
   }
-  for (const std::string& file : p.positional) {
-    const std::filesystem::path path(file);
-    const std::string name = path.filename().string();
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    s.progress.SetStatus(FormatText(kCopyingFormat, name));
+  for (const Planned& t : planned) {
+    s.progress.SetStatus(FormatText(kCopyingFormat, t.name));
     try {
-      CopyTitleWithCompanions(s.hostFs, folder, '/', name, fs, target, s.progress);
+      CopyTitleReplacing(s.hostFs, t.folder, '/', t.name, t.title, fs, target, t.replaced, s.progress);
     } catch (const platform::FileError& e) {
-      throw Failure{FormatText(kCannotCopy, name) + " (" + e.what() + ")"};
+      throw Failure{FormatText(kCannotCopy, t.name) + " (" + e.what() + ")"};
     }
     s.progress.SetStatus("");
   }
@@ -313,23 +325,38 @@ int Restore(const Args& args, Session& s, std::ostream& out) {
 struct Command {
   const char* name;
   std::function<int(const Args&, Session&, std::ostream&)> run;
+  const char* usage;  // after "Shelvane [--device DIR] "
+  const char* summary;
 };
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"folders", Folders},
-      {"folder", [](const Args& a, Session& s, std::ostream&) { return Folder(a, s); }},
-      {"list", List},
-      {"list-desktop", ListDesktop},
-      {"install", [](const Args& a, Session& s, std::ostream&) { return Install(a, s); }},
-      {"remove", [](const Args& a, Session& s, std::ostream&) { return Remove(a, s); }},
-      {"backup", Backup},
-      {"restore", Restore},
+      {"folders", Folders, "folders --json", "the device's title folders, in order"},
+      {"folder", [](const Args& a, Session& s, std::ostream&) { return Folder(a, s); },
+       "folder add DEVICEPATH | folder remove DEVICEPATH | folder new DEVICEPARENT NAME",
+       "adds a title folder, removes one with its titles, or makes a new device folder"},
+      {"list", List, "list [--folder DEVICEPATH] --json", "the titles in a device folder (default: the first title folder)"},
+      {"list-desktop", ListDesktop, "list-desktop [FOLDER] --json", "the desktop titles of FOLDER not on the device"},
+      {"install", [](const Args& a, Session& s, std::ostream&) { return Install(a, s); },
+       "install FILE... [--folder DEVICEPATH] [--replace]",
+       "copies titles with their companion files; an existing title is replaced only with --replace"},
+      {"remove", [](const Args& a, Session& s, std::ostream&) { return Remove(a, s); }, "remove DEVICEPATH...",
+       "removes titles with their companion files"},
+      {"backup", Backup, "backup [FOLDER]",
+       "writes Annotations.bak and Bookmarks.bak into FOLDER (default: the current folder)"},
+      {"restore", Restore, "restore [FOLDER] [--replace]",
+       "loads the backups of FOLDER back; --replace clears the device's notes first"},
   };
   return commands;
 }
 
 }  // namespace
+
+std::vector<std::string> ShelvaneCommandNames() {
+  std::vector<std::string> names;
+  for (const Command& c : Commands()) names.emplace_back(c.name);
+  return names;
+}
 
 bool IsShelvaneCommand(const std::string& name) {
   const auto& c = Commands();
@@ -344,6 +371,12 @@ int RunShelvaneCommand(const Args& args, const std::string& deviceRoot, std::ost
   if (it == commands.end()) {
     err << "Shelvane: unknown command '" << name << "'\n" << kShelvaneUsage;
     return 2;
+  }
+  if (std::any_of(args.begin() + 1, args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    out << "Usage: Shelvane [--device DIR] " << it->usage << "\n\n  " << it->summary << "\n\n"
+        << "  --device DIR   the device folder (default: $QUORVEL_DEVICE, else $XDG_DATA_HOME/quorvel/device)\n"
+        << "Exit status: 0 on success, 1 when the work failed, 2 for a bad command line.\n";
+    return 0;
   }
   try {
     // The desktop folder of list-desktop, backup and restore is set by the

@@ -26,10 +26,14 @@ inline constexpr const char* kShelvaneUsage =
     "  restore [FOLDER] [--replace]          loads them back (--replace clears the device's first)\n"
     "  --device DIR: the device folder (default: $QUORVEL_DEVICE, else ~/.local/share/quorvel/device)\n";
 
+// The names of the commands above, in that order.
+std::vector<std::string> ShelvaneCommandNames();
+
 // Whether name is one of the commands above.
 bool IsShelvaneCommand(const std::string& name);
 
-// Runs a command (args[0]) on the device folder deviceRoot. Results go to
+// Runs a command (args[0]) on the device folder deviceRoot; with --help or
+// -h after its name it prints that command's usage to out and returns 0. Results go to
 // out, messages to err (one line each); progress lines go to err when
 // showProgress is set. Returns the exit code: 0 on success, 1 when the
 // work failed, 2 for a bad command line.

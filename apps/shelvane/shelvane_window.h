@@ -9,7 +9,8 @@
 
 namespace quorvel::shelvane {
 
-// Connects to device (message 102 and exit code 1 when there is none), runs
+// Connects to device (message 102 with the device's reason and how to
+// choose a device folder, and exit code 1, when there is none), runs
 // the window modally with the current folder as the desktop folder, and
 // disconnects. A QApplication must exist.
 int RunShelvaneWindow(platform::IRemoteDevice& device, platform::IUserInterface& ui);

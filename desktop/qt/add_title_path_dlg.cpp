@@ -12,6 +12,7 @@
 #include "desktop/qt/new_folder_dlg.h"
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -55,8 +56,8 @@ CAddTitlePathDlg::CAddTitlePathDlg(platform::IRemoteDevice& device, platform::IU
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   QPushButton* newFolder = buttons->addButton("&New Folder...", QDialogButtonBox::ActionRole);
   newFolder->setObjectName("newFolder");
-  connect(newFolder, &QPushButton::clicked, this, &CAddTitlePathDlg::NewFolder);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CAddTitlePathDlg::accept);
+  connect(newFolder, &QPushButton::clicked, this, platform::Guarded([this] { NewFolder(); }));
+  connect(buttons, &QDialogButtonBox::accepted, this, platform::Guarded([this] { accept(); }));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
@@ -67,9 +68,10 @@ CAddTitlePathDlg::CAddTitlePathDlg(platform::IRemoteDevice& device, platform::IU
   ReadChildren(root);
   root->setExpanded(true);
 
-  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { ReadIfNeeded(item); });
+  connect(tree_, &QTreeWidget::itemExpanded, this,
+          platform::Guarded([this](QTreeWidgetItem* item) { ReadIfNeeded(item); }));
   connect(tree_, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* item, QTreeWidgetItem*) { ReadIfNeeded(item); });
+          platform::Guarded([this](QTreeWidgetItem* item, QTreeWidgetItem*) { ReadIfNeeded(item); }));
 }
 
 std::string CAddTitlePathDlg::ItemPath(const QTreeWidgetItem* item) {
@@ -118,9 +120,11 @@ void CAddTitlePathDlg::ReadIfNeeded(QTreeWidgetItem* item) {
 }
 
 void CAddTitlePathDlg::accept() {
-  chosen_ = ItemPath(tree_->currentItem());
-  if (chosen_.empty()) return;
-  QDialog::accept();
+  platform::Guard([&] {
+    chosen_ = ItemPath(tree_->currentItem());
+    if (chosen_.empty()) return;
+    QDialog::accept();
+  });
 }
 
 void CAddTitlePathDlg::NewFolder() {
@@ -128,16 +132,19 @@ void CAddTitlePathDlg::NewFolder() {
   const std::string parent = ItemPath(selected);
   if (parent.empty()) return;
   CNewFolderDlg dialog(parent, this);
+  dialog.SetAcceptance([&](const std::string& name) {
+    if (!IsValidFolderName(name)) {
+      ui_.MessageBox(kBadFolderName, kManagerCaption, platform::kMbOk | platform::kMbIconError);
+      return false;
+    }
+    if (!CreateDeviceFolder(device_.Files(), parent, name)) {
+      ui_.MessageBox(kCannotCreateFolder, kManagerCaption, platform::kMbOk | platform::kMbIconError);
+      return false;
+    }
+    return true;
+  });
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string name = dialog.FolderName();
-  if (!IsValidFolderName(name)) {
-    ui_.MessageBox(kBadFolderName, kManagerCaption, platform::kMbOk | platform::kMbIconError);
-    return;
-  }
-  if (!CreateDeviceFolder(device_.Files(), parent, name)) {
-    ui_.MessageBox(kCannotCreateFolder, kManagerCaption, platform::kMbOk | platform::kMbIconError);
-    return;
-  }
   ReadIfNeeded(selected);
   AddFolderItem(selected, name);
   selected->setExpanded(true);

@@ -25,4 +25,13 @@ CNewFolderDlg::CNewFolderDlg(const std::string& parentPath, QWidget* parent) : Q
   name_->setFocus();
 }
 
+void CNewFolderDlg::accept() {
+  if (accepts_ && !accepts_(FolderName())) {
+    name_->setFocus();
+    name_->selectAll();
+    return;
+  }
+  QDialog::accept();
+}
+
 }  // namespace quorvel

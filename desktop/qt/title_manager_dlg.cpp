@@ -1,6 +1,8 @@
 #include "desktop/qt/title_manager_dlg.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,13 +10,19 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <atomic>
 #include <climits>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "desktop/desktop_texts.h"
 #include "desktop/qt/add_title_path_dlg.h"
 #include "desktop/qt/wait_dlg.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -28,7 +36,49 @@ class WaitCursor {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// How often the window shows a running copy's progress.
+constexpr int kCopyProgressIntervalMs = 200;
+
 }  // namespace
+
+// A running copy's progress as the copying thread leaves it, read by the
+// window's thread on a timer; Cancel sets cancelled.
+class CTitleManagerDlg::CopyProgress : public IProgress {
+ public:
+  void SetStatus(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_ = text;
+  }
+  void SetRange(uint64_t max) override {
+    max_ = max;
+    position_ = 0;
+  }
+  void SetPosition(uint64_t position) override { position_ = position; }
+  bool Cancelled() override { return cancelled; }
+
+  // Shows what it holds on shown.
+  void ShowOn(IProgress& shown) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (status_ != shownStatus_) shown.SetStatus(status_);
+      shownStatus_ = status_;
+    }
+    const uint64_t max = max_;
+    if (max != shownMax_) shown.SetRange(max);
+    shownMax_ = max;
+    shown.SetPosition(position_);
+  }
+
+  std::atomic<bool> cancelled{false};
+
+ private:
+  std::mutex mutex_;
+  std::string status_;
+  std::atomic<uint64_t> max_{0};
+  std::atomic<uint64_t> position_{0};
+  std::string shownStatus_;
+  uint64_t shownMax_ = 0;
+};
 
 // The status line and the progress bar; ranges beyond the bar's int are
 // scaled down.
@@ -73,24 +123,28 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   auto* top = new QVBoxLayout(this);
   auto* menus = new QMenuBar(this);
   top->setMenuBar(menus);
+  menus_ = menus;
   QMenu* file = menus->addMenu("&File");
-  copyAction_ = file->addAction("&Copy To Device", this, &CTitleManagerDlg::CopyToDevice);
+  copyAction_ = file->addAction("&Copy To Device", this, platform::Guarded([this] { CopyToDevice(); }));
   copyAction_->setShortcut(QKeySequence("Ctrl+T"));
   copyAction_->setObjectName("copyToDevice");
   copyAction_->setToolTip(kCopyTip);
   copyAction_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-  removeAction_ = file->addAction("&Remove from Device", this, &CTitleManagerDlg::RemoveFromDevice);
+  removeAction_ = file->addAction("&Remove from Device", this, platform::Guarded([this] { RemoveFromDevice(); }));
   removeAction_->setShortcut(QKeySequence(Qt::Key_Delete));
   removeAction_->setObjectName("removeFromDevice");
   removeAction_->setToolTip(kRemoveTip);
   removeAction_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   file->addSeparator();
-  file->addAction("&Add New Title Path...", this, &CTitleManagerDlg::AddTitlePath)->setObjectName("addTitlePath");
-  file->addAction("&Remove Title Path...", this, &CTitleManagerDlg::RemoveTitlePath)->setObjectName("removeTitlePath");
+  file->addAction("&Add New Title Path...", this,
+                  platform::Guarded([this] { AddTitlePath(); }))->setObjectName("addTitlePath");
+  removeTitlePathAction_ = file->addAction("&Remove Title Path...", this,
+                                           platform::Guarded([this] { RemoveTitlePath(); }));
+  removeTitlePathAction_->setObjectName("removeTitlePath");
   file->addSeparator();
   file->addAction("E&xit", this, &QDialog::reject)->setObjectName("exit");
   QMenu* help = menus->addMenu("&Help");
-  help->addAction("&About...", this, &CTitleManagerDlg::About)->setObjectName("about");
+  help->addAction("&About...", this, platform::Guarded([this] { About(); }))->setObjectName("about");
   addActions({copyAction_, removeAction_});
 
   auto* tools = new QToolBar(this);
@@ -98,6 +152,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   tools->addAction(removeAction_);
   tools->addAction(copyAction_);
   top->addWidget(tools);
+  tools_ = tools;
 
   auto* lists = new QHBoxLayout;
   auto* available = new QGroupBox("Titles Available to Install", this);
@@ -106,10 +161,12 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   desktopFolder_->setObjectName("desktopFolder");
   auto* browse = new QPushButton("&Browse...", available);
   browse->setObjectName("browse");
+  browse_ = browse;
   desktopList_ = new QListWidget(available);
   desktopList_->setObjectName("desktopList");
   desktopList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   status_ = new QLabel(available);
+  status_->setTextFormat(Qt::PlainText);  // file and title names, never markup
   status_->setObjectName("status");
   status_->setMinimumWidth(200);
   availableLayout->addWidget(desktopFolder_, 0, 0);
@@ -132,7 +189,13 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   progress_->setTextVisible(false);
   deviceLayout->addWidget(deviceFolders_);
   deviceLayout->addWidget(deviceList_);
-  deviceLayout->addWidget(progress_);
+  cancel_ = new QPushButton(kCancelCopy, onDevice);
+  cancel_->setObjectName("cancelCopy");
+  cancel_->setVisible(false);
+  auto* progressRow = new QHBoxLayout;
+  progressRow->addWidget(progress_, 1);
+  progressRow->addWidget(cancel_);
+  deviceLayout->addLayout(progressRow);
   lists->addWidget(onDevice);
   top->addLayout(lists, 1);
 
@@ -146,26 +209,41 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   notesLayout->addWidget(restore);
   notesLayout->addStretch();
   top->addWidget(notes);
+  notes_ = notes;
+  // Enter in the desktop folder box must only reload: no button is a
+  // default one.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   resize(720, 430);
 
   barProgress_->bar = progress_;
   barProgress_->status = status_;
 
-  connect(browse, &QPushButton::clicked, this, &CTitleManagerDlg::Browse);
-  connect(backup, &QPushButton::clicked, this, &CTitleManagerDlg::Backup);
-  connect(restore, &QPushButton::clicked, this, &CTitleManagerDlg::Restore);
-  connect(desktopList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
-  connect(deviceList_, &QListWidget::itemSelectionChanged, this, &CTitleManagerDlg::UpdateCommands);
-  connect(desktopFolder_, &QLineEdit::editingFinished, this, [this] {
+  connect(browse, &QPushButton::clicked, this, platform::Guarded([this] { Browse(); }));
+  connect(backup, &QPushButton::clicked, this, platform::Guarded([this] { Backup(); }));
+  connect(restore, &QPushButton::clicked, this, platform::Guarded([this] { Restore(); }));
+  connect(desktopList_, &QListWidget::itemSelectionChanged, this, platform::Guarded([this] { UpdateCommands(); }));
+  connect(deviceList_, &QListWidget::itemSelectionChanged, this, platform::Guarded([this] { UpdateCommands(); }));
+  connect(cancel_, &QPushButton::clicked, this, platform::Guarded([this] {
+    if (copyProgress_) copyProgress_->cancelled = true;
+  }));
+  connect(desktopFolder_, &QLineEdit::returnPressed, this, platform::Guarded([this] {
+    WaitCursor wait;
+    manager_->SetDesktopFolder(desktopFolder_->text().toStdString());
+    Refresh();
+  }));
+  connect(desktopFolder_, &QLineEdit::editingFinished, this, platform::Guarded([this] {
     WaitCursor wait;
     if (manager_->ChangeDesktopFolder(desktopFolder_->text().toStdString())) Refresh();
-  });
-  connect(deviceFolders_, &QComboBox::currentIndexChanged, this, [this](int index) {
+  }));
+  connect(deviceFolders_, &QComboBox::currentIndexChanged, this, platform::Guarded([this](int index) {
     if (filling_ || index < 0) return;
     WaitCursor wait;
     manager_->SelectFolder(index);
     Refresh();
-  });
+  }));
 
   WaitCursor cursor;
   manager_->FillFolders();
@@ -186,10 +264,12 @@ CTitleManagerDlg::~CTitleManagerDlg() {
 void CTitleManagerDlg::FillList(QListWidget* list, const std::vector<ListedTitle>& titles) {
   list->setUpdatesEnabled(false);
   list->clear();
+  const std::vector<std::string> labels = TitleLabels(titles);
   for (size_t i = 0; i < titles.size(); ++i) {
-    auto* item = new QListWidgetItem(Q(titles[i].name), list);
+    auto* item = new QListWidgetItem(Q(labels[i]), list);
     item->setData(Qt::UserRole, static_cast<qulonglong>(i));
-    item->setToolTip(Q(titles[i].path));
+    // A tooltip reads markup: the path is escaped into it.
+    item->setToolTip(Qt::convertFromPlainText(Q(titles[i].path), Qt::WhiteSpaceNoWrap));
   }
   list->setUpdatesEnabled(true);
 }
@@ -209,6 +289,65 @@ void CTitleManagerDlg::Refresh() {
 void CTitleManagerDlg::UpdateCommands() {
   copyAction_->setEnabled(!desktopList_->selectedItems().isEmpty() && manager_->SelectedFolder() >= 0);
   removeAction_->setEnabled(!deviceList_->selectedItems().isEmpty());
+  removeTitlePathAction_->setEnabled(!manager_->Folders().empty());
+}
+
+void CTitleManagerDlg::RefreshIfReloaded(uint64_t generation) {
+  if (manager_->ListGeneration() != generation) Refresh();
+}
+
+void CTitleManagerDlg::SetBusy(bool busy) {
+  copying_ = busy;
+  for (QWidget* w : std::initializer_list<QWidget*>{menus_, tools_, notes_, desktopFolder_, browse_, desktopList_,
+                                                     deviceList_, deviceFolders_}) {
+    w->setEnabled(!busy);
+  }
+  if (busy) {
+    copyAction_->setEnabled(false);
+    removeAction_->setEnabled(false);
+  } else {
+    UpdateCommands();
+  }
+  cancel_->setEnabled(busy);
+  cancel_->setVisible(busy);
+}
+
+CopyOutcome CTitleManagerDlg::CopyOnWorker(const std::vector<CopyJob>& jobs) {
+  copyProgress_ = std::make_unique<CopyProgress>();
+  CopyProgress& shared = *copyProgress_;
+  SetBusy(true);
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kCopyProgressIntervalMs);
+  connect(&tick, &QTimer::timeout, this, platform::Guarded([&] { shared.ShowOn(*barProgress_); }));
+  tick.start();
+  CopyOutcome outcome;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      outcome = manager_->RunCopy(jobs, shared);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  tick.stop();
+  shared.ShowOn(*barProgress_);
+  barProgress_->SetRange(0);
+  SetBusy(false);
+  copyProgress_.reset();
+  if (failure) std::rethrow_exception(failure);
+  return outcome;
+}
+
+void CTitleManagerDlg::reject() {
+  if (copying_) {
+    if (copyProgress_) copyProgress_->cancelled = true;
+    return;
+  }
+  QDialog::reject();
 }
 
 std::vector<size_t> CTitleManagerDlg::Selected(QListWidget* list) const {
@@ -221,18 +360,21 @@ std::vector<size_t> CTitleManagerDlg::Selected(QListWidget* list) const {
 
 void CTitleManagerDlg::CopyToDevice() {
   const std::vector<size_t> selected = Selected(desktopList_);
-  if (selected.empty()) return;
-  WaitCursor wait;
-  manager_->CopyToDevice(selected);
+  if (selected.empty() || copying_) return;
+  const std::vector<CopyJob> jobs = manager_->PlanCopy(selected);
+  if (jobs.empty()) return;
+  const CopyOutcome outcome = CopyOnWorker(jobs);
+  manager_->FinishCopy(outcome);
   Refresh();
 }
 
 void CTitleManagerDlg::RemoveFromDevice() {
   const std::vector<size_t> selected = Selected(deviceList_);
-  if (selected.empty()) return;
+  if (selected.empty() || copying_) return;
+  const uint64_t generation = manager_->ListGeneration();
   WaitCursor wait;
   manager_->RemoveFromDevice(selected);
-  Refresh();
+  RefreshIfReloaded(generation);
 }
 
 void CTitleManagerDlg::AddTitlePath() {
@@ -244,9 +386,10 @@ void CTitleManagerDlg::AddTitlePath() {
 }
 
 void CTitleManagerDlg::RemoveTitlePath() {
+  const uint64_t generation = manager_->ListGeneration();
   WaitCursor wait;
   manager_->RemoveTitlePath();
-  Refresh();
+  RefreshIfReloaded(generation);
 }
 
 void CTitleManagerDlg::Backup() {

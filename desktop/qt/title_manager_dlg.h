@@ -4,7 +4,15 @@
 // the status line) and forwards the menu, tool bar and buttons to it:
 // Copy To Device, Remove from Device, Add New Title Path (through
 // CAddTitlePathDlg), Remove Title Path, Backup, Restore, Browse, About and
-// Exit. Copy and Remove are enabled only while their list has a selection.
+// Exit. Copy and Remove are enabled only while their list has a selection,
+// Remove Title Path only while the device has a title path.
+//
+// A copy runs on a thread of its own: the window keeps painting, shows the
+// progress a few times a second and offers Cancel; everything else in it
+// is disabled until the copy ends, and closing it asks the copy to stop.
+// Enter in the desktop folder box reloads the lists (no button of the
+// window is a default one); answering No to a question changes nothing
+// shown, the selections included.
 #pragma once
 
 #include <QAction>
@@ -59,10 +67,24 @@ class CTitleManagerDlg : public QDialog {
   QLabel* StatusLine() const { return status_; }
   QAction* CopyAction() const { return copyAction_; }
   QAction* RemoveAction() const { return removeAction_; }
+  QAction* RemoveTitlePathAction() const { return removeTitlePathAction_; }
+  QPushButton* CancelButton() const { return cancel_; }
+  // Whether a copy is running.
+  bool IsCopying() const { return copying_; }
+
+  // Closing the window while a copy runs asks it to stop instead.
+  void reject() override;
 
  private:
   class BarProgress;
+  class CopyProgress;
   void UpdateCommands();
+  // Runs the manager's RunCopy on a thread of its own while this thread
+  // goes on painting; returns its outcome (rethrows what it threw).
+  CopyOutcome CopyOnWorker(const std::vector<CopyJob>& jobs);
+  void SetBusy(bool busy);
+  // Refresh, but only when the manager reloaded its lists since generation.
+  void RefreshIfReloaded(uint64_t generation);
   std::vector<size_t> Selected(QListWidget* list) const;
   void FillList(QListWidget* list, const std::vector<ListedTitle>& titles);
 
@@ -77,6 +99,14 @@ class CTitleManagerDlg : public QDialog {
   QLabel* status_ = nullptr;
   QAction* copyAction_ = nullptr;
   QAction* removeAction_ = nullptr;
+  QAction* removeTitlePathAction_ = nullptr;
+  QWidget* menus_ = nullptr;
+  QWidget* tools_ = nullptr;
+  QWidget* notes_ = nullptr;
+  QPushButton* browse_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  std::unique_ptr<CopyProgress> copyProgress_;
+  bool copying_ = false;
   bool filling_ = false;
 };
 

@@ -14,6 +14,7 @@ CWaitDlg::CWaitDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(new QLabel(kWaitText, this));
   text_ = new QLabel(this);
   text_->setObjectName("waitText");
+  text_->setTextFormat(Qt::PlainText);  // file and title names, never markup
   text_->setMinimumWidth(260);
   layout->addWidget(text_);
 }

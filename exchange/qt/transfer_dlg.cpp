@@ -1,6 +1,7 @@
 #include "exchange/qt/transfer_dlg.h"
 
 #include "exchange/transfer_events.h"
+#include "platform/qt/entry_guard.h"
 
 #include <QInputDialog>
 #include <QMetaObject>
@@ -19,6 +20,7 @@ CTransferDlg::CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, p
   setModal(false);
   setWindowTitle(kTransferCaption);
   status_ = new QLabel(this);
+  status_->setTextFormat(Qt::PlainText);  // title names, never markup
   // Room for the longest status line, so that it is never cut.
   setMinimumWidth(status_->fontMetrics().horizontalAdvance(kWaitingStatusText) + 40);
   progress_ = new QProgressBar(this);
@@ -29,7 +31,7 @@ CTransferDlg::CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, p
   layout->addWidget(status_);
   layout->addWidget(progress_);
   layout->addWidget(close_, 0, Qt::AlignHCenter);
-  connect(close_, &QPushButton::clicked, this, [this] { Close(); });
+  connect(close_, &QPushButton::clicked, this, platform::Guarded([this] { Close(); }));
   Show();
 }
 
@@ -47,6 +49,8 @@ void CTransferDlg::Show() {
   progress_->setValue(model_.Position());
 }
 
+void CTransferDlg::reject() { platform::Guard([this] { Close(); }); }
+
 void CTransferDlg::Close() {
   model_.Close();
   Show();
@@ -55,30 +59,30 @@ void CTransferDlg::Close() {
 void CTransferDlg::PostStatus(const std::string& text) {
   QMetaObject::invokeMethod(
       this,
-      [this, text] {
+      platform::Guarded([this, text] {
         model_.OnStatus(text);
         Show();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
 void CTransferDlg::PostProgress(int64_t done, int64_t size) {
   QMetaObject::invokeMethod(
       this,
-      [this, done, size] {
+      platform::Guarded([this, done, size] {
         model_.OnProgress(done, size);
         Show();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
 void CTransferDlg::PostDone(bool failed) {
   QMetaObject::invokeMethod(
       this,
-      [this, failed] {
+      platform::Guarded([this, failed] {
         Show();
         model_.OnDone(failed);
-      },
+      }),
       Qt::QueuedConnection);
 }
 
@@ -97,8 +101,11 @@ T AskOnDialogThread(QObject* dialog, Ask ask, const std::atomic<bool>& cancelled
   auto request = std::make_shared<Request>();
   QMetaObject::invokeMethod(
       dialog,
-      [request, ask] {
-        T answer = ask();
+      [request, ask, ifCancelled] {
+        // The worker waits for an answer: a question that cannot be asked
+        // answers as a cancelled transfer does.
+        T answer = ifCancelled;
+        platform::Guard([&] { answer = ask(); });
         std::lock_guard<std::mutex> lock(request->mu);
         request->answer = std::move(answer);
         request->done = true;

@@ -45,7 +45,7 @@ class CTransferDlg : public QDialog, public ITransferWindow {
   std::optional<size_t> ChooseDevice(const std::vector<platform::IrDevice>& devices,
                                      const std::atomic<bool>& cancelled) override;
 
-  void reject() override { Close(); }
+  void reject() override;
 
  private:
   void Close();

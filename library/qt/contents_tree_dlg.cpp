@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/entry_guard.h"
+
 namespace quorvel {
 
 CContentsTreeDlg::CContentsTreeDlg(const CTitle& title, uint16_t preselect, std::function<void(uint16_t)> onChosen,
@@ -40,14 +42,14 @@ CContentsTreeDlg::CContentsTreeDlg(const CTitle& title, uint16_t preselect, std:
   model_.SelectionChanged(ModelItem(tree_->currentItem()));
 
   connect(tree_, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* current) { model_.SelectionChanged(ModelItem(current)); });
-  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+          platform::Guarded([this](QTreeWidgetItem* current) { model_.SelectionChanged(ModelItem(current)); }));
+  connect(tree_, &QTreeWidget::itemClicked, this, platform::Guarded([this](QTreeWidgetItem* item) {
     if (model_.Tapped(ModelItem(item))) Choose();
-  });
-  connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+  }));
+  connect(tree_, &QTreeWidget::itemActivated, this, platform::Guarded([this](QTreeWidgetItem* item) {
     model_.SelectionChanged(ModelItem(item));
     if (model_.Confirm()) Choose();
-  });
+  }));
 }
 
 const ContentsTreeItem* CContentsTreeDlg::ModelItem(const QTreeWidgetItem* item) {
@@ -65,7 +67,7 @@ QTreeWidgetItem* CContentsTreeDlg::ItemFor(const ContentsTreeItem* item) const {
 void CContentsTreeDlg::Choose() {
   const std::optional<uint16_t> chapter = model_.Chosen();
   if (!chapter || !onChosen_) return;
-  QMetaObject::invokeMethod(this, [this, c = *chapter] { onChosen_(c); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, platform::Guarded([this, c = *chapter] { onChosen_(c); }), Qt::QueuedConnection);
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include "library/library_texts.h"
 #include "library/qt/picture_control.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -22,8 +23,10 @@ CImageViewerDlg::CImageViewerDlg(ImageViewerModel& model, QWidget* parent)
   vBar_ = new QScrollBar(Qt::Vertical, this);
   hBar_->setFocusPolicy(Qt::NoFocus);
   vBar_->setFocusPolicy(Qt::NoFocus);
-  connect(hBar_, &QScrollBar::actionTriggered, this, [this](int action) { OnScroll(Bar::kHorizontal, action); });
-  connect(vBar_, &QScrollBar::actionTriggered, this, [this](int action) { OnScroll(Bar::kVertical, action); });
+  connect(hBar_, &QScrollBar::actionTriggered, this,
+          platform::Guarded([this](int action) { OnScroll(Bar::kHorizontal, action); }));
+  connect(vBar_, &QScrollBar::actionTriggered, this,
+          platform::Guarded([this](int action) { OnScroll(Bar::kVertical, action); }));
 
   const struct {
     const char* caption;
@@ -50,10 +53,10 @@ CImageViewerDlg::CImageViewerDlg(ImageViewerModel& model, QWidget* parent)
     QFont font = button->font();
     font.setPixelSize(9);
     button->setFont(font);
-    connect(button, &QToolButton::clicked, this, [this, act = spec.act] {
+    connect(button, &QToolButton::clicked, this, platform::Guarded([this, act = spec.act] {
       act();
       Refresh();
-    });
+    }));
     buttons_.push_back(button);
   }
   setFocusPolicy(Qt::StrongFocus);
@@ -70,19 +73,23 @@ QToolButton* CImageViewerDlg::Button(const QString& caption) const {
 QWidget* CImageViewerDlg::Picture() const { return picture_; }
 
 void CImageViewerDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!model_.IsOpen()) model_.Open(width(), height());
-  PlaceControls();
-  Refresh();
+  platform::Guard([&] {
+    QDialog::showEvent(event);
+    if (!model_.IsOpen()) model_.Open(width(), height());
+    PlaceControls();
+    Refresh();
+  });
 }
 
 void CImageViewerDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  if (!model_.IsOpen()) return;
-  model_.SetClientSize(width(), height());
-  model_.UpdateLayout();
-  PlaceControls();
-  Refresh();
+  platform::Guard([&] {
+    QDialog::resizeEvent(event);
+    if (!model_.IsOpen()) return;
+    model_.SetClientSize(width(), height());
+    model_.UpdateLayout();
+    PlaceControls();
+    Refresh();
+  });
 }
 
 void CImageViewerDlg::PlaceControls() {
@@ -131,21 +138,23 @@ void CImageViewerDlg::OnScroll(Bar bar, int action) {
   }
   // The bar moves itself after this signal; the model's offset wins.
   model_.Scroll(bar, request, scrollBar->sliderPosition());
-  QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, platform::Guarded([this] { Refresh(); }), Qt::QueuedConnection);
 }
 
 void CImageViewerDlg::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 void CImageViewerDlg::keyReleaseEvent(QKeyEvent* event) {
-  event->accept();
-  if (event->isAutoRepeat()) return;
-  switch (event->key()) {
-    case Qt::Key_Left: if (model_.ArrowKeyUp(ArrowKey::kLeft)) Refresh(); break;
-    case Qt::Key_Right: if (model_.ArrowKeyUp(ArrowKey::kRight)) Refresh(); break;
-    case Qt::Key_Up: if (model_.ArrowKeyUp(ArrowKey::kUp)) Refresh(); break;
-    case Qt::Key_Down: if (model_.ArrowKeyUp(ArrowKey::kDown)) Refresh(); break;
-    default: break;
-  }
+  platform::Guard([&] {
+    event->accept();
+    if (event->isAutoRepeat()) return;
+    switch (event->key()) {
+      case Qt::Key_Left: if (model_.ArrowKeyUp(ArrowKey::kLeft)) Refresh(); break;
+      case Qt::Key_Right: if (model_.ArrowKeyUp(ArrowKey::kRight)) Refresh(); break;
+      case Qt::Key_Up: if (model_.ArrowKeyUp(ArrowKey::kUp)) Refresh(); break;
+      case Qt::Key_Down: if (model_.ArrowKeyUp(ArrowKey::kDown)) Refresh(); break;
+      default: break;
+    }
+  });
 }
 
 bool CImageViewerDlg::event(QEvent* event) {

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPalette>
 
+#include "platform/qt/entry_guard.h"
+
 namespace quorvel {
 namespace {
 
@@ -32,18 +34,18 @@ CLinkListPopup::CLinkListPopup(LinkListPopupModel& model, QWidget* parent)
   list_->setFont(font);
   for (const std::u16string& label : model_.Labels()) list_->addItem(QString::fromStdU16String(label));
 
-  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+  connect(list_, &QListWidget::itemClicked, this, platform::Guarded([this](QListWidgetItem* item) {
     model_.Choose(static_cast<size_t>(list_->row(item)));
     hide();
-  });
-  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+  }));
+  connect(list_, &QListWidget::itemActivated, this, platform::Guarded([this](QListWidgetItem* item) {
     model_.Choose(static_cast<size_t>(list_->row(item)));
     hide();
-  });
-  connect(cancel_, &QPushButton::clicked, this, [this] {
+  }));
+  connect(cancel_, &QPushButton::clicked, this, platform::Guarded([this] {
     model_.Dismiss();
     hide();
-  });
+  }));
   const platform::Rect& at = model_.Placement();
   setGeometry(at.left, at.top, std::max(at.Width(), 40), std::max(at.Height(), kLinkListCancelHeight + 20));
   Place();
@@ -58,22 +60,28 @@ void CLinkListPopup::Place() {
 }
 
 void CLinkListPopup::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Place();
+  platform::Guard([&] {
+    QWidget::resizeEvent(event);
+    Place();
+  });
 }
 
 void CLinkListPopup::keyPressEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Escape) {
-    QWidget::keyPressEvent(event);
-    return;
-  }
-  model_.Dismiss();
-  hide();
+  platform::Guard([&] {
+    if (event->key() != Qt::Key_Escape) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    model_.Dismiss();
+    hide();
+  });
 }
 
 void CLinkListPopup::hideEvent(QHideEvent* event) {
-  model_.Dismiss();  // a tap outside: nothing chosen (no effect after a choice)
-  QWidget::hideEvent(event);
+  platform::Guard([&] {
+    model_.Dismiss();  // a tap outside: nothing chosen (no effect after a choice)
+    QWidget::hideEvent(event);
+  });
 }
 
 int RunLinkListPopup(const std::vector<std::u16string>& labels, const platform::Rect& placement,

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "library/library_texts.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -34,19 +35,21 @@ COpenTitleDlg::COpenTitleDlg(OpenTitleModel& model, QWidget* parent) : QDialog(p
   layout->addWidget(list_, 1);
   layout->addLayout(row);
   layout->addWidget(buttons);
-  connect(search, &QToolButton::clicked, this, [this] { UpdateLibrary(); });
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
-  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ChooseRow(list_->row(item)); });
+  connect(search, &QToolButton::clicked, this, platform::Guarded([this] { UpdateLibrary(); }));
+  connect(buttons, &QDialogButtonBox::accepted, this, platform::Guarded([this] { accept(); }));
+  connect(buttons, &QDialogButtonBox::rejected, this, platform::Guarded([this] { reject(); }));
+  connect(list_, &QListWidget::itemClicked, this,
+          platform::Guarded([this](QListWidgetItem* item) { ChooseRow(list_->row(item)); }));
   // Enter on a title the user has not picked (the list's keyboard focus
   // alone) opens nothing.
-  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+  connect(list_, &QListWidget::itemActivated, this, platform::Guarded([this](QListWidgetItem* item) {
     if (item->isSelected()) ChooseRow(list_->row(item));
-  });
+  }));
   // Nothing is chosen until the user picks a title: OK waits.
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
   ok->setEnabled(false);
-  connect(list_, &QListWidget::itemSelectionChanged, ok, [this, ok] { ok->setEnabled(SelectedRow() >= 0); });
+  connect(list_, &QListWidget::itemSelectionChanged, ok,
+          platform::Guarded([this, ok] { ok->setEnabled(SelectedRow() >= 0); }));
   Fill();
 }
 
@@ -65,10 +68,18 @@ int COpenTitleDlg::SelectedRow() const {
 
 void COpenTitleDlg::UpdateLibrary() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool searched = model_.UpdateLibrary();
+  bool searched = false;
+  const bool finished = platform::Guard([&] { searched = model_.UpdateLibrary(); });
   QApplication::restoreOverrideCursor();
+  if (!finished) return;
   if (searched) Fill();
   EndIfDone();
+}
+
+void COpenTitleDlg::accept() {
+  platform::Guard([&] {
+    if (SelectedRow() >= 0) ChooseRow(SelectedRow());
+  });
 }
 
 void COpenTitleDlg::ChooseRow(int row) {
@@ -77,8 +88,10 @@ void COpenTitleDlg::ChooseRow(int row) {
 }
 
 void COpenTitleDlg::reject() {
-  model_.Cancel();
-  EndIfDone();
+  platform::Guard([&] {
+    model_.Cancel();
+    EndIfDone();
+  });
 }
 
 void COpenTitleDlg::EndIfDone() {

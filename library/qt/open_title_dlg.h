@@ -31,9 +31,7 @@ class COpenTitleDlg : public QDialog {
   // The row the user has picked, -1 for none.
   int SelectedRow() const;
   // OK: the title picked in the list; without one the dialog stays.
-  void accept() override {
-    if (SelectedRow() >= 0) ChooseRow(SelectedRow());
-  }
+  void accept() override;
   void reject() override;
 
  private:

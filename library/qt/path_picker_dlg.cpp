@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "platform/qt/entry_guard.h"
+
 namespace quorvel {
 
 CPathPickerDlg::CPathPickerDlg(PathPickerModel& model, QWidget* parent) : QDialog(parent), model_(model) {
@@ -20,20 +22,24 @@ CPathPickerDlg::CPathPickerDlg(PathPickerModel& model, QWidget* parent) : QDialo
   layout->addWidget(new QLabel("Store the title in:", this));
   layout->addWidget(list_, 1);
   layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
-  connect(list_, &QListWidget::itemActivated, this, [this] { accept(); });
+  connect(buttons, &QDialogButtonBox::accepted, this, platform::Guarded([this] { accept(); }));
+  connect(buttons, &QDialogButtonBox::rejected, this, platform::Guarded([this] { reject(); }));
+  connect(list_, &QListWidget::itemActivated, this, platform::Guarded([this] { accept(); }));
 }
 
 void CPathPickerDlg::accept() {
-  const QList<QListWidgetItem*> selected = list_->selectedItems();
-  model_.Ok(selected.isEmpty() ? -1 : list_->row(selected.front()));
-  EndIfDone();
+  platform::Guard([&] {
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    model_.Ok(selected.isEmpty() ? -1 : list_->row(selected.front()));
+    EndIfDone();
+  });
 }
 
 void CPathPickerDlg::reject() {
-  model_.Cancel();
-  EndIfDone();
+  platform::Guard([&] {
+    model_.Cancel();
+    EndIfDone();
+  });
 }
 
 void CPathPickerDlg::EndIfDone() {

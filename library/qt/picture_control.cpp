@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/qt/entry_guard.h"
 #include "platform/qt/qt_device_context.h"
 
 namespace quorvel {
@@ -16,13 +17,17 @@ void PictureControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
   platform::QtDeviceContext dc(painter);
-  const platform::Rect s = model_.PictureControl(widen_).stretch;
-  model_.Dib().Draw(dc, s.left, s.top, s.Width(), s.Height());
+  paintGuard_.Run([&] {
+    const platform::Rect s = model_.PictureControl(widen_).stretch;
+    model_.Dib().Draw(dc, s.left, s.top, s.Width(), s.Height());
+  });
 }
 
 void PictureControl::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  if (onTap && rect().contains(at)) onTap(at.x(), at.y());
+  platform::Guard([&] {
+    const QPoint at = event->position().toPoint();
+    if (onTap && rect().contains(at)) onTap(at.x(), at.y());
+  });
 }
 
 }  // namespace quorvel

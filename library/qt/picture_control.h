@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "library/image_dialog_model.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -23,6 +24,7 @@ class PictureControl : public QWidget {
  private:
   const ImageDialogModel& model_;
   bool widen_;
+  platform::DeferredGuard paintGuard_{this};
 };
 
 }  // namespace quorvel

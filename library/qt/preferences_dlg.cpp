@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "platform/qt/entry_guard.h"
+
 namespace quorvel {
 
 CPreferencesDlg::CPreferencesDlg(PreferencesModel& model, QWidget* parent) : QDialog(parent), model_(model) {
@@ -11,7 +13,7 @@ CPreferencesDlg::CPreferencesDlg(PreferencesModel& model, QWidget* parent) : QDi
   list_ = new QComboBox(this);
   for (const char16_t* item : kActionButtonItems) list_->addItem(QString::fromStdU16String(item));
   list_->setCurrentIndex(model_.Selection());
-  connect(list_, &QComboBox::currentIndexChanged, this, [this](int index) { model_.Select(index); });
+  connect(list_, &QComboBox::currentIndexChanged, this, platform::Guarded([this](int index) { model_.Select(index); }));
   auto* label = new QLabel(QString::fromStdU16String(kActionButtonsLabel), this);
   label->setBuddy(list_);
 
@@ -19,16 +21,16 @@ CPreferencesDlg::CPreferencesDlg(PreferencesModel& model, QWidget* parent) : QDi
   close_->setObjectName("close");
   close_->setFixedSize(18, 18);
   close_->setAutoDefault(false);
-  connect(close_, &QPushButton::clicked, this, [this] {
+  connect(close_, &QPushButton::clicked, this, platform::Guarded([this] {
     model_.Close();
     reject();
-  });
+  }));
   ok_ = new QPushButton("OK", this);
   ok_->setDefault(true);
-  connect(ok_, &QPushButton::clicked, this, [this] {
+  connect(ok_, &QPushButton::clicked, this, platform::Guarded([this] {
     model_.Ok();
     accept();
-  });
+  }));
 
   auto* top = new QHBoxLayout;
   top->addWidget(label);

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "library/library_texts.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -13,7 +14,7 @@ CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt:
   setFixedSize(240, 160);
   timer_.setSingleShot(true);
   timer_.setInterval(kSplashMilliseconds);
-  connect(&timer_, &QTimer::timeout, this, [this] { accept(); });
+  connect(&timer_, &QTimer::timeout, this, platform::Guarded([this] { accept(); }));
 }
 
 void CSplashDlg::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 
 #include "library/library_texts.h"
 #include "library/qt/picture_control.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -19,6 +20,7 @@ CTitleCoverDlg::CTitleCoverDlg(TitleCover& cover, QWidget* parent) : QDialog(par
   picture_->setObjectName("picture");
   auto* caption = new QLabel(QString::fromStdU16String(cover_.caption), this);
   caption->setObjectName("caption");
+  caption->setTextFormat(Qt::PlainText);  // the title's text, never markup
   caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
   caption_ = caption;
   auto* text = new QPlainTextEdit(this);
@@ -39,18 +41,20 @@ CTitleCoverDlg::CTitleCoverDlg(TitleCover& cover, QWidget* parent) : QDialog(par
 }
 
 void CTitleCoverDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  const int w = width(), h = height();
-  cover_.picture.SetViewSize(w, kCoverBandHeight);
-  cover_.picture.Centre(false);
-  const platform::Rect c = cover_.picture.PictureControl(false).control;
-  // The band clips the picture to its 160 pixels.
-  picture_->setGeometry(std::max(0, c.left), std::max(0, c.top), std::min(w, c.Width()),
-                        std::min(kCoverBandHeight, c.Height()));
-  caption_->setGeometry(10, 150, w - 20, 174);
-  text_->setGeometry(0, 175, w, std::max(0, h - 175 - kOkRowHeight));
-  text_->raise();
-  ok_->setGeometry(w - 70, h - kOkRowHeight + 2, 66, kOkRowHeight - 4);
+  platform::Guard([&] {
+    QDialog::resizeEvent(event);
+    const int w = width(), h = height();
+    cover_.picture.SetViewSize(w, kCoverBandHeight);
+    cover_.picture.Centre(false);
+    const platform::Rect c = cover_.picture.PictureControl(false).control;
+    // The band clips the picture to its 160 pixels.
+    picture_->setGeometry(std::max(0, c.left), std::max(0, c.top), std::min(w, c.Width()),
+                          std::min(kCoverBandHeight, c.Height()));
+    caption_->setGeometry(10, 150, w - 20, 174);
+    text_->setGeometry(0, 175, w, std::max(0, h - 175 - kOkRowHeight));
+    text_->raise();
+    ok_->setGeometry(w - 70, h - kOkRowHeight + 2, 66, kOkRowHeight - 4);
+  });
 }
 
 void ShowTitleCoverDialog(platform::IPngLibrary& library, platform::IFileSystem& fs, const std::string& path,

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "library/qt/fit_caption.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 
@@ -23,6 +24,7 @@ void RunTitlePropertiesDialog(TitlePropertiesModel& model, QWidget* parent) {
   const auto value = [&](const std::u16string& text) {
     auto* label = new QLabel(QString::fromStdU16String(text));
     label->setFont(bold);
+    label->setTextFormat(Qt::PlainText);  // the title's text, never markup
     return label;
   };
   form->addRow("Title:", value(model.TitleName()));
@@ -34,13 +36,13 @@ void RunTitlePropertiesDialog(TitlePropertiesModel& model, QWidget* parent) {
   auto* layout = new QVBoxLayout(&dialog);
   layout->addLayout(form);
   layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, platform::Guarded([&] {
     model.Ok();
     dialog.accept();
-  });
-  QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(remove, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     if (model.Delete()) dialog.accept();
-  });
+  }));
   FitCaption(dialog);
   dialog.exec();
   if (model.End() == DialogEnd::kOpen) model.Cancel();

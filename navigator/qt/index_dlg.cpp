@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/entry_guard.h"
+
 namespace quorvel {
 
 CIndexDlg::CIndexDlg(CTitle& title, const std::u16string& preset, ContentsTreeMaker makeTree,
@@ -51,25 +53,25 @@ CIndexDlg::CIndexDlg(CTitle& title, const std::u16string& preset, ContentsTreeMa
     button->setMinimumWidth(10);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     letters->addWidget(button, k / 9, k % 9);
-    connect(button, &QPushButton::clicked, this, [this, letter] { PressLetter(letter); });
+    connect(button, &QPushButton::clicked, this, platform::Guarded([this, letter] { PressLetter(letter); }));
   }
   auto* del = new QPushButton("Del", listPage_);
   del->setFocusPolicy(Qt::NoFocus);
   del->setAutoDefault(false);
   del->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   letters->addWidget(del, 2, 8);
-  connect(del, &QPushButton::clicked, this, [this] { PressDel(); });
+  connect(del, &QPushButton::clicked, this, platform::Guarded([this] { PressDel(); }));
   listLayout->addLayout(letters);
   stack_->addWidget(listPage_);
 
   connect(close, &QToolButton::clicked, this, &CIndexDlg::reject);
-  connect(find_, &QLineEdit::textChanged, this, [this](const QString& text) {
+  connect(find_, &QLineEdit::textChanged, this, platform::Guarded([this](const QString& text) {
     model_.SetFindText(text.toStdU16String());
     list_->StartFind(model_.FindText());
-  });
+  }));
   list_->onOpened = [this] { OpenSelected(); };
   list_->onRemoveRequested = [this] { RemoveSelected(); };
-  connect(chooser_, &QComboBox::activated, this, [this](int k) { ShowEntry(k); });
+  connect(chooser_, &QComboBox::activated, this, platform::Guarded([this](int k) { ShowEntry(k); }));
 
   resize(300, 420);
   chooser_->setCurrentIndex(model_.InitialEntry());
@@ -143,9 +145,11 @@ void CIndexDlg::RemoveSelected() {
 }
 
 void CIndexDlg::reject() {
-  list_->Model().StopWorkers();
-  ended_ = true;
-  QDialog::reject();
+  platform::Guard([&] {
+    list_->Model().StopWorkers();
+    ended_ = true;
+    QDialog::reject();
+  });
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/qt/entry_guard.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_graphics.h"
 
@@ -97,21 +98,21 @@ void CIndexListCtrl::PostPage(std::unique_ptr<IIndexListPage> page) {
   auto image = std::make_shared<QImage>(qtPage->Finish());
   QMetaObject::invokeMethod(
       this,
-      [this, image, top] {
+      platform::Guarded([this, image, top] {
         page_ = std::move(*image);
         pageTop_ = top;
         viewport()->update();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
 void CIndexListCtrl::PostFound(uint64_t search, int64_t index) {
   QMetaObject::invokeMethod(
       this,
-      [this, search, index] {
+      platform::Guarded([this, search, index] {
         model_->ApplyFound(search, index);
         SyncScrollBar();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
@@ -126,8 +127,10 @@ void CIndexListCtrl::SyncScrollBar() {
 }
 
 void CIndexListCtrl::scrollContentsBy(int, int) {
-  if (syncing_) return;
-  model_->ScrollTo(verticalScrollBar()->value());
+  platform::Guard([&] {
+    if (syncing_) return;
+    model_->ScrollTo(verticalScrollBar()->value());
+  });
 }
 
 void CIndexListCtrl::paintEvent(QPaintEvent*) {
@@ -138,49 +141,59 @@ void CIndexListCtrl::paintEvent(QPaintEvent*) {
 }
 
 void CIndexListCtrl::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  pixelRatio_ = devicePixelRatioF();
-  model_->Resize(viewport()->width(), viewport()->height());
-  SyncScrollBar();
+  platform::Guard([&] {
+    QAbstractScrollArea::resizeEvent(event);
+    pixelRatio_ = devicePixelRatioF();
+    model_->Resize(viewport()->width(), viewport()->height());
+    SyncScrollBar();
+  });
 }
 
 void CIndexListCtrl::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
-  const IndexListModel::Tap tap = model_->TapAt(at.x(), at.y());
-  if (tap == IndexListModel::Tap::kOpen && onOpened) onOpened();
-  if (tap == IndexListModel::Tap::kRemoveFavorite && onRemoveRequested) onRemoveRequested();
+  platform::Guard([&] {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = event->position().toPoint();
+    const IndexListModel::Tap tap = model_->TapAt(at.x(), at.y());
+    if (tap == IndexListModel::Tap::kOpen && onOpened) onOpened();
+    if (tap == IndexListModel::Tap::kRemoveFavorite && onRemoveRequested) onRemoveRequested();
+  });
 }
 
 void CIndexListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && onOpened) onOpened();
+  platform::Guard([&] {
+    if (event->button() == Qt::LeftButton && onOpened) onOpened();
+  });
 }
 
 void CIndexListCtrl::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Up: model_->MoveSelection(-1); break;
-    case Qt::Key_Down: model_->MoveSelection(1); break;
-    case Qt::Key_PageUp: model_->MoveSelection(-(model_->VisibleLines() - 1)); break;
-    case Qt::Key_PageDown: model_->MoveSelection(model_->VisibleLines() - 1); break;
-    case Qt::Key_Home: model_->Select(0); model_->ScrollTo(0); break;
-    case Qt::Key_End:
-      model_->Select(model_->LastIndex());
-      model_->ScrollTo(model_->LastIndex() - model_->VisibleLines() + 2);
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (onOpened) onOpened();
-      return;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
-  }
-  SyncScrollBar();
+  platform::Guard([&] {
+    switch (event->key()) {
+      case Qt::Key_Up: model_->MoveSelection(-1); break;
+      case Qt::Key_Down: model_->MoveSelection(1); break;
+      case Qt::Key_PageUp: model_->MoveSelection(-(model_->VisibleLines() - 1)); break;
+      case Qt::Key_PageDown: model_->MoveSelection(model_->VisibleLines() - 1); break;
+      case Qt::Key_Home: model_->Select(0); model_->ScrollTo(0); break;
+      case Qt::Key_End:
+        model_->Select(model_->LastIndex());
+        model_->ScrollTo(model_->LastIndex() - model_->VisibleLines() + 2);
+        break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (onOpened) onOpened();
+        return;
+      default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    SyncScrollBar();
+  });
 }
 
 void CIndexListCtrl::wheelEvent(QWheelEvent* event) {
-  const int steps = event->angleDelta().y() / 40;
-  if (steps == 0) return;
-  model_->ScrollTo(model_->Top() - steps);
-  SyncScrollBar();
+  platform::Guard([&] {
+    const int steps = event->angleDelta().y() / 40;
+    if (steps == 0) return;
+    model_->ScrollTo(model_->Top() - steps);
+    SyncScrollBar();
+  });
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/entry_guard.h"
 #include "platform/qt/qt_device_context.h"
 
 namespace quorvel {
@@ -32,19 +33,22 @@ class Preview : public QWidget {
     painter.drawRect(0, 0, width() - 1, height() - 1);
     if (!chapter_.IsLaidOut()) return;
     platform::QtDeviceContext dc(painter);
-    const int chosen = model_.Line();
-    const int lineHeight = chapter_.LineHeight();
-    for (int i = chosen - 1; i <= chosen + 1; ++i) {
-      if (i < 0 || i >= chapter_.LineCount()) continue;
-      const int y = 1 + (i - chosen + 1) * lineHeight;
-      chapter_.PaintLine(dc, i, y);
-      if (i == chosen) dc.InvertRect({1, y, 1 + chapter_.Width(), y + lineHeight});
-    }
+    paintGuard_.Run([&] {
+      const int chosen = model_.Line();
+      const int lineHeight = chapter_.LineHeight();
+      for (int i = chosen - 1; i <= chosen + 1; ++i) {
+        if (i < 0 || i >= chapter_.LineCount()) continue;
+        const int y = 1 + (i - chosen + 1) * lineHeight;
+        chapter_.PaintLine(dc, i, y);
+        if (i == chosen) dc.InvertRect({1, y, 1 + chapter_.Width(), y + lineHeight});
+      }
+    });
   }
 
  private:
   AnnotationModel& model_;
   IAnnotationChapter& chapter_;
+  platform::DeferredGuard paintGuard_{this};
 };
 
 }  // namespace
@@ -100,22 +104,23 @@ int RunAnnotationDialog(AnnotationModel& model, IAnnotationChapter& chapter, CTi
   layout->addLayout(bottom);
 
   QObject::connect(note, &QPlainTextEdit::textChanged, &dialog,
-                   [&] { model.SetText(note->toPlainText().toStdU16String()); });
-  QObject::connect(addBookmark, &QCheckBox::toggled, &dialog, [&](bool on) { model.SetAddBookmark(on); });
-  QObject::connect(up, &QPushButton::clicked, &dialog, [&] {
+                   platform::Guarded([&] { model.SetText(note->toPlainText().toStdU16String()); }));
+  QObject::connect(addBookmark, &QCheckBox::toggled, &dialog,
+                   platform::Guarded([&](bool on) { model.SetAddBookmark(on); }));
+  QObject::connect(up, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Up();
     preview->update();
-  });
-  QObject::connect(down, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(down, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Down();
     preview->update();
-  });
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(ok, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     if (model.Ok()) dialog.accept();
-  });
-  QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(remove, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     if (model.Delete()) dialog.accept();
-  });
+  }));
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.exec();
   if (model.End() == DialogEnd::kOpen) model.Cancel();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "notes/bookmark_texts.h"
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel {
 namespace {
@@ -86,17 +87,18 @@ void RunAddBookmarkDialog(AddBookmarkModel& model, QWidget* parent) {
   layout->addWidget(ok);
 
   QObject::connect(description, &QLineEdit::textChanged, &dialog,
-                   [&](const QString& text) { model.SetDescription(text.toStdU16String()); });
+                   platform::Guarded([&](const QString& text) { model.SetDescription(text.toStdU16String()); }));
   QObject::connect(note, &QPlainTextEdit::textChanged, &dialog,
-                   [&] { model.SetNote(note->toPlainText().toStdU16String()); });
-  QObject::connect(category, &QComboBox::currentIndexChanged, &dialog, [&](int i) { model.SelectCategory(i); });
-  QObject::connect(edit, &QPushButton::clicked, &dialog, [&] {
+                   platform::Guarded([&] { model.SetNote(note->toPlainText().toStdU16String()); }));
+  QObject::connect(category, &QComboBox::currentIndexChanged, &dialog,
+                   platform::Guarded([&](int i) { model.SelectCategory(i); }));
+  QObject::connect(edit, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.EditCategories([&](BookmarkCategoriesModel& categories) { RunBookmarkCategoriesDialog(categories, &dialog); });
     Show(category, model.Categories());
-  });
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(ok, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     if (model.Ok()) dialog.accept();
-  });
+  }));
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.exec();
   if (model.End() == DialogEnd::kOpen) model.Cancel();
@@ -140,35 +142,35 @@ void RunBookmarksDialog(BookmarksModel& model, QWidget* parent) {
     edit->setEnabled(model.EditEnabled());
     remove->setEnabled(model.DeleteEnabled());
   };
-  const auto goToSelected = [&] {
+  const auto goToSelected = platform::Guarded([&] {
     if (model.GoTo()) dialog.accept();
-  };
-  QObject::connect(books, &QComboBox::currentIndexChanged, &dialog, [&](int i) {
+  });
+  QObject::connect(books, &QComboBox::currentIndexChanged, &dialog, platform::Guarded([&](int i) {
     model.SelectBookFilter(i);
     refresh();
-  });
-  QObject::connect(categories, &QComboBox::currentIndexChanged, &dialog, [&](int i) {
+  }));
+  QObject::connect(categories, &QComboBox::currentIndexChanged, &dialog, platform::Guarded([&](int i) {
     model.SelectCategoryFilter(i);
     refresh();
-  });
-  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, [&](int i) {
+  }));
+  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, platform::Guarded([&](int i) {
     model.SelectBookmark(i);
     refresh();
-  });
+  }));
   QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, goToSelected);
   QObject::connect(goTo, &QPushButton::clicked, &dialog, goToSelected);
-  QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+  QObject::connect(remove, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Delete();
     refresh();
-  });
-  QObject::connect(edit, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(edit, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Edit([&](AddBookmarkModel& add) { RunAddBookmarkDialog(add, &dialog); });
     refresh();
-  });
-  QObject::connect(close, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(close, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Close();
     dialog.accept();
-  });
+  }));
   refresh();
   dialog.exec();
   if (model.End() == DialogEnd::kOpen) model.Close();
@@ -207,27 +209,27 @@ void RunBookmarkCategoriesDialog(BookmarkCategoriesModel& model, QWidget* parent
     update->setEnabled(model.UpdateEnabled());
     remove->setEnabled(model.DeleteEnabled());
   };
-  QObject::connect(name, &QLineEdit::textChanged, &dialog, [&](const QString& text) {
+  QObject::connect(name, &QLineEdit::textChanged, &dialog, platform::Guarded([&](const QString& text) {
     model.SetName(text.toStdU16String());
     refresh();
-  });
-  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, [&](int i) {
+  }));
+  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, platform::Guarded([&](int i) {
     model.SelectCategory(i);
     refresh();
-  });
-  QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(add, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Add();
     refresh();
     name->setFocus();
-  });
-  QObject::connect(update, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(update, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Update();
     refresh();
-  });
-  QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+  }));
+  QObject::connect(remove, &QPushButton::clicked, &dialog, platform::Guarded([&] {
     model.Delete();
     refresh();
-  });
+  }));
   QObject::connect(done, &QPushButton::clicked, &dialog, &QDialog::accept);
   refresh();
   dialog.exec();

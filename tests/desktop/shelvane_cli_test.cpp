@@ -67,7 +67,9 @@ TEST_F(ShelvaneCliTest, FoldersAreAddedListedAndRemovedWithTheirTitles) {
 
   const Result only = Run({"folder", "remove", "\\My Documents"});
   EXPECT_EQ(only.code, 1);
-  EXPECT_NE(only.err.find(kOnlyTitlePath), std::string::npos);
+  EXPECT_NE(only.err.find(kOnlyTitlePathCommand), std::string::npos) << only.err;
+  EXPECT_EQ(only.err.find("menu"), std::string::npos) << only.err;
+  EXPECT_TRUE(fs::exists(DeviceFile("My Documents")));
 }
 
 TEST_F(ShelvaneCliTest, NewFolderRefusesNamesThatLeaveTheParent) {
@@ -125,6 +127,47 @@ TEST_F(ShelvaneCliTest, InstallListAndRemoveTitles) {
   EXPECT_TRUE(fs::exists(dir / "device/system.db"));
 }
 
+// install copies only titles, never adds a second title of a name the
+// device already has, and --replace takes the replaced title's companions.
+TEST_F(ShelvaneCliTest, InstallRefusesNonTitlesAndASecondTitleOfTheSameName) {
+  Run({"folder", "add", "\\My Documents"});
+  dir.Write("device/files/My Documents/tour.pdb", AsString(TitleFile("Guided Tour")));
+  dir.Write("device/files/My Documents/tour_fav.pdb", "old favourites");
+  dir.Write("device/files/My Documents/tourI.pdb", "old pictures");
+  dir.Write("books/readme.txt", "just text");
+  std::string garbage(5000, '\0');
+  uint32_t x = 7;
+  for (char& c : garbage) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  dir.Write("books/garbage.pdb", garbage);
+  for (const char* file : {"books/readme.txt", "books/garbage.pdb"}) {
+    const Result r = Run({"install", dir / file, "--replace"});
+    EXPECT_EQ(r.code, 1) << file;
+    EXPECT_NE(r.err.find("is not a title"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/readme.txt")));
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/garbage.pdb")));
+
+  Book("tour2.pdb", TitleFile("guided tour"));
+  const Result twice = Run({"install", dir / "books/tour2.pdb"});
+  EXPECT_EQ(twice.code, 1);
+  EXPECT_NE(twice.err.find("\\My Documents\\tour.pdb on the device already holds the title \"Guided Tour\""),
+            std::string::npos) << twice.err;
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/tour2.pdb")));
+  ASSERT_EQ(Run({"install", dir / "books/tour2.pdb", "--replace"}).code, 0);
+  EXPECT_EQ(HostBytes(DeviceFile("My Documents/tour2.pdb")), TitleFile("guided tour"));
+  for (const char* gone : {"tour.pdb", "tour_fav.pdb", "tourI.pdb"}) {
+    EXPECT_FALSE(fs::exists(DeviceFile(std::string("My Documents/") + gone))) << gone;
+  }
+
+  // Another title at the same file name: --replace takes its companions.
+  dir.Write("device/files/My Documents/tour2_fav.pdb", "favourites of guided tour");
+  Book("tour2.pdb", TitleFile("Replacement Tour"));
+  EXPECT_EQ(Run({"install", dir / "books/tour2.pdb"}).code, 1);
+  ASSERT_EQ(Run({"install", dir / "books/tour2.pdb", "--replace"}).code, 0);
+  EXPECT_EQ(HostBytes(DeviceFile("My Documents/tour2.pdb")), TitleFile("Replacement Tour"));
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/tour2_fav.pdb")));
+}
+
 TEST_F(ShelvaneCliTest, BackupAndRestoreThroughTheBackupFiles) {
   const std::vector<uint8_t> annotations = EncodeAnnotationBackup({{7, 1, u"Atlas", u"\u0416 wide"}});
   dir.Write("books/Annotations.bak", AsString(annotations));
@@ -151,7 +194,10 @@ TEST_F(ShelvaneCliTest, BackupAndRestoreThroughTheBackupFiles) {
 TEST_F(ShelvaneCliTest, NoDeviceFolderIsNoConnection) {
   std::ostringstream out, err;
   EXPECT_EQ(RunShelvaneCommand({"folders", "--json"}, dir / "nowhere", out, err, false), 1);
-  EXPECT_NE(err.str().find(kCannotConnect), std::string::npos);
+  EXPECT_NE(err.str().find("Cannot initialize a connection to the CE device: no device folder at " + (dir / "nowhere")),
+            std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("--device"), std::string::npos);
+  EXPECT_NE(err.str().find("QUORVEL_DEVICE"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
   EXPECT_EQ(Run({"frobnicate"}).code, 2);
   EXPECT_EQ(Run({"list", "--bogus"}).code, 2);
@@ -170,6 +216,19 @@ TEST(ShelvaneArguments, DeviceBeforeTheCommandAndTheCommandWithItsArguments) {
   ShelvaneArguments c;
   EXPECT_FALSE(ParseShelvaneArguments({"--device"}, c, error));
   EXPECT_FALSE(ParseShelvaneArguments({"--frob", "list"}, c, error));
+}
+
+TEST_F(ShelvaneCliTest, EveryCommandPrintsItsUsageForHelpAndTheUsageForAWrongOption) {
+  for (const std::string& name : ShelvaneCommandNames()) {
+    const Result help = Run({name, "--help"});
+    EXPECT_EQ(help.code, 0) << name << ": " << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: Shelvane [--device DIR] " + name, 0), 0u) << name << ": " << help.out;
+    EXPECT_EQ(Run({name, "add", "-h"}).code, 0) << name;
+
+    const Result wrong = Run({name, "--no-such-option"});
+    EXPECT_EQ(wrong.code, 2) << name << ": " << wrong.err;
+    EXPECT_NE(wrong.err.find("usage: Shelvane"), std::string::npos) << name << ": " << wrong.err;
+  }
 }
 
 }  // namespace

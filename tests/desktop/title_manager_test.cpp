@@ -31,33 +31,180 @@ TEST_F(DesktopTest, ListsShowTitlesByNameAndOfferOnlyThoseTheDeviceLacks) {
   TitleManager& m = Manager();
   ASSERT_EQ(m.Folders().size(), 2u);
   EXPECT_EQ(m.SelectedDeviceFolder(), "\\My Documents");
-  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"", "Atlas"}));
-  EXPECT_EQ(m.DeviceTitles()[1].path, "\\My Documents\\atlas.pdb");
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Atlas"}));
+  EXPECT_EQ(m.DeviceTitles()[0].path, "\\My Documents\\atlas.pdb");
+  EXPECT_EQ(m.NotTitles(), 1u);  // Broken.pdb
   EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Birds", "Birds", std::string(32, 'C')}));
   EXPECT_EQ(m.DesktopTitles()[0].size, TitleFile("Birds").size());
 
   m.SelectFolder(1);
   EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Zoo"}));
   EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"ATLAS", "Birds", "Birds", std::string(32, 'C')}));
+  EXPECT_EQ(TitleLabels(m.DesktopTitles()),
+            (std::vector<std::string>{"ATLAS", "Birds (b1.pdb)", "Birds (b2.pdb)", std::string(32, 'C')}));
 }
 
-TEST_F(DesktopTest, CopyBringsTheCompanionFilesAndReplacesATitleOfTheSameName) {
+// Random bytes, an empty file and companions spelt in other letter cases
+// are no titles; only titles are listed, the rest counted.
+TEST_F(DesktopTest, OnlyFilesThatReadAsTitlesAreListedAndCompanionsInAnyCaseAreHidden) {
   SetFolders({u"\\My Documents"});
-  device.files.AddFile("\\My Documents\\atlas.pdb", TitleFile("Old atlas"));
+  std::string garbage(5000, '\0');
+  uint32_t x = 12345;
+  for (char& c : garbage) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  device.files.AddFile("\\My Documents\\UPPER.PDB", TitleFile("Upper"));
+  device.files.AddFile("\\My Documents\\UPPER_FAV.PDB", TitleFile("Upper favourites"));
+  device.files.AddFile("\\My Documents\\UPPERI.PDB", TitleFile("Upper pictures"));
+  device.files.AddFile("\\My Documents\\garbage.pdb", garbage);
+  device.files.AddFile("\\My Documents\\taxi.pdb", TitleFile("Taxi"));  // ends in "i.pdb", a title
+  DesktopFile("garbage.pdb", garbage);
+  DesktopFile("empty.pdb", "");
+  DesktopFile("Mixed.pdb", TitleFile("Mixed"));
+  DesktopFile("MIXED_FAV.PDB", TitleFile("Mixed favourites"));
+  DesktopFile("mixedi.pdb", TitleFile("Mixed pictures"));
+  DesktopFile("Other_Fav.pdb", TitleFile("Lone favourites"));
+  TitleManager& m = Manager();
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Taxi", "Upper"}));
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Mixed"}));
+  EXPECT_EQ(m.NotTitles(), 3u);
+  EXPECT_EQ(NotTitlesText(m.NotTitles()), "3 files are not titles");
+  EXPECT_EQ(NotTitlesText(1), "1 file is not a title");
+  EXPECT_EQ(NotTitlesText(0), "");
+
+  // A copy brings the companions whatever their case, under the names the
+  // reader looks for.
+  ASSERT_TRUE(m.CopyToDevice({0}));
+  EXPECT_EQ(device.files.FileBytes("\\My Documents\\Mixed_fav.pdb"), TitleFile("Mixed favourites"));
+  EXPECT_EQ(device.files.FileBytes("\\My Documents\\MixedI.pdb"), TitleFile("Mixed pictures"));
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Mixed", "Taxi", "Upper"}));
+}
+
+TEST_F(DesktopTest, CopyBringsTheCompanionFiles) {
+  SetFolders({u"\\My Documents"});
   DesktopFile("atlas.pdb", TitleFile("Atlas"));
   DesktopFile("atlas_fav.pdb", "favourites");
   DesktopFile("atlasI.pdb", "pictures");
-  DesktopFile("empty.pdb", "");
   TitleManager& m = Manager();
-  ASSERT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"", "Atlas"}));
-  ASSERT_TRUE(m.CopyToDevice({0, 1}));
+  ASSERT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Atlas"}));
+  ASSERT_TRUE(m.CopyToDevice({0}));
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kAddTitlesQuestion}));
   EXPECT_EQ(device.files.FileBytes("\\My Documents\\atlas.pdb"), TitleFile("Atlas"));
   EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\atlas_fav.pdb")), "favourites");
   EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\atlasI.pdb")), "pictures");
-  EXPECT_TRUE(device.files.FileBytes("\\My Documents\\empty.pdb").empty());
-  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"", "Atlas"}));
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Atlas"}));
   EXPECT_TRUE(m.DesktopTitles().empty());
+}
+
+// A desktop tour.pdb holding another title than the device's tour.pdb: the
+// copy asks, naming both, with No as the default; No keeps the device's
+// title and its companions, Yes replaces the title and takes the old
+// companions the new title does not bring.
+TEST_F(DesktopTest, ReplacingAFileThatHoldsAnotherTitleIsAskedAndTakesItsCompanions) {
+  struct Case {
+    int answer;
+    bool desktopFavourites;
+  };
+  for (const Case c : {Case{platform::kIdNo, false}, Case{platform::kIdYes, false}, Case{platform::kIdYes, true}}) {
+    SCOPED_TRACE(c.answer == platform::kIdYes ? (c.desktopFavourites ? "yes, new favourites" : "yes") : "no");
+    for (const std::string& f : device.files.AllFiles()) device.files.Delete(f);
+    platform::testing::TempDir fresh;
+    SetFolders({u"\\My Documents"});
+    device.files.AddFile("\\My Documents\\tour.pdb", TitleFile("Guided Tour"));
+    device.files.AddFile("\\My Documents\\tour_fav.pdb", std::string("old favourites"));
+    device.files.AddFile("\\My Documents\\tourI.pdb", std::string("old pictures"));
+    fresh.Write("tour.pdb", AsString(TitleFile("Replacement Tour")));
+    if (c.desktopFavourites) fresh.Write("TOUR_FAV.PDB", "new favourites");
+    ui.shown.clear();
+    ui.answers = {platform::kIdYes, c.answer};
+    manager = std::make_unique<TitleManager>(device, hostFs, ui, progress, fresh.path());
+    manager->FillFolders();
+    manager->LoadTitleLists();
+    ASSERT_EQ(Names(manager->DesktopTitles()), (std::vector<std::string>{"Replacement Tour"}));
+    EXPECT_EQ(manager->CopyToDevice({0}), c.answer == platform::kIdYes);
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1].text,
+              "\\My Documents\\tour.pdb on your device holds the title \"Guided Tour\". Replace it with "
+              "\"Replacement Tour\" (tour.pdb)?");
+    EXPECT_EQ(ui.shown[1].flags & kMbDefaultSecond, kMbDefaultSecond);
+    if (c.answer == platform::kIdNo) {
+      EXPECT_EQ(device.files.FileBytes("\\My Documents\\tour.pdb"), TitleFile("Guided Tour"));
+      EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\tour_fav.pdb")), "old favourites");
+      EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\tourI.pdb")), "old pictures");
+      continue;
+    }
+    EXPECT_EQ(device.files.FileBytes("\\My Documents\\tour.pdb"), TitleFile("Replacement Tour"));
+    EXPECT_FALSE(device.files.Exists("\\My Documents\\tourI.pdb"));
+    if (c.desktopFavourites) {
+      EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\tour_fav.pdb")), "new favourites");
+    } else {
+      EXPECT_FALSE(device.files.Exists("\\My Documents\\tour_fav.pdb"));
+    }
+  }
+}
+
+// Copying the same title again keeps the device's favourites of it; a
+// title of the same name under another file name is replaced, companions
+// and all, so the device never lists it twice.
+TEST_F(DesktopTest, CopyingOverTheSameTitleKeepsItsFavouritesAndReplacesItUnderAnotherName) {
+  device.files.AddFile("\\My Documents\\tour.pdb", TitleFile("Guided Tour", "old"));
+  device.files.AddFile("\\My Documents\\tour_fav.pdb", std::string("favourites"));
+  device.files.AddFile("\\My Documents\\guide.pdb", TitleFile("GUIDED TOUR"));
+  device.files.AddFile("\\My Documents\\guide_fav.pdb", std::string("guide favourites"));
+  DesktopFile("tour.pdb", TitleFile("Guided Tour", "new"));
+  const std::vector<ReplacedTitle> replaced =
+      TitlesReplacedBy(device.Files(), "\\My Documents", "TOUR.PDB", "Guided Tour");
+  ASSERT_EQ(replaced.size(), 2u);
+  EXPECT_TRUE(replaced[0].sameFile);
+  EXPECT_FALSE(ReplacesAnotherTitle(replaced[0], "Guided Tour"));
+  EXPECT_EQ(replaced[1].path, "\\My Documents\\guide.pdb");
+  EXPECT_TRUE(ReplacesAnotherTitle(replaced[1], "Guided Tour"));
+  CopyTitleReplacing(hostFs, desk.path(), '/', "tour.pdb", "Guided Tour", device.Files(), "\\My Documents", replaced,
+                     progress);
+  EXPECT_EQ(device.files.AllFiles(),
+            (std::vector<std::string>{"\\My Documents\\tour.pdb", "\\My Documents\\tour_fav.pdb"}));
+  EXPECT_EQ(device.files.FileBytes("\\My Documents\\tour.pdb"), TitleFile("Guided Tour", "new"));
+  EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\tour_fav.pdb")), "favourites");
+}
+
+// Cancel stops the copy between buffers; the device is as it was.
+class CancelAfter : public NoProgress {
+ public:
+  explicit CancelAfter(uint64_t bytes) : bytes_(bytes) {}
+  void SetPosition(uint64_t position) override { position_ = position; }
+  bool Cancelled() override { return position_ >= bytes_; }
+
+ private:
+  uint64_t bytes_;
+  uint64_t position_ = 0;
+};
+
+TEST_F(DesktopTest, ACancelledCopyLeavesNothingOnTheDevice) {
+  SetFolders({u"\\My Documents"});
+  device.files.AddFile("\\My Documents\\big.pdb", TitleFile("Old big"));
+  device.files.AddFile("\\My Documents\\big_fav.pdb", std::string("old favourites"));
+  DesktopFile("big.pdb", TitleFile("Big", std::string(30000, 'x')));
+  DesktopFile("big_fav.pdb", std::string(30000, 'f'));
+  DesktopFile("small.pdb", TitleFile("Small"));
+  const uint64_t titleSize = TitleFile("Big", std::string(30000, 'x')).size();
+  TitleManager& m = Manager();
+  ASSERT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Big", "Small"}));
+  // Cancelled while the title is written, and while its companion is.
+  for (const uint64_t at : {uint64_t{kCopyBufferSize}, titleSize + kCopyBufferSize}) {
+    SCOPED_TRACE(at);
+    const std::vector<CopyJob> jobs = m.PlanCopy({1, 0});  // Small first, then Big
+    ASSERT_EQ(jobs.size(), 2u);
+    CancelAfter cancel(at);
+    const CopyOutcome outcome = m.RunCopy(jobs, cancel);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.copied, 1u);
+    EXPECT_FALSE(m.FinishCopy(outcome));
+    EXPECT_EQ(device.files.AllFiles(), (std::vector<std::string>{"\\My Documents\\big.pdb",
+                                                                 "\\My Documents\\big_fav.pdb",
+                                                                 "\\My Documents\\small.pdb"}));
+    EXPECT_EQ(device.files.FileBytes("\\My Documents\\big.pdb"), TitleFile("Old big"));
+    EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\big_fav.pdb")), "old favourites");
+    device.files.Delete("\\My Documents\\small.pdb");
+    m.LoadTitleLists();
+  }
 }
 
 TEST_F(DesktopTest, AnsweringNoOrSelectingNothingCopiesAndRemovesNothing) {
@@ -80,11 +227,15 @@ TEST_F(DesktopTest, AFailedCopyAtAnyCallLeavesTheOldTitleWhole) {
   std::vector<uint8_t> newTitle = TitleFile("Atlas", std::string(30000, 'x'));
   DesktopFile("atlas.pdb", newTitle);
   DesktopFile("atlas_fav.pdb", "favourites");
+  const std::string replaceQuestion =
+      "\\My Documents\\atlas.pdb on your device holds the title \"Old\". Replace it with \"Atlas\" (atlas.pdb)?";
   TitleManager& m = Manager();
   platform::RunWithEachFault(
       device.failing,
       [&] {
         device.files.AddFile("\\My Documents\\atlas.pdb", oldTitle);
+        device.files.AddFile("\\My Documents\\atlas_fav.pdb", std::string("old favourites"));
+        device.files.AddFile("\\My Documents\\atlasI.pdb", std::string("old pictures"));
         ui.shown.clear();
         m.LoadTitleLists();
         ASSERT_EQ(m.DesktopTitles().size(), 1u);
@@ -93,6 +244,18 @@ TEST_F(DesktopTest, AFailedCopyAtAnyCallLeavesTheOldTitleWhole) {
       [&](uint64_t n, bool failed) {
         const std::vector<uint8_t> now = device.files.FileBytes("\\My Documents\\atlas.pdb");
         EXPECT_TRUE(now == oldTitle || now == newTitle) << "fault " << n;
+        // The companions go with their title: never the old ones beside the new title.
+        if (now == newTitle) {
+          EXPECT_FALSE(device.files.Exists("\\My Documents\\atlasI.pdb")) << "fault " << n;
+          if (device.files.Exists("\\My Documents\\atlas_fav.pdb")) {
+            EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\atlas_fav.pdb")), "favourites") << n;
+          }
+        } else {
+          // The old title stays; its companions are its own or gone.
+          for (const char* f : {"\\My Documents\\atlasI.pdb", "\\My Documents\\atlas_fav.pdb"}) {
+            if (device.files.Exists(f)) EXPECT_EQ(AsString(device.files.FileBytes(f)).substr(0, 4), "old ") << n;
+          }
+        }
         for (const std::string& f : device.files.AllFiles()) {
           EXPECT_EQ(f.find(".tmp"), std::string::npos) << "fault " << n << ": " << f;
         }
@@ -101,7 +264,7 @@ TEST_F(DesktopTest, AFailedCopyAtAnyCallLeavesTheOldTitleWhole) {
         }
         if (!failed) {
           EXPECT_EQ(now, newTitle);
-          EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kAddTitlesQuestion}));
+          EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kAddTitlesQuestion, replaceQuestion}));
         }
       });
 }
@@ -198,7 +361,7 @@ TEST_F(DesktopTest, RemovingATitlePathDeletesOnlyTheTitlesListedInIt) {
   TitleManager& m = Manager();
   m.SelectFolder(1);
   ASSERT_TRUE(m.RemoveTitlePath());
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kRemovePathQuestion}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Delete the title path \\Books and all of its titles from the device?"}));
   EXPECT_EQ(ui.shown[0].flags & kMbDefaultSecond, kMbDefaultSecond);
   EXPECT_EQ(device.files.AllFiles(),
             (std::vector<std::string>{"\\Books\\Deeper\\c.pdb", "\\Books\\readme.txt", "\\My Documents\\m.pdb",
@@ -256,15 +419,30 @@ TEST_F(DesktopTest, ADeviceWithoutTitlePathsListsNothingAndCopiesNothing) {
   EXPECT_FALSE(m.CopyToDevice({0}));
   EXPECT_TRUE(ui.shown.empty());
   EXPECT_FALSE(device.files.Exists("\\b.pdb"));
+  EXPECT_FALSE(m.RemoveTitlePath());
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kNoTitlePath}));
 }
 
-TEST_F(DesktopTest, TheDesktopFolderChangesOnlyWhenItsTextDiffersBeyondCase) {
-  TitleManager& m = Manager();
-  EXPECT_FALSE(m.ChangeDesktopFolder(desk.path()));
-  platform::testing::TempDir other;
-  other.Write("x.pdb", AsString(TitleFile("X")));
-  EXPECT_TRUE(m.ChangeDesktopFolder(other.path()));
-  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"X"}));
+// Host folders compare exactly: /x/DESK is another folder than /x/desk,
+// and a Backup goes into the one shown.
+TEST_F(DesktopTest, TheDesktopFolderChangesWhenItsTextDiffersEvenOnlyInCase) {
+  platform::testing::TempDir parent;
+  const std::string lower = parent / "desk";
+  const std::string upper = parent / "DESK";
+  std::filesystem::create_directories(lower);
+  std::filesystem::create_directories(upper);
+  parent.Write("desk/x.pdb", AsString(TitleFile("X")));
+  parent.Write("DESK/y.pdb", AsString(TitleFile("Y")));
+  manager = std::make_unique<TitleManager>(device, hostFs, ui, progress, lower);
+  manager->FillFolders();
+  manager->LoadTitleLists();
+  EXPECT_EQ(Names(manager->DesktopTitles()), (std::vector<std::string>{"X"}));
+  EXPECT_FALSE(manager->ChangeDesktopFolder(lower));
+  EXPECT_TRUE(manager->ChangeDesktopFolder(upper));
+  EXPECT_EQ(Names(manager->DesktopTitles()), (std::vector<std::string>{"Y"}));
+  manager->Backup();
+  EXPECT_TRUE(std::filesystem::exists(upper + "/" + kAnnotationsBackupFile));
+  EXPECT_FALSE(std::filesystem::exists(lower + "/" + kAnnotationsBackupFile));
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ TEST(BookHtml, StylesColoursAndLinksAsMarkup) {
       "<span style=\"color:#AA0000\">red</span>",
       "<a href=\"#t1c1-0\"><span class=\"b u\">next</span></a>",
       "<a href=\"http://e.org/?a=1&amp;b=2\" class=\"web\">",
-      // A title that is not exported: its name once, not after a link text that already is it.
-      "<span class=\"unlinked\"><span class=\"b u\">Far Away</span></span>",
-      "<span class=\"unlinked\"><span class=\"b u\">there</span><span class=\"title-name\"> (Far Away)</span></span>",
+      // A title that is not exported: plain text, as the reader shows it, its name as the tooltip.
+      "<span class=\"other-title\" title=\"Far Away\">Far Away</span>",
+      "<span class=\"other-title\" title=\"Far Away\">there</span>",
       "<hr class=\"rule half\"/>",
       "<p class=\"br\"><span class=\"number\">1</span> counted</p>",
       "<li><a href=\"#t1c1-0\">Spot</a></li>",

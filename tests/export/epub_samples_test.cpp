@@ -134,11 +134,19 @@ void ExpectReferencesResolve(const Archive& a) {
   EXPECT_GT(checked, 0u);
 }
 
+// No error, no warning, and none of the usage messages about a
+// declared namespace left unused (OPF-058 names the nav's landmarks),
+// pictures without alt text (ACC-008, HTM-044).
 void ExpectEpubCheckPasses(const std::string& epub) {
   int status = -1;
-  const std::string report = RunCommand("java -jar " + std::string(kEpubCheckJar) + " '" + epub + "' 2>&1", status);
+  const std::string report =
+      RunCommand("java -jar " + std::string(kEpubCheckJar) + " -u '" + epub + "' 2>&1", status);
   EXPECT_EQ(status, 0) << report;
-  EXPECT_NE(report.find("No errors or warnings detected."), std::string::npos) << report;
+  EXPECT_EQ(report.find("ERROR"), std::string::npos) << report;
+  EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+  for (const char* usage : {"OPF-058", "ACC-008", "HTM-044"}) {
+    EXPECT_EQ(report.find(usage), std::string::npos) << usage << " in\n" << report;
+  }
 }
 
 void CheckEpub(const std::vector<std::string>& titles, const std::string& out) {
@@ -199,9 +207,9 @@ TEST_F(EpubSamples, PicturesGoInUnchanged) {
   book.titles.at(0).pictures[7] = png;
 
   const std::string html = BookHtml(book);
-  EXPECT_NE(html.find("<img src=\"data:image/png;base64," + Base64(png) + "\" alt=\"Picture 7\" class=\"picture\"/>"),
+  EXPECT_NE(html.find("<img src=\"data:image/png;base64," + Base64(png) + "\" alt=\"Picture 1 of Pictures\" class=\"picture\"/>"),
             std::string::npos);
-  EXPECT_NE(html.find("<span class=\"picture-missing\">[Picture 8]</span>"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"picture-missing\">[Picture of Pictures]</span>"), std::string::npos);
 
   WriteEpub(fs, book, dir_ / "P.epub", {kMade});
   const Archive a = Unpack(dir_ / "P.epub");
@@ -209,6 +217,33 @@ TEST_F(EpubSamples, PicturesGoInUnchanged) {
   EXPECT_EQ(a.files.at("EPUB/images/t1p7.png"), std::string(png.begin(), png.end()));
   ExpectReferencesResolve(a);
   ExpectEpubCheckPasses(dir_ / "P.epub");
+}
+
+// A contents tree that names chapters out of file order, one of them twice
+// (in a section and at the top): the nav follows the reading order the
+// spine holds, each chapter where it is first named.
+TEST_F(EpubSamples, ContentsOutOfFileOrderKeepTheReadingOrder) {
+  maker::TitleDescription d;
+  d.name = "Shuffled";
+  d.titleId = 32;
+  d.contents = {maker::ContentsNode::Chapter(2, "Third"),
+                maker::ContentsNode::Section("Part", {maker::ContentsNode::Chapter(0, "First"),
+                                                      maker::ContentsNode::Chapter(2, "Third again")}),
+                maker::ContentsNode::Section("Echo", {maker::ContentsNode::Chapter(0, "First again")}),
+                maker::ContentsNode::Chapter(1, "Second")};
+  d.chapters = {"one", "two", "three", "four, named nowhere"};
+  WriteBytes(dir_ / "S.pdb", maker::WriteTitle(d).file);
+  CheckEpub({dir_ / "S.pdb"}, dir_ / "S.epub");
+  const Archive a = Unpack(dir_ / "S.epub");
+  const std::string& nav = a.files.at("EPUB/nav.xhtml");
+  const std::string toc = nav.substr(0, nav.find("landmarks"));
+  size_t at = 0;
+  for (const char* name : {">Third<", ">Part<", ">First<", ">Second<", ">Chapter 4<"}) {
+    const size_t found = toc.find(name, at);
+    EXPECT_NE(found, std::string::npos) << name << " in order in\n" << toc;
+    at = found == std::string::npos ? at : found;
+  }
+  for (const char* name : {"Third again", "Echo", "First again"}) EXPECT_EQ(toc.find(name), std::string::npos) << name;
 }
 
 TEST(HtmlSamples, GuidedTourLinksStayInsideTheFile) {

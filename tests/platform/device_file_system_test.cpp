@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,31 @@ TEST_F(DeviceFileSystemTest, ALinkIsRemovedAndMovedItselfAndKnownAsWhatItReaches
   fs.Delete("\\Books\\Atlas.pdb");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(files_ + "/Books/ATLAS.pdb")));
   EXPECT_EQ(ReadWholeFile(fs, "\\My Documents\\Atlas.pdb").size(), 5u);
+}
+
+// Opening takes the held files/ folder when every name is there as given;
+// the cases around it still decide as the mapping does.
+TEST_F(DeviceFileSystemTest, OpensBelowTheHeldFolderWithTheMappingsRules) {
+  Link("My Documents", "Docs");
+  Link(outside_, "My Documents/out");
+  std::filesystem::create_directories(files_ + "/My Documents/Sub");
+  dir_.Write("files/My Documents/Sub/Deep.pdb", "deep");
+  ASSERT_EQ(::mkfifo((files_ + "/pipe.pdb").c_str(), 0600), 0);
+  DeviceFileSystem fs(files_);
+  EXPECT_EQ(ReadWholeFile(fs, "\\My Documents\\Sub\\Deep.pdb").size(), 4u);
+  EXPECT_EQ(ReadWholeFile(fs, "\\my documents\\SUB\\deep.PDB").size(), 4u);
+  EXPECT_EQ(ReadWholeFile(fs, "\\Docs\\Atlas.pdb").size(), 5u);  // a link inside is followed
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\My Documents\\out\\secret.pdb"); }), FileErrorCause::kBadPath);
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\pipe.pdb"); }), FileErrorCause::kAccessDenied);
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\My Documents"); }), FileErrorCause::kAccessDenied);
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\My Documents\\None.pdb"); }), FileErrorCause::kFileNotFound);
+
+  // files/ replaced on the host (here by a link out, which reaches
+  // nothing) is seen from the next listing on.
+  std::filesystem::rename(files_, dir_ / "old-files");
+  ASSERT_EQ(::symlink(outside_.c_str(), files_.c_str()), 0);
+  EXPECT_EQ(CauseOf([&] { fs.FindFiles("\\*.*"); }), FileErrorCause::kBadPath);
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\secret.pdb"); }), FileErrorCause::kBadPath);
 }
 
 TEST_F(DeviceFileSystemTest, FilesThatIsALinkReachesNothing) {

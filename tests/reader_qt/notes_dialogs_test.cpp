@@ -40,35 +40,7 @@ namespace {
 using maker::ContentBuilder;
 using maker::ContentsNode;
 using testing::ModalScript;
-
-// Runs script on the first visible dialog with that window title, from the
-// dialog's own event loop.
-class WhenShown {
- public:
-  WhenShown(QString title, std::function<void(QDialog&)> script)
-      : title_(std::move(title)), script_(std::move(script)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(w);
-        if (dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title_) {
-          timer_.stop();
-          ran_ = true;
-          script_(*dialog);
-          return;
-        }
-      }
-    });
-    timer_.start();
-  }
-  bool Ran() const { return ran_; }
-
- private:
-  QString title_;
-  std::function<void(QDialog&)> script_;
-  QTimer timer_;
-  bool ran_ = false;
-};
+using testing::WhenShown;
 
 template <typename W>
 W* Child(QWidget& parent, const char* name) {

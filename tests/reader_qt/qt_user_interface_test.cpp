@@ -1,12 +1,14 @@
-// Message boxes: the buttons and the answer for each kind of box.
+// Message boxes: the buttons and the answer for each kind of box; texts
+// are plain text.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTest>
 
-#include "view/qt/qt_user_interface.h"
+#include "platform/qt/qt_user_interface.h"
 #include "tests/reader_qt/modal_script.h"
 
 namespace quorvel::platform {
@@ -55,6 +57,30 @@ TEST(QtUserInterface, EachBoxAnswersWithTheButtonChosen) {
     EXPECT_EQ(icon, c.icon);
     EXPECT_EQ(defaultButton, c.defaultButton);
   }
+}
+
+// A title's text (an index list's name) can hold markup: the box shows it
+// as it is, and no link is made of it that a click would open.
+TEST(QtUserInterface, MarkupInATextIsShownAsItIsAndMakesNoLink) {
+  const QString markup = "<a href=file:/etc/passwd>X</a> is <b>not</b> a list";
+  QtUserInterface ui;
+  Qt::TextFormat format = Qt::AutoText;
+  QList<QLabel*> labelsShowingIt;
+  Qt::TextFormat labelFormat = Qt::AutoText;
+  testing::ModalScript<QMessageBox> script([&](QMessageBox& box) {
+    format = box.textFormat();
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text() != markup) continue;
+      labelsShowingIt.push_back(label);
+      labelFormat = label->textFormat();  // plain text: no anchor, nothing to click
+    }
+    box.button(QMessageBox::Ok)->click();
+  });
+  ui.ReportError(markup.toStdString());
+  ASSERT_TRUE(script.Ran());
+  EXPECT_EQ(format, Qt::PlainText);
+  ASSERT_EQ(labelsShowingIt.size(), 1);
+  EXPECT_EQ(labelFormat, Qt::PlainText);
 }
 
 }  // namespace

@@ -19,10 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "view/qt/single_copy_guard.h"
+#include "platform/qt/single_copy_guard.h"
+#include "view/reader/main_frame_startup.h"
 
 namespace quorvel::platform {
 namespace {
+
+using reader::CheckSingleCopy;
+using reader::kReaderMutexName;
 
 // Runs work on another thread, as a second process would, while this
 // thread's event loop lets the holder answer.

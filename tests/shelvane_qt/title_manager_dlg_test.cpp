@@ -14,6 +14,10 @@
 #include "desktop/qt/title_manager_dlg.h"
 #include "desktop/qt/wait_dlg.h"
 #include "notes/bookmark_rec.h"
+#include "platform/folder_remote_device.h"
+#include <QFileDialog>
+#include <condition_variable>
+#include <mutex>
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/reader_qt/modal_script.h"
 
@@ -118,6 +122,153 @@ TEST_F(WindowTest, BackupAndRestoreButtonsWriteAndReadTheBackupFiles) {
 }
 
 
+// Enter in the desktop folder box reloads the lists and opens nothing;
+// No to Copy or Remove keeps the selections and the lists; titles of one
+// name show their file names; the status line counts what is no title.
+TEST_F(WindowTest, EnterReloadsAndNoKeepsTheSelection) {
+  SetFolders({u"\\My Documents"});
+  device.files.AddFile("\\My Documents\\atlas.pdb", TitleFile("Atlas"));
+  DesktopFile("b1.pdb", TitleFile("Birds"));
+  DesktopFile("b2.pdb", TitleFile("Birds"));
+  DesktopFile("garbage.pdb", std::string(300, '\x7f'));
+  auto w = Window();
+  EXPECT_EQ(Rows(w->DesktopList()), (std::vector<std::string>{"Birds (b1.pdb)", "Birds (b2.pdb)"}));
+  EXPECT_EQ(w->StatusLine()->text(), "1 file is not a title");
+
+  DesktopFile("cats.pdb", TitleFile("Cats"));
+  ModalScript<QFileDialog> browse([](QFileDialog& d) { d.reject(); });
+  w->DesktopFolderEdit()->setFocus();
+  QTest::keyClick(w->DesktopFolderEdit(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(browse.Ran());
+  EXPECT_EQ(Rows(w->DesktopList()), (std::vector<std::string>{"Birds (b1.pdb)", "Birds (b2.pdb)", "Cats"}));
+
+  Select(w->DesktopList(), "Cats");
+  Select(w->DeviceList(), "Atlas");
+  ui.answers = {platform::kIdNo, platform::kIdNo};
+  w->CopyAction()->trigger();
+  w->RemoveAction()->trigger();
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kAddTitlesQuestion, kRemoveTitlesQuestion}));
+  ASSERT_EQ(w->DesktopList()->selectedItems().size(), 1);
+  EXPECT_EQ(w->DesktopList()->selectedItems()[0]->text(), "Cats");
+  ASSERT_EQ(w->DeviceList()->selectedItems().size(), 1);
+  EXPECT_EQ(w->DeviceList()->selectedItems()[0]->text(), "Atlas");
+  EXPECT_TRUE(w->CopyAction()->isEnabled());
+}
+
+TEST_F(WindowTest, RemoveTitlePathIsOfferedOnlyWithATitlePath) {
+  auto w = Window();
+  EXPECT_FALSE(w->RemoveTitlePathAction()->isEnabled());
+  w->RemoveTitlePath();
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kNoTitlePath}));
+}
+
+// A device whose writes stop at a gate until the test opens it, so that a
+// copy can be looked at while it runs.
+class GatedFiles : public platform::FailingFileSystem {
+ public:
+  using FailingFileSystem::FailingFileSystem;
+  class GatedFile : public platform::IFile {
+   public:
+    GatedFile(std::unique_ptr<platform::IFile> inner, GatedFiles& gate) : inner_(std::move(inner)), gate_(gate) {}
+    void Seek(uint64_t pos) override { inner_->Seek(pos); }
+    size_t Read(void* buf, size_t n) override { return inner_->Read(buf, n); }
+    void Write(const void* buf, size_t n) override {
+      gate_.Pass();
+      inner_->Write(buf, n);
+    }
+    uint64_t GetLength() override { return inner_->GetLength(); }
+    void Close() override { inner_->Close(); }
+    void Sync() override { inner_->Sync(); }
+
+   private:
+    std::unique_ptr<platform::IFile> inner_;
+    GatedFiles& gate_;
+  };
+  std::unique_ptr<platform::IFile> CreateExclusive(const std::string& path, const std::string& modeOf) override {
+    return std::make_unique<GatedFile>(FailingFileSystem::CreateExclusive(path, modeOf), *this);
+  }
+  std::unique_ptr<platform::IFile> Create(const std::string& path) override {
+    return std::make_unique<GatedFile>(FailingFileSystem::Create(path), *this);
+  }
+  // The second write waits until Open.
+  void Pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (++writes_ == 2) {
+      waiting_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+    }
+  }
+  bool Waiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int writes_ = 0;
+  bool waiting_ = false;
+  bool open_ = false;
+};
+
+class GatedDevice : public platform::MemoryRemoteDevice {
+ public:
+  platform::IFileSystem& Files() override {
+    MemoryRemoteDevice::Files();
+    return gated;
+  }
+  GatedFiles gated{files};
+};
+
+// The copy runs while the window goes on: its event loop turns, the bar
+// moves, Cancel is offered and everything else is disabled; a cancelled
+// copy leaves nothing on the device.
+TEST_F(WindowTest, ACopyRunsWhileTheWindowLivesAndCancelLeavesNothing) {
+  GatedDevice gatedDevice;
+  gatedDevice.Connect(nullptr);
+  gatedDevice.files.AddFolder("\\My Documents");
+  WriteSettingText(gatedDevice.registry, kTitlePathsSection, TitlePathValueName(1), u"\\My Documents");
+  WriteSettingNumber(gatedDevice.registry, kTitlePathsSection, kNumPathsValue, 1);
+  DesktopFile("big.pdb", TitleFile("Big", std::string(30000, 'x')));
+  DesktopFile("big_fav.pdb", std::string(30000, 'f'));
+  CTitleManagerDlg w(
+      [&](IProgress& p) { return std::make_unique<TitleManager>(gatedDevice, hostFs, ui, p, desk.path()); }, ui);
+  w.show();
+  Select(w.DesktopList(), "Big");
+  bool looked = false;
+  QTimer::singleShot(0, [&] {
+    QTRY_VERIFY(gatedDevice.gated.Waiting());
+    QTRY_VERIFY(w.ProgressBar()->value() > 0);  // shown by the window's timer
+    EXPECT_TRUE(w.IsCopying());
+    EXPECT_TRUE(w.CancelButton()->isVisible());
+    EXPECT_TRUE(w.CancelButton()->isEnabled());
+    EXPECT_FALSE(w.DesktopList()->isEnabled());
+    EXPECT_FALSE(w.CopyAction()->isEnabled());
+    EXPECT_EQ(w.StatusLine()->text(), "Copying big.pdb");
+    w.reject();  // closing asks the copy to stop and keeps the window
+    EXPECT_TRUE(w.isVisible());
+    w.CancelButton()->click();
+    looked = true;
+    gatedDevice.gated.Open();
+  });
+  w.CopyAction()->trigger();
+  EXPECT_TRUE(looked);
+  EXPECT_FALSE(w.IsCopying());
+  EXPECT_FALSE(w.CancelButton()->isVisible());
+  EXPECT_TRUE(w.DesktopList()->isEnabled());
+  EXPECT_EQ(w.StatusLine()->text(), kCopyCancelled);
+  EXPECT_TRUE(gatedDevice.files.AllFiles().empty());
+  EXPECT_EQ(Rows(w.DesktopList()), (std::vector<std::string>{"Big"}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kAddTitlesQuestion}));
+}
+
 QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
   for (int i = 0; i < parent->childCount(); ++i) {
     if (parent->child(i)->text(0) == text) return parent->child(i);
@@ -158,18 +309,22 @@ TEST_F(WindowTest, TheFolderTreeReadsEachFolderOnceAndAddsANewFolderOnce) {
   ASSERT_EQ(card->childCount(), 3);
   EXPECT_EQ(card->child(2)->text(0), "Comics");
 
-  ModalScript<CNewFolderDlg> bad([](CNewFolderDlg& d) {
+  // A refused name keeps the dialog open with the name typed.
+  bool stayedOpen = false;
+  ModalScript<CNewFolderDlg> bad([&](CNewFolderDlg& d) {
     d.NameEdit()->setText("..\\..\\out");
     d.accept();
-  });
-  dialog.NewFolder();
-  EXPECT_EQ(ui.Texts().back(), kBadFolderName);
-  ModalScript<CNewFolderDlg> again([](CNewFolderDlg& d) {
-    d.NameEdit()->setText("comics");
+    EXPECT_EQ(ui.Texts().back(), kBadFolderName);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.NameEdit()->text(), "..\\..\\out");
+    d.NameEdit()->setText("comics");  // there already, in another case
     d.accept();
+    EXPECT_EQ(ui.Texts().back(), kCannotCreateFolder);
+    stayedOpen = d.isVisible() && d.NameEdit()->text() == "comics";
+    d.reject();
   });
   dialog.NewFolder();
-  EXPECT_EQ(ui.Texts().back(), kCannotCreateFolder);
+  EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(card->childCount(), 3);
 
   dialog.Tree()->setCurrentItem(root);
@@ -194,7 +349,7 @@ TEST_F(WindowTest, AddAndRemoveTitlePathThroughTheMenu) {
   EXPECT_EQ(Rows(w->DeviceList()), (std::vector<std::string>{"Zoo"}));
 
   w->RemoveTitlePath();
-  EXPECT_EQ(ui.Texts().back(), kRemovePathQuestion);
+  EXPECT_EQ(ui.Texts().back(), "Delete the title path \\Books and all of its titles from the device?");
   EXPECT_EQ(w->DeviceFolders()->count(), 1);
   EXPECT_FALSE(device.files.Exists("\\Books\\zoo.pdb"));
   w->RemoveTitlePath();
@@ -212,7 +367,17 @@ TEST(ShelvaneWindow, NoDeviceIsSaidAndEndsTheProgram) {
   device.SetPresent(false);
   testing::ScriptedUi ui;
   EXPECT_EQ(RunShelvaneWindow(device, ui), 1);
-  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kCannotConnect}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{CannotConnectMessage("no device is docked")}));
+  platform::testing::TempDir dir;
+  platform::FolderRemoteDevice missing(dir / "nowhere");
+  testing::ScriptedUi told;
+  EXPECT_EQ(RunShelvaneWindow(missing, told), 1);
+  ASSERT_EQ(told.Texts().size(), 1u);
+  const std::string text = told.Texts()[0];
+  EXPECT_NE(text.find("Cannot initialize a connection to the CE device: no device folder at " + (dir / "nowhere")),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("--device"), std::string::npos);
+  EXPECT_NE(text.find("QUORVEL_DEVICE"), std::string::npos);
 }
 
 }  // namespace

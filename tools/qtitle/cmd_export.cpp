@@ -1,7 +1,10 @@
 // qtitle export FILE [FILE...] --format epub|html|text -o OUT [--device DIR]
-// [--library DIR]: the titles as one book that other readers open, read
-// with the reader's own decoding; with --device the device's annotations
-// and bookmarks stand beside their places.
+// [--library DIR] [--language TAG] [--author NAME] [--title NAME]: the
+// titles as one book that other readers open, read with the reader's own
+// decoding; with --device the device's annotations and bookmarks stand
+// beside their places. The book says it is in TAG (a BCP 47 tag, "en"
+// when not given), by NAME, called NAME (the first title's name when not
+// given).
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +26,8 @@ namespace quorvel::qtitle {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qtitle export FILE [FILE...] --format epub|html|text -o OUT [--device DIR] [--library DIR]";
+    "usage: qtitle export FILE [FILE...] --format epub|html|text -o OUT [--device DIR] [--library DIR]\n"
+    "       [--language TAG] [--author NAME] [--title NAME]";
 
 // The time the publication says it was made: SOURCE_DATE_EPOCH when set
 // (for output that does not change from run to run), else now.
@@ -37,6 +41,15 @@ std::time_t ExportTime() {
   return std::time(nullptr);
 }
 
+// A name from the command line as the book can hold it: control
+// characters (which XML cannot) become spaces.
+std::string CommandLineText(std::string name) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return name;
+}
+
 size_t ChapterCount(const exporter::Book& book) {
   size_t n = 0;
   for (const exporter::BookTitle& t : book.titles) n += t.chapters.size();
@@ -47,13 +60,18 @@ size_t ChapterCount(const exporter::Book& book) {
 
 int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
   ParsedArgs parsed;
-  if (!ParseArgs(args, {"--format", "-o", "--device", "--library"}, {}, "export", kUsage, parsed, err)) return 2;
+  if (!ParseArgs(args, {"--format", "-o", "--device", "--library", "--language", "--author", "--title"}, {}, "export", kUsage, parsed, err)) return 2;
   const std::string format = parsed.Has("--format") ? parsed.options["--format"] : "";
   if (parsed.positional.empty() || !parsed.Has("-o") || (format != "epub" && format != "html" && format != "text")) {
     err << "qtitle export: " << kUsage << "\n";
     return 2;
   }
   const std::string& output = parsed.options["-o"];
+  const std::string language = parsed.Has("--language") ? parsed.options["--language"] : "en";
+  if (!exporter::IsLanguageTag(language)) {
+    err << "qtitle export: --language " << language << " is no BCP 47 language tag (such as en, de-CH, zh-Hant)\n";
+    return 2;
+  }
   platform::HostFileSystem fs;
 
   std::optional<DeviceNotes> device;
@@ -71,7 +89,10 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     sources.notes = &*notes;
   }
   try {
-    const exporter::Book book = exporter::ReadBook(fs, parsed.positional, sources);
+    exporter::Book book = exporter::ReadBook(fs, parsed.positional, sources);
+    book.language = language;
+    if (parsed.Has("--author")) book.author = CommandLineText(parsed.options["--author"]);
+    if (parsed.Has("--title")) book.title = CommandLineText(parsed.options["--title"]);
     if (format == "epub") {
       exporter::WriteEpub(fs, book, output, {ExportTime()});
     } else {

@@ -35,7 +35,14 @@ int CmdPicture(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSend(const Args& args, std::ostream& out, std::ostream& err);
 int CmdReceive(const Args& args, std::ostream& out, std::ostream& err);
 
-// Runs a whole command line (argv without the program name).
+// The names of the commands, in the order --help lists them.
+std::vector<std::string> CommandNames();
+// Writes a command's usage ("Usage: qtitle NAME ...") to out; nothing for
+// an unknown name. What `qtitle NAME --help` prints.
+void PrintCommandUsage(const std::string& name, std::ostream& out);
+
+// Runs a whole command line (argv without the program name). Any command
+// given --help or -h prints its usage and returns 0.
 int Run(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvel::qtitle

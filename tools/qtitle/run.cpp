@@ -43,6 +43,20 @@ const Command kCommands[] = {
     {"receive", CmdReceive, "receive --device DIR [--overwrite yes|no] [--folder DEVICEPATH] [--timeout SECONDS]"},
 };
 
+const Command* Find(const std::string& name) {
+  for (const Command& c : kCommands) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+bool AsksForHelp(const Args& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") return true;
+  }
+  return false;
+}
+
 void PrintHelp(std::ostream& out) {
   out << "Usage: qtitle COMMAND [ARGS]\n\n"
          "Inspect, decode, build and export titles, and manage a device's notes.\n\n"
@@ -53,6 +67,20 @@ void PrintHelp(std::ostream& out) {
 }
 
 }  // namespace
+
+std::vector<std::string> CommandNames() {
+  std::vector<std::string> names;
+  for (const Command& c : kCommands) names.emplace_back(c.name);
+  return names;
+}
+
+void PrintCommandUsage(const std::string& name, std::ostream& out) {
+  const Command* command = Find(name);
+  if (!command) return;
+  out << "Usage: qtitle " << command->usage << "\n\n"
+      << "  qtitle " << name << " --help    this text\n"
+      << "Exit status: 0 on success, 1 when the work failed, 2 for a bad command line.\n";
+}
 
 int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
@@ -68,22 +96,21 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     out << "qtitle " << QUORVEL_VERSION << "\n";
     return 0;
   }
-  for (const Command& c : kCommands) {
-    if (name == c.name) {
-      if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
-        out << "usage: qtitle " << c.usage << "\n";
-        return 0;
-      }
-      try {
-        return c.run(Args(args.begin() + 1, args.end()), out, err);
-      } catch (const std::exception& e) {
-        err << "qtitle " << name << ": " << e.what() << "\n";
-        return 1;
-      }
-    }
+  const Command* command = Find(name);
+  if (!command) {
+    err << "qtitle: unknown command '" << name << "' (see qtitle --help)\n";
+    return 2;
   }
-  err << "qtitle: unknown command '" << name << "' (see qtitle --help)\n";
-  return 2;
+  if (AsksForHelp(args)) {
+    PrintCommandUsage(name, out);
+    return 0;
+  }
+  try {
+    return command->run(Args(args.begin() + 1, args.end()), out, err);
+  } catch (const std::exception& e) {
+    err << "qtitle " << name << ": " << e.what() << "\n";
+    return 1;
+  }
 }
 
 }  // namespace quorvel::qtitle

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "platform/qt/entry_guard.h"
+
 namespace quorvel {
 
 using reader::FindTextModel;
@@ -40,6 +42,7 @@ CFindTextDlg::CFindTextDlg(std::unique_ptr<FindTextModel> model, QWidget* frame)
   next_->setObjectName("next");
   next_->setDefault(true);
   status_ = new QLabel(this);
+  status_->setTextFormat(Qt::PlainText);  // names from the title, never markup
   status_->setObjectName("status");
   status_->setAlignment(Qt::AlignCenter);
 
@@ -52,17 +55,18 @@ CFindTextDlg::CFindTextDlg(std::unique_ptr<FindTextModel> model, QWidget* frame)
   layout->addLayout(buttons);
   layout->addWidget(status_);
 
-  connect(text_, &QLineEdit::textChanged, this, [this](const QString& text) {
+  connect(text_, &QLineEdit::textChanged, this, platform::Guarded([this](const QString& text) {
     model_->SetText(text.toStdU16String());
     Refresh();
-  });
+  }));
   connect(text_, &QLineEdit::returnPressed, next_, &QPushButton::click);
-  connect(range_, &QComboBox::currentIndexChanged, this,
-          [this](int i) { model_->SetRange(i == 1 ? reader::FindRange::kFromStartOfBook : reader::FindRange::kFromCurrentChapter); });
-  connect(next_, &QPushButton::clicked, this, [this] {
+  connect(range_, &QComboBox::currentIndexChanged, this, platform::Guarded([this](int i) {
+    model_->SetRange(i == 1 ? reader::FindRange::kFromStartOfBook : reader::FindRange::kFromCurrentChapter);
+  }));
+  connect(next_, &QPushButton::clicked, this, platform::Guarded([this] {
     if (model_->NextEnabled()) model_->Next();
-  });
-  connect(prev_, &QPushButton::clicked, this, [this] { model_->Prev(); });
+  }));
+  connect(prev_, &QPushButton::clicked, this, platform::Guarded([this] { model_->Prev(); }));
 }
 
 platform::Rect CFindTextDlg::WindowRect() { return ToRect(frameGeometry()); }
@@ -92,7 +96,7 @@ void CFindTextDlg::Destroy() {
 
 void CFindTextDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (!destroyed_) model_->Close();
+  if (!destroyed_) platform::Guard([this] { model_->Close(); });
 }
 
 }  // namespace quorvel

@@ -1,5 +1,5 @@
-// The reader's program icon, drawn once: an open book on a blue tile. Used
-// for the windows and the About dialog. Needs a QGuiApplication.
+// The reader's program icon: the picture files the desktop's menu shows
+// (platform/qt/program_icon.h). Used for the windows and the About dialog.
 #pragma once
 
 #include <QIcon>

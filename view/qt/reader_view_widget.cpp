@@ -1,7 +1,7 @@
 #include "view/qt/reader_view_widget.h"
 
-#include <QHBoxLayout>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QMouseEvent>
@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "platform/qt/entry_guard.h"
 #include "view/render/page_paint.h"
 
 namespace quorvel::reader {
@@ -50,21 +51,24 @@ class ReaderViewWidget::Client : public QWidget {
     const QRect r = event->rect();
     const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     dc.FillSolidRect(update, platform::kWhite);
-    if (owner_.view_ != nullptr) owner_.view_->Paint(dc, update);
+    if (owner_.view_ != nullptr) paintGuard_.Run([&] { owner_.view_->Paint(dc, update); });
   }
   void resizeEvent(QResizeEvent* event) override {
-    if (owner_.view_ != nullptr) owner_.view_->OnSize(event->size().width(), event->size().height());
+    if (owner_.view_ == nullptr) return;
+    platform::Guard([&] { owner_.view_->OnSize(event->size().width(), event->size().height()); });
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton || owner_.view_ == nullptr) return;
     const QPoint p = event->position().toPoint();
-    // The chapter header is a button over the view: a tap on it is its command.
-    const Rect header = owner_.view_->HeaderRect();
-    if (p.x() >= header.left && p.x() < header.right && p.y() >= header.top && p.y() < header.bottom) {
-      owner_.view_->OnHeaderCommand();
-      return;
-    }
-    owner_.view_->OnTap(p.x(), p.y());
+    platform::Guard([&] {
+      // The chapter header is a button over the view: a tap on it is its command.
+      const Rect header = owner_.view_->HeaderRect();
+      if (p.x() >= header.left && p.x() < header.right && p.y() >= header.top && p.y() < header.bottom) {
+        owner_.view_->OnHeaderCommand();
+        return;
+      }
+      owner_.view_->OnTap(p.x(), p.y());
+    });
   }
   // A double tap is a tap.
   void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
@@ -76,11 +80,12 @@ class ReaderViewWidget::Client : public QWidget {
       QWidget::keyPressEvent(event);
       return;
     }
-    owner_.view_->OnKeyDown(key, (event->modifiers() & Qt::ControlModifier) != 0);
+    platform::Guard([&] { owner_.view_->OnKeyDown(key, (event->modifiers() & Qt::ControlModifier) != 0); });
   }
 
  private:
   ReaderViewWidget& owner_;
+  platform::DeferredGuard paintGuard_{this};
 };
 
 ReaderViewWidget::ReaderViewWidget(QWidget* parent) : QWidget(parent) {
@@ -96,15 +101,15 @@ ReaderViewWidget::ReaderViewWidget(QWidget* parent) : QWidget(parent) {
   layout->addWidget(bar_);
   setFocusProxy(client_);
   bar_->installEventFilter(this);
-  connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
-  connect(bar_, &QAbstractSlider::sliderReleased, this, [this] { OnReleased(); });
+  connect(bar_, &QAbstractSlider::actionTriggered, this, platform::Guarded([this](int action) { OnAction(action); }));
+  connect(bar_, &QAbstractSlider::sliderReleased, this, platform::Guarded([this] { OnReleased(); }));
   // A value set without an action ("Scroll here" of the bar's context
   // menu) moves the text to it; values the view set itself are skipped.
-  connect(bar_, &QAbstractSlider::valueChanged, this, [this](int value) {
+  connect(bar_, &QAbstractSlider::valueChanged, this, platform::Guarded([this](int value) {
     if (view_ == nullptr || settingBar_ || bar_->isSliderDown() || value == view_->TopLine()) return;
     view_->OnVScroll(ScrollAction::kThumbPosition, value);
     SetScrollPos(view_->TopLine());
-  });
+  }));
 }
 
 ReaderViewWidget::~ReaderViewWidget() = default;
@@ -161,7 +166,7 @@ void ReaderViewWidget::OnAction(int action) {
 
 bool ReaderViewWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched == bar_ && event->type() == QEvent::Wheel) {
-    OnWheel(*static_cast<QWheelEvent*>(event));
+    OnWheel(*static_cast<QWheelEvent*>(event));  // guarded itself
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -170,6 +175,10 @@ bool ReaderViewWidget::eventFilter(QObject* watched, QEvent* event) {
 void ReaderViewWidget::OnWheel(QWheelEvent& event) {
   event.accept();
   if (view_ == nullptr) return;
+  if (!platform::Guard([&] { ScrollByWheel(event); })) wheel_ = 0;  // a failed scroll keeps no turns
+}
+
+void ReaderViewWidget::ScrollByWheel(const QWheelEvent& event) {
   // Each notch (120) scrolls the desktop's wheel lines, one line at a time
   // as the scroll bar's arrows do.
   wheel_ += event.angleDelta().y();
@@ -190,7 +199,7 @@ void ReaderViewWidget::OnReleased() {
 
 void ReaderViewWidget::CallLater(int milliseconds, std::function<void()> task) {
   // Tied to the widget: a task still waiting when it goes is dropped.
-  QTimer::singleShot(milliseconds, this, std::move(task));
+  QTimer::singleShot(milliseconds, this, platform::Guarded(std::move(task)));
 }
 
 }  // namespace quorvel::reader

@@ -47,6 +47,7 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   void OnAction(int action);
   void OnReleased();
   void OnWheel(QWheelEvent& event);
+  void ScrollByWheel(const QWheelEvent& event);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   CReaderView* view_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/single_copy.h"
 #include "view/reader/engine.h"
 
 namespace quorvel::reader {
@@ -24,16 +25,7 @@ inline constexpr const char* kAboutCaption = "About Reader";
 inline constexpr const char* kAboutProductLine = "Quorvel Reader for Windows CE";
 inline constexpr const char* kAboutVersionLine = "Version 6.01.16";
 
-class ISingleCopyGuard {
- public:
-  virtual ~ISingleCopyGuard() = default;
-  // Takes the named lock (kept until the process ends); false when
-  // another process holds it already.
-  virtual bool Acquire(const std::string& name) = 0;
-  // Finds the top-level window of another copy by its caption and brings
-  // it to the front; false when there is none.
-  virtual bool BringToFront(const std::string& caption) = 0;
-};
+using platform::ISingleCopyGuard;
 
 // Whether this start may go on: the lock is ours, or another copy holds it
 // but shows no window captioned "QuorvelReader" (that copy is then left

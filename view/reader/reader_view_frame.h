@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/clipboard.h"
 #include "platform/graphics.h"
 #include "titles/annotation_source.h"
 #include "view/reader/engine.h"
@@ -23,20 +24,8 @@
 
 namespace quorvel::reader {
 
-// The clipboard, opened around each use.
-class IClipboard {
- public:
-  virtual ~IClipboard() = default;
-  // False when another program holds the clipboard.
-  virtual bool Open() = 0;
-  virtual void Close() = 0;
-  // Removes everything on the clipboard (open only).
-  virtual bool Empty() = 0;
-  // The Unicode text on the clipboard; empty when it holds none.
-  virtual std::u16string GetUnicodeText() = 0;
-  // Replaces the Unicode text; false when it cannot be put there.
-  virtual bool SetUnicodeText(std::u16string_view text) = 0;
-};
+// The clipboard service (platform/clipboard.h).
+using platform::IClipboard;
 
 // One occurrence of the search text found while a chapter was loaded.
 // Names are 8-bit, at most 31 characters.

@@ -1,9 +1,9 @@
-#include "view/qt/qt_clipboard.h"
+#include "platform/qt/qt_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace quorvel::reader {
+namespace quorvel::platform {
 
 bool QtClipboard::Open() { return QGuiApplication::clipboard() != nullptr; }
 
@@ -27,4 +27,4 @@ bool QtClipboard::SetUnicodeText(std::u16string_view text) {
   return true;
 }
 
-}  // namespace quorvel::reader
+}  // namespace quorvel::platform

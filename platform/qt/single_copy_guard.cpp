@@ -1,4 +1,4 @@
-#include "view/qt/single_copy_guard.h"
+#include "platform/qt/single_copy_guard.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
+
+#include "platform/qt/entry_guard.h"
 
 namespace quorvel::platform {
 
@@ -81,17 +83,17 @@ void SingleCopyGuard::Listen(QWidget* window) {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(path);  // the lock is ours: a socket there was left by a copy that died
   if (!server_->listen(path)) return;
-  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
+  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), Guarded([this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
       socket->setReadBufferSize(kMaxLineBytes);
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { Answer(socket); });
-      QTimer::singleShot(idleCloseMs_, socket, [socket] {
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, Guarded([this, socket] { Answer(socket); }));
+      QTimer::singleShot(idleCloseMs_, socket, Guarded([socket] {
         socket->abort();
         socket->deleteLater();
-      });
+      }));
     }
-  });
+  }));
 }
 
 void SingleCopyGuard::Answer(QLocalSocket* socket) {

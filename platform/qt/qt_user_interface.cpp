@@ -1,4 +1,4 @@
-#include "view/qt/qt_user_interface.h"
+#include "platform/qt/qt_user_interface.h"
 
 #include <QMessageBox>
 
@@ -24,6 +24,9 @@ QMessageBox::Icon IconOf(unsigned flags) {
 int QtUserInterface::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
   QMessageBox box(IconOf(flags), QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::NoButton, parent_.data());
+  // The texts come from titles and files: never read as markup (a link in
+  // one would be opened on a click).
+  box.setTextFormat(Qt::PlainText);
   switch (flags & 0x0F) {
     case kMbOkCancel:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

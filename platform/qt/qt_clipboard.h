@@ -2,9 +2,9 @@
 // Opening always succeeds while a QGuiApplication exists.
 #pragma once
 
-#include "view/reader/reader_view_frame.h"
+#include "platform/clipboard.h"
 
-namespace quorvel::reader {
+namespace quorvel::platform {
 
 class QtClipboard : public IClipboard {
  public:
@@ -15,4 +15,4 @@ class QtClipboard : public IClipboard {
   bool SetUnicodeText(std::u16string_view text) override;
 };
 
-}  // namespace quorvel::reader
+}  // namespace quorvel::platform

@@ -1,4 +1,4 @@
-// The reader's guard against a second copy on one device folder, on Qt.
+// The single-copy service on Qt: a guard against a second copy on one device folder.
 //
 // The named lock is a lock file "<name>.lock" in the lock folder (owner
 // read and write only), held for as long as the guard lives; a lock left
@@ -26,10 +26,9 @@
 #include <memory>
 #include <string>
 
-#include "view/reader/main_frame_startup.h"
+#include "platform/single_copy.h"
 
 namespace quorvel::platform {
-using namespace quorvel::reader;
 
 class SingleCopyGuard : public ISingleCopyGuard {
  public:

@@ -1,5 +1,6 @@
 // The user-interface service on Qt Widgets: each message box is a modal
-// QMessageBox over the parent window (or none). A QApplication must exist.
+// QMessageBox over the parent window (or none), its text plain text whatever
+// it holds. A QApplication must exist.
 #pragma once
 
 #include <QPointer>
