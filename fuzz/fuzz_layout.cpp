@@ -8,7 +8,7 @@
 // limits of a chapter near 65535 bytes are the unit tests' to show: a text
 // that long would make each input a thousand times slower).
 //
-// The walk below reads the text item by item (view/chapter_items.h) with
+// The walk below reads the text item by item (view/render/chapter_items.h) with
 // the advances layout, painting and hit testing give each item, and checks
 // the line table, the painted calls and the hit test against it.
 #include <algorithm>
