@@ -3,7 +3,7 @@
 #include <optional>
 #include <sstream>
 
-#include "notes/bookmark_add_model.h"
+#include "notes/add_bookmark_model.h"
 #include "notes/bookmark_list_model.h"
 #include "notes/bookmark_write.h"
 #include "notes/category_drop_down.h"
