@@ -102,6 +102,7 @@ class BenchFindWindow : public IFindTextWindow {
  public:
   platform::Rect WindowRect() override { return {0, 25, 200, 125}; }
   platform::Rect FrameRect() override { return {0, 0, 240, 320}; }
+  platform::Rect ScreenRect() override { return {0, 0, 240, 320}; }
   void MoveTo(int, int) override {}
   void Refresh() override {}
   void SetInputPanel(bool) override {}

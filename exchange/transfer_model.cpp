@@ -19,8 +19,8 @@ int ProgressPercent(int64_t done, int64_t size) {
 }
 
 TransferModel::TransferModel(platform::IIrLink& link, platform::IFileSystem& fs, ITransferWindow& window,
-                             platform::IUserInterface& ui, std::function<void(int)> quit)
-    : ui_(ui), quit_(std::move(quit)), worker_(std::make_unique<CSocketThread>(link, fs, window)) {}
+                             platform::IUserInterface& ui, Ended ended)
+    : ui_(ui), ended_(std::move(ended)), worker_(std::make_unique<CSocketThread>(link, fs, window)) {}
 
 bool TransferModel::StartTransfer(TransferRole role, const std::string& path, const TransferLimits& limits) {
   if (busy_ || started_) return false;
@@ -35,21 +35,25 @@ void TransferModel::OnProgress(int64_t done, int64_t size) {
 }
 
 void TransferModel::OnDone(bool failed) {
-  if (!busy_) return;  // closed already: the shut-down was announced
+  if (!busy_) return;  // closed already: the end was told
   if (failed) ui_.MessageBox(TransferFailureText(worker_->Result()), kTransferCaption, platform::kMbOk);
   busy_ = false;
-  ShutDown();
+  Tell(worker_->Result());
 }
 
 void TransferModel::Close() {
+  if (!busy_) return;
   busy_ = false;
   worker_->Cancel();
-  ShutDown();
+  TransferResult cancelled;
+  cancelled.outcome = TransferOutcome::kCancelled;
+  Tell(cancelled);
 }
 
-void TransferModel::ShutDown() {
-  ui_.MessageBox(kShutDownText, kTransferCaption, platform::kMbOk);
-  if (quit_) quit_(0);
+void TransferModel::Tell(const TransferResult& result) {
+  if (told_) return;
+  told_ = true;
+  if (ended_) ended_(result);
 }
 
 }  // namespace quorvel::exchange

@@ -1,7 +1,7 @@
 // What the transfer dialog (CTransferDlg) does, without the widgets: it
 // owns the worker, keeps the busy flag, the status line and the progress
-// position, and ends every transfer with the shut-down notice and a quit
-// request. Used on the user-interface thread; the widget forwards the
+// position, and tells its owner once when the transfer has ended (the
+// program goes on).  Used on the user-interface thread; the widget forwards the
 // worker's notifications to it there.
 #pragma once
 
@@ -19,7 +19,6 @@ inline constexpr char kSendTitleCaption[] = "Send Title";
 inline constexpr char kReceiveTitleCaption[] = "Receive Title";
 inline constexpr char kIdleStatusText[] = "Idle";
 inline constexpr char kTransferErrorText[] = "Title transfer error.";
-inline constexpr char kShutDownText[] = "Quorvel Reader will now shut down.";
 
 // What the dialog says when a transfer failed: kStoppedAnsweringText when
 // the other device went quiet in the middle, else kTransferErrorText.
@@ -36,10 +35,12 @@ int ProgressPercent(int64_t done, int64_t size);
 
 class TransferModel {
  public:
-  // link, fs, window and ui must outlive the model; quit asks the
-  // application to leave its message loop with an exit code.
+  // Called once when the transfer has ended: with the worker's result, or
+  // a cancelled one when Close stopped it.
+  using Ended = std::function<void(const TransferResult& result)>;
+  // link, fs, window and ui must outlive the model.
   TransferModel(platform::IIrLink& link, platform::IFileSystem& fs, ITransferWindow& window,
-                platform::IUserInterface& ui, std::function<void(int)> quit);
+                platform::IUserInterface& ui, Ended ended);
 
   // Starts the dialog's one transfer unless it is running or has run (then
   // returns false): sets the busy flag and the caption and starts the
@@ -49,12 +50,13 @@ class TransferModel {
   // The worker's notifications, on the user-interface thread.
   void OnStatus(const std::string& text) { status_ = text; }
   void OnProgress(int64_t done, int64_t size);
-  // The end: TransferFailureText when it failed, then the shut-down
-  // notice and the quit request; nothing after Close.
+  // The end: TransferFailureText when it failed, then the end is told;
+  // nothing after Close.
   void OnDone(bool failed);
-  // The Close button: cancels the worker, then the shut-down notice and the
-  // quit request.
+  // The Close button: a running transfer is cancelled and its end told.
   void Close();
+  // Whether the transfer has ended (or was closed).
+  bool HasEnded() const { return started_ && !busy_; }
 
   bool IsBusy() const { return busy_; }
   const std::string& Caption() const { return caption_; }
@@ -64,10 +66,11 @@ class TransferModel {
   CSocketThread& Worker() { return *worker_; }
 
  private:
-  void ShutDown();
+  void Tell(const TransferResult& result);
 
   platform::IUserInterface& ui_;
-  std::function<void(int)> quit_;
+  std::function<void(const TransferResult&)> ended_;
+  bool told_ = false;
   std::unique_ptr<CSocketThread> worker_;
   bool busy_ = false;
   bool started_ = false;

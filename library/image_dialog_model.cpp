@@ -47,6 +47,9 @@ void ImageDialogModel::Centre(bool fitted) {
 void ImageDialogModel::UpdateLayout() {
   const int rx = HalfRangeX(), ry = HalfRangeY();
   if (viewWidth_ < ScaledWidth()) {
+    // An offset from before a rotation or a zoom stays inside the range:
+    // no band beside the picture.
+    sx_ = std::clamp(sx_, -rx, rx);
     hBar_ = {true, -rx, rx, sx_};
   } else {
     sx_ = 0;
@@ -56,6 +59,7 @@ void ImageDialogModel::UpdateLayout() {
     sy_ = 0;
     vBar_ = {};
   } else {
+    sy_ = std::clamp(sy_, -ry, ry);
     vBar_ = {true, -ry, ry, sy_};
   }
 }

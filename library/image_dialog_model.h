@@ -65,7 +65,8 @@ class ImageDialogModel {
   // is updated.
   void Centre(bool fitted);
   // Recomputes the scroll bars: a bar is shown when the scaled picture is
-  // larger than the view that way; otherwise its offset becomes 0.
+  // larger than the view that way, its offset clamped to the bar's range;
+  // otherwise its offset becomes 0.
   void UpdateLayout();
   const ScrollBarState& HorizontalBar() const { return hBar_; }
   const ScrollBarState& VerticalBar() const { return vBar_; }

@@ -2,6 +2,7 @@
 
 #include "library/dib_rotate.h"
 #include "library/library_texts.h"
+#include "platform/code_page.h"
 
 namespace quorvel {
 
@@ -42,6 +43,15 @@ void ImageViewerModel::Open(int clientWidth, int clientHeight) {
 }
 
 void ImageViewerModel::CentreButton() { Centre(); }
+
+std::u16string ImageViewerModel::Caption(const std::u16string& titleName) const {
+  const auto number = [](int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  };
+  const std::u16string name = titleName.empty() ? platform::Utf8ToUtf16(kLibraryCaption) : titleName;
+  return name + u" \u2014 picture " + number(position_ + 1) + u" of " + number(LastPosition() + 1);
+}
 
 void ImageViewerModel::RotateLeft() {
   if (RotateDib(dib_, Turn::kLeft)) UpdateLayout();

@@ -53,6 +53,11 @@ class ImageViewerModel : public ImageDialogModel {
   void Next();
   void Close() { end_ = DialogEnd::kOk; }
 
+  // The window's caption: "<titleName> — picture <n> of <count>", n the
+  // 1-based position among the chapter's pictures; the program's name
+  // stands for an empty title name.
+  std::u16string Caption(const std::u16string& titleName) const;
+
   int Position() const { return position_; }
   int LastPosition() const { return static_cast<int>(anchors_.size()) - 1; }
   bool CurrentIsImage() const;

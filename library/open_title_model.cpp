@@ -68,6 +68,19 @@ void OpenTitleModel::SortItems() {
   });
 }
 
+int OpenTitleModel::FirstSelection() const {
+  const std::string& path = firstPath_;
+  if (items_.empty()) return -1;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const int position = items_[i].data;
+    if (!path.empty() && position >= 1 && static_cast<size_t>(position) <= paths_.size() &&
+        paths_[static_cast<size_t>(position - 1)] == path) {
+      return static_cast<int>(i);
+    }
+  }
+  return 0;
+}
+
 void OpenTitleModel::Choose(int selectedItem) {
   if (selectedItem < 0 || static_cast<size_t>(selectedItem) >= items_.size()) {
     end_ = DialogEnd::kCancel;

@@ -56,6 +56,12 @@ class OpenTitleModel {
   const std::vector<OpenTitleItem>& Items() const { return items_; }
   const std::vector<std::string>& PathList() const { return paths_; }
 
+  // The item the list selects first: the one whose path is the path set
+  // here (a title just received, say), else the first; -1 for an empty
+  // list.
+  void SetFirstSelectionPath(std::string path) { firstPath_ = std::move(path); }
+  int FirstSelection() const;
+
   DialogEnd End() const { return end_; }
   const std::string& ChosenPath() const { return chosenPath_; }
   int ChosenTitleIndex() const { return chosenIndex_; }
@@ -66,6 +72,7 @@ class OpenTitleModel {
 
   LibraryContext& context_;
   std::string requested_;
+  std::string firstPath_;
   std::vector<OpenTitleItem> items_;
   std::vector<std::string> paths_;
   DialogEnd end_ = DialogEnd::kOpen;

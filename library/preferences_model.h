@@ -1,5 +1,5 @@
-// PreferencesModel without widgets: the drop-down list of what the hardware
-// up/down buttons do, read from and written to the setting ActionButton of
+// PreferencesModel without widgets: the drop-down list of what the Up and
+// Down arrow keys do in the reader's page (scroll a line or a page), read from and written to the setting ActionButton of
 // section Preferences. User-interface thread only.
 #pragma once
 
@@ -12,7 +12,7 @@
 namespace quorvel {
 
 inline constexpr char16_t kPreferencesCaption[] = u"Preferences";
-inline constexpr char16_t kActionButtonsLabel[] = u"&Action Buttons Moves:";
+inline constexpr char16_t kActionButtonsLabel[] = u"&Up and Down arrow keys:";
 // The list's items; item i stores the value i.
 inline constexpr std::array<const char16_t*, 2> kActionButtonItems = {u"Scroll 1 Line", u"Scroll 1 Page"};
 

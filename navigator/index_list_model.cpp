@@ -166,6 +166,7 @@ void IndexListModel::StartFind(const std::u16string& text) {
   find_.Stop();
   const uint64_t search = ++search_;
   if (text.empty()) {
+    selected_ = -1;
     ScrollTo(0);
     return;
   }
@@ -184,7 +185,8 @@ void IndexListModel::SearchPrefix(uint64_t search, const std::u16string& list, c
 }
 
 void IndexListModel::ApplyFound(uint64_t search, int64_t index) {
-  if (search != search_) return;
+  if (search != search_ || index < 0 || index > last_) return;
+  selected_ = index;
   ScrollTo(index);
 }
 

@@ -94,7 +94,9 @@ class IndexListModel {
   // it opens the entry.
   Tap TapAt(int x, int y);
 
-  // Starts a prefix search for text (an empty text scrolls to the top).
+  // Starts a prefix search for text; the entry it reaches becomes the top
+  // line and the selection. An empty text scrolls to the top and selects
+  // nothing.
   void StartFind(const std::u16string& text);
   // The number of the newest search (what PostFound names).
   uint64_t CurrentSearch() const { return search_; }

@@ -46,10 +46,12 @@ void AddBookmarkModel::SelectText(std::u16string_view text) {
 
 void AddBookmarkModel::EditCategories(const std::function<void(BookmarkCategoriesModel&)>& run) {
   const BookmarkItemList::Item* selected = categories_.Selected();
-  const std::u16string remembered = selected ? selected->text : std::u16string();
+  std::u16string remembered = selected ? selected->text : std::u16string();
   {
     BookmarkCategoriesModel model(notes_, ui_);
     run(model);
+    // A category just added or renamed is the one the user wants.
+    if (!model.LastWritten().empty()) remembered = model.LastWritten();
   }
   FillCategoryDropDown(notes_, categories_, false);
   SelectText(remembered);

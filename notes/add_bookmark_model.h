@@ -48,8 +48,9 @@ class AddBookmarkModel {
 
   // The "&Edit..." button: runs the Bookmark Categories dialog on a fresh
   // model (run shows it modally and returns when it is closed), then
-  // refills the drop-down and selects the category of the text selected
-  // before, or "Unfiled" when it has gone.
+  // refills the drop-down and selects the category added or renamed last
+  // in it, else the category of the text selected before, or "Unfiled"
+  // when it has gone.
   void EditCategories(const std::function<void(BookmarkCategoriesModel&)>& run);
 
   // OK: with an empty description shows message 144 and stays open

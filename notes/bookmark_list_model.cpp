@@ -31,8 +31,15 @@ int32_t BookmarksModel::SelectedId() const {
   return item ? item->value : 0;
 }
 
+std::u16string BookmarksModel::PlaceText(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= bookmarks_.Items().size()) return {};
+  const auto found = places_.find(bookmarks_.Items()[static_cast<size_t>(index)].value);
+  return found == places_.end() ? std::u16string() : found->second;
+}
+
 void BookmarksModel::Relist() {
   bookmarks_.Clear();
+  places_.clear();
   const BookmarkItemList::Item* filter = categoryFilter_.Selected();
   const int32_t category = filter ? filter->value : kAllCategoriesValue;
   if (CBookmarkRec::OpenDb(notes_)) {
@@ -43,6 +50,8 @@ void BookmarksModel::Relist() {
       if (category != kAllCategoriesValue && rec.category != category) continue;
       if (onlyCurrent && rec.titleName != current) continue;
       bookmarks_.Add(rec.description, static_cast<int32_t>(rec.oid));
+      places_[static_cast<int32_t>(rec.oid)] =
+          rec.chapterName.empty() ? rec.titleName : rec.titleName + u" \u2014 " + rec.chapterName;
     }
     CBookmarkRec::CloseDb(notes_);
   }

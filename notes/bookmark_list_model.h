@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "notes/add_bookmark_model.h"
@@ -36,6 +37,9 @@ class BookmarksModel {
   const BookmarkItemList& CategoryFilter() const { return categoryFilter_; }
   // The listed bookmarks' descriptions, identifiers as values.
   const BookmarkItemList& Bookmarks() const { return bookmarks_; }
+  // Where the listed bookmark at index leads: "<title> — <chapter>" (the
+  // title alone without a chapter name); empty for no such item.
+  std::u16string PlaceText(int index) const;
   // The note box: the selected bookmark's note.
   const std::u16string& Note() const { return note_; }
 
@@ -82,6 +86,7 @@ class BookmarksModel {
   bool bookFilterEnabled_ = false;
   BookmarkItemList categoryFilter_;
   BookmarkItemList bookmarks_;
+  std::map<int32_t, std::u16string> places_;  // by bookmark identifier
   std::u16string note_;
   DialogEnd end_ = DialogEnd::kOpen;
 };

@@ -5,7 +5,7 @@
 namespace quorvel {
 
 // The caption of the dialogs' message boxes: the reader's name.
-inline constexpr char kBookmarkMessageCaption[] = "QuorvelReader";
+inline constexpr char kBookmarkMessageCaption[] = "Quorvel Reader";
 
 inline constexpr int kReassignBookmarksQuestionId = 129;
 inline constexpr char kReassignBookmarksQuestion[] =

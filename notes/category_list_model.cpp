@@ -36,6 +36,7 @@ bool BookmarkCategoriesModel::Add() {
   rec.name = name_;
   rec.Write();
   Refill();
+  lastWritten_ = name_;
   name_.clear();
   return true;
 }
@@ -48,6 +49,7 @@ bool BookmarkCategoriesModel::Update() {
   if (!rec.SeekById(static_cast<CEOID>(id))) return false;
   rec.name = name_;
   rec.Write();
+  lastWritten_ = name_;
   list_.Remove(index);
   list_.Select(list_.Add(name_, id));
   return true;

@@ -54,6 +54,9 @@ class BookmarkCategoriesModel {
   // delete it. On a deletion refills the list and selects index i - 1, and
   // returns true.
   bool Delete();
+  // The name of the category added or renamed last (empty for none): what
+  // a caller selects when the dialog is done.
+  const std::u16string& LastWritten() const { return lastWritten_; }
 
  private:
   void Refill();
@@ -65,6 +68,7 @@ class BookmarkCategoriesModel {
   platform::IUserInterface& ui_;
   BookmarkItemList list_;
   std::u16string name_;
+  std::u16string lastWritten_;
 };
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "library/image_viewer_model.h"
@@ -47,11 +48,10 @@ void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {
 void ReaderDialogs::RunPathPicker(PathPickerModel& model) { RunPathPickerDialog(model, parent_.data()); }
 
 void ReaderDialogs::SetTransferServices(platform::IIrLink& link, platform::IFileSystem& fs,
-                                        platform::IUserInterface& ui, std::function<void(int)> quit) {
+                                        platform::IUserInterface& ui) {
   link_ = &link;
   transferFiles_ = &fs;
   transferUi_ = &ui;
-  quit_ = std::move(quit);
 }
 
 void ReaderDialogs::StartTransfer(TransferMode mode, const std::string& path) {
@@ -61,7 +61,16 @@ void ReaderDialogs::StartTransfer(TransferMode mode, const std::string& path) {
     NotAvailableYet();
     return;
   }
-  transfer_ = std::make_unique<exchange::CTransferDlg>(*link_, *transferFiles_, *transferUi_, quit_, parent_.data());
+  // The reader goes on after a transfer: a title received is listed for
+  // opening (after the dialog's own call has returned); a sender stays on
+  // its page.
+  const auto ended = [this, mode](const exchange::TransferResult& result) {
+    if (mode != TransferMode::kReceive || !result.IsOk() || result.file.empty()) return;
+    QTimer::singleShot(0, parent_.data(), [this, file = result.file] {
+      if (frame_ != nullptr) frame_->TitleReceived(file);
+    });
+  };
+  transfer_ = std::make_unique<exchange::CTransferDlg>(*link_, *transferFiles_, *transferUi_, ended, parent_.data());
   transfer_->setWindowFlag(Qt::Dialog);
   transfer_->show();
   transfer_->StartTransfer(mode == TransferMode::kSend ? exchange::TransferRole::kSend
@@ -113,8 +122,10 @@ void ReaderDialogs::ShowImage(const std::string& imagePath, const std::vector<CA
   for (const CAnchorRec& a : anchors) pictures.push_back({a.kind, a.number});
   // The picture file lies beside the title shown, wherever that is read from.
   platform::IFileSystem& fs = frame_->Title() != nullptr ? frame_->Title()->FileSystem() : frame_->Library().FileSystem();
-  quorvel::ShowImage(pngLibrary_, fs, frame_->Ui(), imagePath, pictures, index,
-                     [this](ImageViewerModel& viewer) { RunImageViewerDialog(viewer, parent_.data()); });
+  const std::u16string titleName = frame_->Title() != nullptr ? frame_->Title()->GetName() : std::u16string();
+  quorvel::ShowImage(pngLibrary_, fs, frame_->Ui(), imagePath, pictures, index, [this, &titleName](ImageViewerModel& viewer) {
+    RunImageViewerDialog(viewer, titleName, parent_.data());
+  });
 }
 
 void ReaderDialogs::RunAbout() { RunAboutDialog(parent_.data()); }

@@ -27,10 +27,10 @@ class ReaderDialogs : public IFrameDialogs {
   // The frame the dialogs work for (its notes, title, view and places).
   void SetFrame(CMainFrame* frame) { frame_ = frame; }
   // What the transfer dialog works on: the short-range link, the device's
-  // files and message boxes, and the frame's quit request. All must
-  // outlive the dialogs.
-  void SetTransferServices(platform::IIrLink& link, platform::IFileSystem& fs, platform::IUserInterface& ui,
-                           std::function<void(int)> quit);
+  // files and message boxes. All must outlive the dialogs. When a transfer
+  // has ended the frame is told of a title received (TitleReceived),
+  // once the event loop runs again.
+  void SetTransferServices(platform::IIrLink& link, platform::IFileSystem& fs, platform::IUserInterface& ui);
   // The transfer dialog of the last Send or Receive; null before one.
   exchange::CTransferDlg* TransferDialog() const { return transfer_.get(); }
 
@@ -66,7 +66,6 @@ class ReaderDialogs : public IFrameDialogs {
   platform::IIrLink* link_ = nullptr;
   platform::IFileSystem* transferFiles_ = nullptr;
   platform::IUserInterface* transferUi_ = nullptr;
-  std::function<void(int)> quit_;
   std::unique_ptr<exchange::CTransferDlg> transfer_;
   QString titleFileFolder_;  // where the file chooser opens next
 };

@@ -16,10 +16,12 @@
 
 #include "library/qt/link_list_popup.h"
 #include "library/settings_store.h"
+#include "library/window_placement.h"
 #include "platform/qt/entry_guard.h"
 #include "view/qt/help_window.h"
 #include "view/qt/program_icon.h"
 #include "view/reader/frame_commands.h"
+#include "view/reader/main_frame_startup.h"
 #include "view/reader/web_link.h"
 
 namespace quorvel {
@@ -58,8 +60,13 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   frame_ = std::make_unique<CMainFrame>(MainFrameServices{services_.library, services_.notes, services_.typography,
                                                           *viewWidget_, *this, dialogs_, services_.ui});
   dialogs_.SetFrame(frame_.get());
-  dialogs_.SetTransferServices(services_.link, services_.fs, services_.ui, [this](int code) { RequestQuit(code); });
+  dialogs_.SetTransferServices(services_.link, services_.fs, services_.ui);
   viewWidget_->Attach(&frame_->View());
+  viewWidget_->SetEmptyText(QString::fromUtf8(kNoTitleText));
+  copyModeStatus_ = new QLabel(QString::fromUtf8(kCopyModeStatusText), this);
+  copyModeStatus_->setObjectName("copyMode");
+  copyModeStatus_->setVisible(false);
+  statusBar()->addPermanentWidget(copyModeStatus_);
   BuildCommands();
   RestorePlacement();
   viewWidget_->setFocus();
@@ -118,25 +125,42 @@ void ReaderMainWindow::BuildCommands() {
 }
 
 void ReaderMainWindow::RestorePlacement() {
-  const std::u16string stored = ReadSettingText(services_.registry, kPreferencesSection, kWindowPlacementValue, u"");
-  if (!stored.empty() &&
-      restoreGeometry(QByteArray::fromBase64(QString::fromStdU16String(stored).toLatin1()))) {
+  const std::optional<WindowPlacement> stored = ParseWindowPlacement(
+      ReadSettingText(services_.registry, kPreferencesSection, kWindowPlacementValue, u""));
+  // The screen the window was on, else the primary one.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (stored) {
+    const QPoint centre(stored->left + stored->width / 2, stored->top + stored->height / 2);
+    if (const QScreen* at = QGuiApplication::screenAt(centre)) screen = at;
+  }
+  platform::Rect free;
+  if (screen != nullptr) {
+    const QRect r = screen->availableGeometry();
+    free = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
+  if (stored) {
+    const WindowPlacement p = ClampWindowPlacement(*stored, free);
+    resize(p.width, p.height);
+    move(p.left, p.top);
+    if (p.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     return;
   }
-  resize(kReaderWidth, kReaderHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect free = screen->availableGeometry();
-    resize(std::min(kReaderWidth, free.width()), std::min(kReaderHeight, free.height()));
-    move(free.center() - rect().center());
-  }
+  const WindowPlacement first =
+      ClampWindowPlacement({free.left + (free.Width() - kReaderWidth) / 2,
+                            free.top + (free.Height() - kReaderHeight) / 2, kReaderWidth, kReaderHeight},
+                           free);
+  resize(first.width, first.height);
+  move(first.left, first.top);
 }
 
 void ReaderMainWindow::SavePlacement() {
-  const QString placement = QString::fromLatin1(saveGeometry().toBase64());
-  // The store keeps texts of up to 127 characters; a longer one is left out.
-  if (placement.size() > 127) return;
+  // Qt's coordinates are device-independent pixels: the same at any scale
+  // factor. A maximised window keeps the size it returns to.
+  const QRect normal = isMaximized() ? normalGeometry() : QRect(pos(), size());
+  const WindowPlacement placement{normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()};
   try {
-    WriteSettingText(services_.registry, kPreferencesSection, kWindowPlacementValue, placement.toStdU16String());
+    WriteSettingText(services_.registry, kPreferencesSection, kWindowPlacementValue,
+                     FormatWindowPlacement(placement));
   } catch (const std::exception&) {
     // A device whose settings cannot be written keeps the last placement.
   }
@@ -160,6 +184,10 @@ void ReaderMainWindow::UpdateCommands() {
     c.action->setEnabled(status.enabled);
     if (c.action->isCheckable()) c.action->setChecked(status.checked);
   }
+  // Copy mode shows: a line in the status bar and a text cursor over the page.
+  const bool copying = frame_->CopyMode();
+  copyModeStatus_->setVisible(copying);
+  viewWidget_->ClientArea()->setCursor(copying ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 void ReaderMainWindow::StateChanged() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <memory>
 #include <vector>
@@ -21,7 +22,9 @@ using namespace quorvel::reader;
 
 // The window's first size on a desktop (the handheld's screen was 240 x 320);
 // later runs take the size and place the window had when it closed, kept in
-// the settings store's Preferences as "WindowPlacement".
+// the settings store's Preferences as "WindowPlacement" in device-independent
+// pixels (library/window_placement.h) and clamped to the screen.
+inline constexpr const char* kCopyModeStatusText = "Copy mode: tap a paragraph to copy it";
 inline constexpr int kReaderWidth = 480;
 inline constexpr int kReaderHeight = 640;
 inline constexpr char16_t kWindowPlacementValue[] = u"WindowPlacement";
@@ -70,6 +73,8 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
     QAction* action;
   };
   std::vector<Command> commands_;
+  // Shown in the status bar while copy mode is on (object name "copyMode").
+  QLabel* copyModeStatus_ = nullptr;
   bool updatePending_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_services.h"
+#include "library/qt/fit_caption.h"
 #include "library/qt/splash_dlg.h"
 #include "platform/device_folder.h"
 #include "platform/qt/entry_guard.h"
@@ -56,6 +57,7 @@ int RunReader(const ReaderArguments& args) {
   platform::SingleCopyGuard guard(root);
   if (!CheckSingleCopy(guard)) return 0;
 
+  FitEveryCaption();  // no dialog's caption is cut
   RunSplash();  // before the main window exists
   ReaderServices services(root);
   ReaderMainWindow window(services);

@@ -15,8 +15,13 @@
 namespace quorvel::exchange {
 
 CTransferDlg::CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, platform::IUserInterface& ui,
-                           std::function<void(int)> quit, QWidget* parent)
-    : QDialog(parent), ui_(ui), model_(link, fs, *this, ui, std::move(quit)) {
+                           TransferModel::Ended ended, QWidget* parent)
+    : QDialog(parent),
+      ui_(ui),
+      model_(link, fs, *this, ui, [this, ended = std::move(ended)](const TransferResult& result) {
+        hide();
+        if (ended) ended(result);
+      }) {
   setModal(false);
   setWindowTitle(kTransferCaption);
   status_ = new QLabel(this);
@@ -54,6 +59,7 @@ void CTransferDlg::reject() { platform::Guard([this] { Close(); }); }
 void CTransferDlg::Close() {
   model_.Close();
   Show();
+  hide();
 }
 
 void CTransferDlg::PostStatus(const std::string& text) {

@@ -2,9 +2,9 @@
 // on Qt Widgets. It owns the transfer's worker (through TransferModel):
 // the worker's notifications arrive here queued on the dialog's thread,
 // and the message boxes the worker asks for (and the choice among several
-// devices in range) are shown by that thread while the worker waits. Close (the button, or closing the window)
-// cancels the transfer, announces the shut-down and asks to quit, as the
-// end of every transfer does.
+// devices in range) are shown by that thread while the worker waits. Close
+// (the button, or closing the window) cancels a running transfer; the
+// dialog hides itself when the transfer has ended, and the program goes on.
 #pragma once
 
 #include <QDialog>
@@ -19,10 +19,10 @@ namespace quorvel::exchange {
 
 class CTransferDlg : public QDialog, public ITransferWindow {
  public:
-  // link, fs and ui must outlive the dialog; quit asks the application to
-  // leave its message loop with an exit code.
+  // link, fs and ui must outlive the dialog; ended is told once how the
+  // transfer ended, after the dialog has hidden.
   CTransferDlg(platform::IIrLink& link, platform::IFileSystem& fs, platform::IUserInterface& ui,
-               std::function<void(int)> quit, QWidget* parent = nullptr);
+               TransferModel::Ended ended, QWidget* parent = nullptr);
   // Stops the worker and waits for it (at most a wait slice of the link).
   ~CTransferDlg() override;
 

@@ -1,12 +1,77 @@
 #include "library/qt/image_viewer_dlg.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 #include "library/library_texts.h"
 #include "library/qt/picture_control.h"
 #include "platform/qt/entry_guard.h"
 
 namespace quorvel {
+namespace {
+
+enum class ViewerIcon { kZoomIn, kZoomOut, kCentre, kRotateLeft, kRotateRight, kPrevious, kNext, kClose };
+
+// The buttons' pictures, drawn in the button text's colour on 16 x 16
+// (at twice that for sharp high-density screens).
+QIcon DrawViewerIcon(ViewerIcon icon, const QColor& colour) {
+  QPixmap pixmap(32, 32);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  const auto arrowHead = [&](QPointF tip, QPointF back1, QPointF back2) {
+    QPainterPath head;
+    head.moveTo(back1);
+    head.lineTo(tip);
+    head.lineTo(back2);
+    p.drawPath(head);
+  };
+  switch (icon) {
+    case ViewerIcon::kZoomIn:
+    case ViewerIcon::kZoomOut:
+      p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+      p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+      p.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
+      if (icon == ViewerIcon::kZoomIn) p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
+      break;
+    case ViewerIcon::kCentre:
+      p.drawRect(QRectF(2, 2, 12, 12));
+      p.drawLine(QPointF(8, 5), QPointF(8, 11));
+      p.drawLine(QPointF(5, 8), QPointF(11, 8));
+      break;
+    case ViewerIcon::kRotateLeft:
+    case ViewerIcon::kRotateRight: {
+      const bool left = icon == ViewerIcon::kRotateLeft;
+      // Three quarters of a circle, the arrow at its open end.
+      p.drawArc(QRectF(3, 3, 10, 10), left ? 0 * 16 : 180 * 16, left ? 270 * 16 : -270 * 16);
+      if (left) {
+        arrowHead(QPointF(8, 3), QPointF(11, 0.8), QPointF(11, 5.2));
+      } else {
+        arrowHead(QPointF(8, 3), QPointF(5, 0.8), QPointF(5, 5.2));
+      }
+      break;
+    }
+    case ViewerIcon::kPrevious:
+      arrowHead(QPointF(4, 8), QPointF(10, 2), QPointF(10, 14));
+      break;
+    case ViewerIcon::kNext:
+      arrowHead(QPointF(12, 8), QPointF(6, 2), QPointF(6, 14));
+      break;
+    case ViewerIcon::kClose:
+      p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+      p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+      break;
+  }
+  p.end();
+  return QIcon(pixmap);
+}
+
+}  // namespace
 
 CImageViewerDlg::CImageViewerDlg(ImageViewerModel& model, QWidget* parent)
     : QDialog(parent), model_(model) {
@@ -29,43 +94,49 @@ CImageViewerDlg::CImageViewerDlg(ImageViewerModel& model, QWidget* parent)
           platform::Guarded([this](int action) { OnScroll(Bar::kVertical, action); }));
 
   const struct {
-    const char* caption;
+    const char* name;
     const char* tip;
+    ViewerIcon icon;
+    Qt::Key key;
+    const char* keyName;
     int x;
     std::function<void()> act;
   } specs[] = {
-      {"ZI", "Zoom in", 0, [this] { model_.ZoomIn(); }},
-      {"ZO", "Zoom out", 30, [this] { model_.ZoomOut(); }},
-      {"C", "Centre", 60, [this] { model_.CentreButton(); }},
-      {"RL", "Rotate left", 90, [this] { model_.RotateLeft(); }},
-      {"RR", "Rotate right", 120, [this] { model_.RotateRight(); }},
-      {"P", "Previous picture", 150, [this] { model_.Previous(); }},
-      {"N", "Next picture", 180, [this] { model_.Next(); }},
-      {"X", "Close", 215, [this] { model_.Close(); }},
+      {"ZI", "Zoom in", ViewerIcon::kZoomIn, Qt::Key_Plus, "+", 0, [this] { model_.ZoomIn(); }},
+      {"ZO", "Zoom out", ViewerIcon::kZoomOut, Qt::Key_Minus, "-", 30, [this] { model_.ZoomOut(); }},
+      {"C", "Centre", ViewerIcon::kCentre, Qt::Key_C, "C", 60, [this] { model_.CentreButton(); }},
+      {"RL", "Rotate left", ViewerIcon::kRotateLeft, Qt::Key_L, "L", 90, [this] { model_.RotateLeft(); }},
+      {"RR", "Rotate right", ViewerIcon::kRotateRight, Qt::Key_R, "R", 120, [this] { model_.RotateRight(); }},
+      {"P", "Previous picture", ViewerIcon::kPrevious, Qt::Key_PageUp, "Page Up", 150, [this] { model_.Previous(); }},
+      {"N", "Next picture", ViewerIcon::kNext, Qt::Key_PageDown, "Page Down", 180, [this] { model_.Next(); }},
+      {"X", "Close", ViewerIcon::kClose, Qt::Key_Escape, "Esc", 215, [this] { model_.Close(); }},
   };
   for (const auto& spec : specs) {
     auto* button = new QToolButton(this);
-    button->setText(spec.caption);
-    button->setObjectName(spec.caption);
-    button->setToolTip(spec.tip);
+    button->setObjectName(spec.name);
+    button->setIcon(DrawViewerIcon(spec.icon, palette().color(QPalette::ButtonText)));
+    button->setIconSize(QSize(14, 14));
+    button->setAutoRaise(true);
+    button->setToolTip(QString("%1 (%2)").arg(spec.tip, spec.keyName));
     button->setFocusPolicy(Qt::NoFocus);
     button->setProperty("buttonLeft", spec.x);
-    QFont font = button->font();
-    font.setPixelSize(9);
-    button->setFont(font);
-    connect(button, &QToolButton::clicked, this, platform::Guarded([this, act = spec.act] {
+    const auto act = platform::Guarded([this, act = spec.act] {
       act();
       Refresh();
-    }));
+    });
+    connect(button, &QToolButton::clicked, this, act);
+    keys_.push_back({spec.key, act});
     buttons_.push_back(button);
   }
+  // "=" is the unshifted "+" on many keyboards.
+  keys_.push_back({Qt::Key_Equal, keys_.front().act});
   setFocusPolicy(Qt::StrongFocus);
   if (parent != nullptr) resize(parent->size());
 }
 
-QToolButton* CImageViewerDlg::Button(const QString& caption) const {
+QToolButton* CImageViewerDlg::Button(const QString& name) const {
   for (QToolButton* b : buttons_) {
-    if (b->text() == caption) return b;
+    if (b->objectName() == name) return b;
   }
   return nullptr;
 }
@@ -106,6 +177,7 @@ void CImageViewerDlg::Refresh() {
     done(kDialogOkCode);
     return;
   }
+  setWindowTitle(QString::fromStdU16String(model_.Caption(titleName_)));
   syncing_ = true;
   const auto show = [](QScrollBar* bar, const ScrollBarState& s) {
     bar->setVisible(s.shown);
@@ -141,7 +213,15 @@ void CImageViewerDlg::OnScroll(Bar bar, int action) {
   QMetaObject::invokeMethod(this, platform::Guarded([this] { Refresh(); }), Qt::QueuedConnection);
 }
 
-void CImageViewerDlg::keyPressEvent(QKeyEvent* event) { event->accept(); }
+void CImageViewerDlg::keyPressEvent(QKeyEvent* event) {
+  event->accept();
+  for (const KeyAction& k : keys_) {
+    if (k.key == event->key()) {
+      k.act();
+      return;
+    }
+  }
+}
 
 void CImageViewerDlg::keyReleaseEvent(QKeyEvent* event) {
   platform::Guard([&] {
@@ -158,7 +238,8 @@ void CImageViewerDlg::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool CImageViewerDlg::event(QEvent* event) {
-  // Every key is the viewer's: no Escape, no Tab moving the focus.
+  // Every key is the viewer's (Escape closes it through its button's
+  // action): no shortcut of the window below, no Tab moving the focus.
   if (event->type() == QEvent::ShortcutOverride) {
     event->accept();
     return true;
@@ -170,8 +251,9 @@ bool CImageViewerDlg::event(QEvent* event) {
   return QDialog::event(event);
 }
 
-void RunImageViewerDialog(ImageViewerModel& model, QWidget* parent) {
+void RunImageViewerDialog(ImageViewerModel& model, const std::u16string& titleName, QWidget* parent) {
   CImageViewerDlg dialog(model, parent);
+  dialog.SetTitleName(titleName);
   dialog.exec();
 }
 

@@ -1,14 +1,20 @@
 // The Image Viewer on Qt Widgets: the picture in its view area with the two
-// scroll bars and the eight buttons along the bottom (ZI, ZO, C, RL, RR, P,
-// N, X), all forwarded to a ImageViewerModel. It fills its parent's size
-// (the reader's window), takes every key (arrows act on release) and
-// centres a tapped point. RunImageViewerDialog runs it modally until the
-// model ends.
+// scroll bars and the eight icon buttons along the bottom (named ZI, ZO,
+// C, RL, RR, P, N, X: zoom in and out, centre, rotate left and right,
+// previous and next picture, close), all forwarded to a ImageViewerModel.
+// Each button's tooltip names its key (+, -, C, L, R, Page Up, Page Down,
+// Esc). It fills its parent's size (the reader's window), takes every key
+// (arrows act on release), centres a tapped point and is captioned with
+// the title's name and the picture's number. RunImageViewerDialog runs it
+// modally until the model ends.
 #pragma once
 
 #include <QDialog>
 #include <QScrollBar>
 #include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "library/image_viewer_model.h"
 
@@ -20,8 +26,11 @@ class CImageViewerDlg : public QDialog {
  public:
   CImageViewerDlg(ImageViewerModel& model, QWidget* parent);
 
-  // The widgets, for tests: the buttons by their captions.
-  QToolButton* Button(const QString& caption) const;
+  // The title named in the caption.
+  void SetTitleName(const std::u16string& name) { titleName_ = name; }
+
+  // The widgets, for tests: the buttons by their names.
+  QToolButton* Button(const QString& name) const;
   QScrollBar* HorizontalBar() const { return hBar_; }
   QScrollBar* VerticalBar() const { return vBar_; }
   QWidget* Picture() const;
@@ -47,9 +56,15 @@ class CImageViewerDlg : public QDialog {
   QScrollBar* hBar_;
   QScrollBar* vBar_;
   std::vector<QToolButton*> buttons_;
+  struct KeyAction {
+    int key;
+    std::function<void()> act;
+  };
+  std::vector<KeyAction> keys_;  // a key's button action (and refresh)
+  std::u16string titleName_;
   bool syncing_ = false;
 };
 
-void RunImageViewerDialog(ImageViewerModel& model, QWidget* parent);
+void RunImageViewerDialog(ImageViewerModel& model, const std::u16string& titleName, QWidget* parent);
 
 }  // namespace quorvel

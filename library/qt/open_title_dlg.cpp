@@ -40,17 +40,31 @@ COpenTitleDlg::COpenTitleDlg(OpenTitleModel& model, QWidget* parent) : QDialog(p
   connect(buttons, &QDialogButtonBox::rejected, this, platform::Guarded([this] { reject(); }));
   connect(list_, &QListWidget::itemClicked, this,
           platform::Guarded([this](QListWidgetItem* item) { ChooseRow(list_->row(item)); }));
-  // Enter on a title the user has not picked (the list's keyboard focus
-  // alone) opens nothing.
+  // Enter chooses the selected title (the list selects one when it gets
+  // the focus).
   connect(list_, &QListWidget::itemActivated, this, platform::Guarded([this](QListWidgetItem* item) {
     if (item->isSelected()) ChooseRow(list_->row(item));
   }));
-  // Nothing is chosen until the user picks a title: OK waits.
+  // OK waits for a selected title.
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
   ok->setEnabled(false);
   connect(list_, &QListWidget::itemSelectionChanged, ok,
           platform::Guarded([this, ok] { ok->setEnabled(SelectedRow() >= 0); }));
+  list_->installEventFilter(this);
   Fill();
+}
+
+bool COpenTitleDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::FocusIn) platform::Guard([&] { SelectFirst(); });
+  return QDialog::eventFilter(watched, event);
+}
+
+void COpenTitleDlg::SelectFirst() {
+  if (SelectedRow() >= 0) return;
+  const int row = model_.FirstSelection();
+  if (row < 0 || row >= list_->count()) return;
+  list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  list_->scrollToItem(list_->item(row));
 }
 
 void COpenTitleDlg::Fill() {

@@ -1,7 +1,8 @@
 // The Open Title dialog on Qt Widgets: the model's title list, the hint,
 // the icon button that searches the device for title folders, OK and
-// Cancel. A tap or double tap on a title, or OK, chooses it; Cancel or
-// closing the dialog cancels. The dialog ends when the model has ended.
+// Cancel. A tap or double tap on a title, Enter or OK chooses it; Cancel
+// or closing the dialog cancels. When the list gets the focus with nothing
+// selected, it selects the model's first selection. The dialog ends when the model has ended.
 #pragma once
 
 #include <QDialog>
@@ -34,7 +35,11 @@ class COpenTitleDlg : public QDialog {
   void accept() override;
   void reject() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void SelectFirst();
   void Fill();
   void EndIfDone();
 

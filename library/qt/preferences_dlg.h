@@ -1,4 +1,4 @@
-// Preferences on Qt Widgets: "&Action Buttons Moves:" with its drop-down
+// Preferences on Qt Widgets: "&Up and Down arrow keys:" with its drop-down
 // list, OK, and the small close button at the top right; forwarded to a
 // PreferencesModel, which the caller has opened.
 #pragma once

@@ -69,6 +69,8 @@ CIndexDlg::CIndexDlg(CTitle& title, const std::u16string& preset, ContentsTreeMa
     model_.SetFindText(text.toStdU16String());
     list_->StartFind(model_.FindText());
   }));
+  // Return in the box chooses the entry the prefix reached.
+  connect(find_, &QLineEdit::returnPressed, this, platform::Guarded([this] { OpenSelected(); }));
   list_->onOpened = [this] { OpenSelected(); };
   list_->onRemoveRequested = [this] { RemoveSelected(); };
   connect(chooser_, &QComboBox::activated, this, platform::Guarded([this](int k) { ShowEntry(k); }));

@@ -4,8 +4,9 @@
 // contents tree (made by the composing program, so that this subsystem
 // does not depend on the library's widgets) or the list control with the
 // "Find:" box, the letter buttons A-Z and "Del". Choosing a chapter in the
-// tree, or tapping, double-tapping or pressing Enter on a list entry, ends
-// the dialog with OK; Escape, the close button or closing the window
+// tree, or tapping, double-tapping or pressing Enter on a list entry (or
+// in the "Find:" box, on the entry its prefix selected), ends the dialog
+// with OK; Escape, the close button or closing the window
 // cancels. Closing stops the list's workers before the control goes.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "navigator/qt/index_list_ctrl.h"
 
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -184,6 +185,14 @@ void CIndexListCtrl::keyPressEvent(QKeyEvent* event) {
       default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     SyncScrollBar();
+  });
+}
+
+void CIndexListCtrl::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  // The keys act on a selection from the start: the top line's entry.
+  platform::Guard([&] {
+    if (model_->Selected() < 0 && model_->LastIndex() >= 0) model_->Select(model_->Top());
   });
 }
 

@@ -5,7 +5,8 @@
 // control is handed each finished page and the prefix search's results
 // through queued calls, so everything that touches the widget happens on
 // the GUI thread. The scroll bar, the wheel and the keys (arrows, page
-// keys, Home, End, Enter) drive the model. A tap opens the entry under it
+// keys, Home, End, Enter) drive the model; with the focus and nothing
+// selected, the top line's entry is selected. A tap opens the entry under it
 // (Opened), or on the favourites list's icon asks for its removal
 // (RemoveRequested). Destroying the control stops the workers first.
 #pragma once
@@ -42,6 +43,8 @@ class CIndexListCtrl : public QAbstractScrollArea, private IIndexListWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Selects the top line's entry when nothing is selected.
+  void focusInEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 

@@ -137,6 +137,14 @@ void RunBookmarksDialog(BookmarksModel& model, QWidget* parent) {
     books->setEnabled(model.BookFilterEnabled());
     Show(categories, model.CategoryFilter());
     Show(list, model.Bookmarks());
+    // Each bookmark on two lines: its description, then where it leads.
+    for (int i = 0; i < list->count(); ++i) {
+      const QString place = Q(model.PlaceText(i));
+      if (place.isEmpty()) continue;
+      QListWidgetItem* item = list->item(i);
+      item->setText(item->text() + "\n    " + place);
+      item->setToolTip(place);
+    }
     note->setPlainText(Q(model.Note().substr(0, kBookmarkNoteBoxLimit)));
     goTo->setEnabled(model.GoToEnabled());
     edit->setEnabled(model.EditEnabled());

@@ -204,6 +204,34 @@ TEST_F(ImageViewerTest, SteppingRotatingAndFailedLoads) {
   EXPECT_EQ(library.counters.unInits, library.counters.inits);
 }
 
+// Scrolled to the far right of a wide table, a rotation leaves a narrower
+// range: the offset is clamped into it, so no empty band shows beside the
+// picture.
+TEST_F(ImageViewerTest, RotationClampsTheOffsetsToTheNewRange) {
+  Images({{600, 300}});
+  auto v = Viewer({{1, 0}});  // actual size: rx = 300 - 115 = 185, ry = 150 - 120 = 30
+  ASSERT_TRUE(v->Scroll(Bar::kHorizontal, ScrollRequest::kBottom));
+  ASSERT_TRUE(v->Scroll(Bar::kVertical, ScrollRequest::kBottom));
+  EXPECT_EQ(v->OffsetX(), 185);
+  EXPECT_EQ(v->OffsetY(), 30);
+  v->RotateRight();  // 300 x 600: rx = 150 - 115 = 35, ry = 300 - 120 = 180
+  EXPECT_EQ(v->HorizontalBar(), (ScrollBarState{true, -35, 35, 35}));
+  EXPECT_EQ(v->OffsetX(), 35);
+  EXPECT_EQ(v->OffsetY(), 30);
+  const PicturePlacement p = v->PictureControl(true);
+  EXPECT_LE(p.control.left, 0);  // the picture still covers the view
+  EXPECT_GE(p.control.right, v->ViewWidth());
+}
+
+TEST_F(ImageViewerTest, TheCaptionNamesTheTitleAndThePicturesNumber) {
+  Images({{10, 10}, {10, 10}, {10, 10}});
+  auto v = Viewer({{0, 0}, {1, 1}, {0, 2}}, 1);
+  EXPECT_EQ(v->Caption(u"Guided Tour"), u"Guided Tour \u2014 picture 2 of 3");
+  v->Next();
+  EXPECT_EQ(v->Caption(u"Guided Tour"), u"Guided Tour \u2014 picture 3 of 3");
+  EXPECT_EQ(v->Caption(u""), u"Quorvel Reader \u2014 picture 3 of 3");
+}
+
 TEST_F(ImageViewerTest, RotationOfOtherDepthsDoesNothing) {
   Images({{12, 4}});
   library.bitsPerPixel = 8;

@@ -104,7 +104,7 @@ TEST(IndexListModelTest, TapsBelowTheLastEntryOpenNothing) {
   testing::RecordingListWindow::WaitIdle(list);
 }
 
-TEST(IndexListModelTest, PrefixSearchMovesTheTopNotTheSelection) {
+TEST(IndexListModelTest, PrefixSearchScrollsToAndSelectsTheEntryItReaches) {
   NavigatorTitle t(4, {NamedList("Words", {"apple", "Car", "cargo", "carp", "cat", "dove", "zebra"})});
   RecordingListWindow window;
   IndexListModel list(*t.title, window, Look());
@@ -114,13 +114,16 @@ TEST(IndexListModelTest, PrefixSearchMovesTheTopNotTheSelection) {
   struct Case {
     std::u16string text;
     int64_t top;
+    int64_t selected;
   };
-  const Case cases[] = {{u"c", 1}, {u"ca", 1}, {u"car", 1}, {u"carp", 3}, {u"carpx", 3}, {u"z", 6}, {u"", 0}};
+  // A prefix nothing starts with leaves the last entry reached.
+  const Case cases[] = {{u"c", 1, 1},     {u"ca", 1, 1}, {u"car", 1, 1}, {u"carp", 3, 3},
+                        {u"carpx", 3, 3}, {u"z", 6, 6},  {u"", 0, -1}};
   for (const Case& c : cases) {
     list.StartFind(c.text);
     window.DeliverFound(list);
     EXPECT_EQ(list.Top(), c.top) << std::string(c.text.begin(), c.text.end());
-    EXPECT_EQ(list.Selected(), 0);
+    EXPECT_EQ(list.Selected(), c.selected) << std::string(c.text.begin(), c.text.end());
   }
   // A result that arrives after a newer search started is dropped.
   list.StartFind(u"dove");

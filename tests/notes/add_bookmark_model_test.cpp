@@ -84,7 +84,7 @@ TEST_P(AddBookmarkDialog, WithoutTheCategoryDatabaseOnlyUnfiledIsOffered) {
   EXPECT_EQ(model.Category(), 0);
 }
 
-TEST_P(AddBookmarkDialog, EditingTheCategoriesKeepsTheChosenTextOrFallsBackToUnfiled) {
+TEST_P(AddBookmarkDialog, EditingTheCategoriesSelectsTheNewOneOrKeepsTheChosenText) {
   const int32_t work = AddCategory(u"Work");
   AddBookmarkModel model(notes(), ui_, AddBookmarkModel::kNewBookmark, u"d");
   model.SelectCategory(model.Categories().FindValue(work));
@@ -96,12 +96,26 @@ TEST_P(AddBookmarkDialog, EditingTheCategoriesKeepsTheChosenTextOrFallsBackToUnf
   });
   EXPECT_FALSE(IsOpen(NotesDb::kCategories));
   EXPECT_EQ(TextsOf(model.Categories()), (Texts{u"Art", u"Unfiled", u"Work"}));
+  EXPECT_EQ(SelectedText(model.Categories()), u"Art");  // the one just added
+
+  // Nothing written: the choice stays.
+  model.SelectCategory(model.Categories().FindValue(work));
+  model.EditCategories([](BookmarkCategoriesModel&) {});
   EXPECT_EQ(SelectedText(model.Categories()), u"Work");
 
+  // Renamed: selected under its new name.
   model.EditCategories([&](BookmarkCategoriesModel& categories) {
     categories.SelectCategory(categories.Categories().FindValue(work));
     categories.SetName(u"Office");
     EXPECT_TRUE(categories.Update());
+  });
+  EXPECT_EQ(SelectedText(model.Categories()), u"Office");
+
+  // The chosen one deleted: "Unfiled".
+  ui_.answers = {platform::kIdYes};
+  model.EditCategories([&](BookmarkCategoriesModel& categories) {
+    categories.SelectCategory(categories.Categories().FindValue(work));
+    EXPECT_TRUE(categories.Delete());
   });
   EXPECT_EQ(SelectedText(model.Categories()), u"Unfiled");
   EXPECT_TRUE(model.Ok());

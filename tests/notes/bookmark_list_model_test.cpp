@@ -91,6 +91,17 @@ TEST_P(BookmarkList, WithoutATitleTheBookFilterIsEmptyAndEveryBookmarkListed) {
   EXPECT_EQ(TextsOf(model.Bookmarks()), (Texts{u"one", u"two"}));
 }
 
+TEST_P(BookmarkList, EachListedBookmarkTellsItsTitleAndChapter) {
+  WriteBookmark(u"Zoo", u"lions");
+  WriteBookmark(u"Atlas", u"maps");
+  BookmarksModel model(notes(), ui_, frame_);
+  ASSERT_EQ(TextsOf(model.Bookmarks()), (Texts{u"lions", u"maps"}));
+  EXPECT_EQ(model.PlaceText(0), u"Zoo \u2014 Chapter");  // by the description's order, not the store's
+  EXPECT_EQ(model.PlaceText(1), u"Atlas \u2014 Chapter");
+  EXPECT_EQ(model.PlaceText(2), u"");
+  EXPECT_EQ(model.PlaceText(-1), u"");
+}
+
 TEST_P(BookmarkList, SelectingShowsTheNoteAndEnablesTheButtons) {
   const CEOID first = WriteBookmark(u"Atlas", u"first", 0, u"note one");
   WriteBookmark(u"Atlas", u"second", 0, u"note two");

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/code_page.h"
+#include "platform/fixed_metrics_dc.h"
 #include "tests/reader/frame_test_fixture.h"
 #include "view/reader/find_text_model.h"
 
@@ -15,6 +17,7 @@ class FakeFindWindow : public IFindTextWindow {
  public:
   platform::Rect WindowRect() override { return rect; }
   platform::Rect FrameRect() override { return frameRect; }
+  platform::Rect ScreenRect() override { return screenRect; }
   void MoveTo(int left, int top) override {
     rect = {left, top, left + rect.Width(), top + rect.Height()};
     moves.push_back(rect);
@@ -36,6 +39,7 @@ class FakeFindWindow : public IFindTextWindow {
 
   platform::Rect rect{10, 60, 210, 160};
   platform::Rect frameRect{0, 0, 240, 300};
+  platform::Rect screenRect{0, 0, 1024, 768};
   std::vector<platform::Rect> moves;
   std::vector<std::u16string> statuses;
   bool panel = false;
@@ -80,17 +84,18 @@ class FindTextTest : public FrameTest {
 TEST_F(FindTextTest, StepsThroughHitsAcrossChaptersAndBack) {
   AddBook({"nothing", "a Heart here", "HEART and heart", "none"});
   FindTextModel& find = OpenWindow(win, u"heart");
-  EXPECT_EQ(win.moves.front(), (platform::Rect{10, 25, 210, 125}));
+  // At the frame's top right, not over the hit line shown later.
+  EXPECT_EQ(win.moves.front(), (platform::Rect{24, 80, 224, 180}));
   EXPECT_TRUE(win.panel);
   EXPECT_TRUE(find.NextEnabled());
   EXPECT_FALSE(find.PrevEnabled());
 
   find.Next();  // from chapter 0: the first hit is in chapter 1
   EXPECT_FALSE(win.panel);
-  EXPECT_EQ(win.moves.back(), (platform::Rect{20, 200, 220, 300}));
+  EXPECT_EQ(win.moves.size(), 1u);  // it covers no hit: it stays
   EXPECT_EQ(win.statuses, (std::vector<std::u16string>{u"", u"C0", u"C1", u"1 of 1"}));
   EXPECT_EQ(frame.Chapter(), 1);
-  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1EHeart\x19");
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1F\x01Heart\x01");
   const CSearchHit first = *frame.CurrentSearch()->GetHit(0);
   EXPECT_EQ(first.titleName, "Book");
   EXPECT_EQ(first.chapterName, "C1");
@@ -101,12 +106,12 @@ TEST_F(FindTextTest, StepsThroughHitsAcrossChaptersAndBack) {
   find.Next();  // the last hit so far: walks on into chapter 2
   EXPECT_EQ(find.Status(), u"2 of 3");
   EXPECT_EQ(frame.Chapter(), 2);
-  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1EHEART\x19");
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1F\x01HEART\x01");
   EXPECT_TRUE(find.PrevEnabled());
 
   find.Next();  // a hit already found: no new ones recorded
   EXPECT_EQ(find.Status(), u"3 of 3");
-  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1Eheart\x19");
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1F\x01heart\x01");
 
   find.Next();  // nothing after the last hit: back to it
   ASSERT_EQ(ui.shown.size(), 1u);
@@ -114,21 +119,21 @@ TEST_F(FindTextTest, StepsThroughHitsAcrossChaptersAndBack) {
   EXPECT_EQ(ui.shown[0].flags, platform::kMbOk);
   EXPECT_EQ(find.Status(), u"3 of 3");
   EXPECT_EQ(frame.Chapter(), 2);
-  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1Eheart\x19");
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1F\x01heart\x01");
   EXPECT_FALSE(win.destroyed);
 
   find.Prev();
   find.Prev();
   EXPECT_EQ(find.Status(), u"1 of 3");
   EXPECT_EQ(frame.Chapter(), 1);
-  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1EHeart\x19");
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1F\x01Heart\x01");
   EXPECT_FALSE(find.PrevEnabled());
 
   win.model->Close();  // the highlighting goes, the reader stays on the hit
   EXPECT_TRUE(win.destroyed);
   EXPECT_EQ(frame.CurrentSearch(), nullptr);
   EXPECT_EQ(frame.Chapter(), 1);
-  EXPECT_EQ(ShownText().find('\x1A'), std::string::npos);
+  EXPECT_EQ(ShownText().find('\x1F'), std::string::npos);
   EXPECT_NE(ShownText().find("a Heart here"), std::string::npos);
 }
 
@@ -139,7 +144,7 @@ TEST_F(FindTextTest, PlacesKeptWhileHitsAreMarkedAreThoseOfTheUnmarkedText) {
   win.frameRect = {300, 40, 540, 340};  // the frame away from the screen's corner
   FindTextModel& find = OpenWindow(win, u"heart");
   for (int i = 0; i < 12; ++i) find.Next();
-  EXPECT_EQ(win.moves.back(), (platform::Rect{320, 240, 520, 340}));  // centred on the frame
+  EXPECT_EQ(win.moves.front(), (platform::Rect{324, 120, 524, 220}));  // at the frame's top right
   const FramePlace marked = frame.GetCurrentPlace();
   ASSERT_GT(marked.offset, 0);
   // The bookmark's offset leads to the same line of the unmarked text.
@@ -155,7 +160,7 @@ TEST_F(FindTextTest, PlacesKeptWhileHitsAreMarkedAreThoseOfTheUnmarkedText) {
   const std::string unmarked = ShownText().substr(static_cast<size_t>(marked.offset), 12);
   std::string withoutCodes;
   for (char c : lineStart)
-    if (c != '\x1A' && c != '\x1E' && c != '\x19') withoutCodes += c;
+    if (c != '\x1F' && c != '\x01') withoutCodes += c;
   EXPECT_EQ(unmarked.substr(0, withoutCodes.size()), withoutCodes);
 }
 
@@ -180,12 +185,12 @@ TEST_F(FindTextTest, RangeChoosesTheStartChapter) {
       w.model->Close();
     } else {
       // Not found anywhere: the stop icon, the window closes, the reader
-      // shows the last chapter searched without marks.
+      // is back on the chapter the search began at.
       ASSERT_EQ(ui.shown.size(), 1u);
       EXPECT_EQ(ui.shown[0].text, "Search text not found");
       EXPECT_EQ(ui.shown[0].flags, platform::kMbIconError);
-      EXPECT_EQ(frame.Chapter(), 3);
-      EXPECT_EQ(frame.View().ChapterIndex(), 3);
+      EXPECT_EQ(frame.Chapter(), 2);
+      EXPECT_EQ(frame.View().ChapterIndex(), 2);
       EXPECT_EQ(w.statuses, (std::vector<std::u16string>{u"", u"C2", u"C3"}));
     }
     EXPECT_TRUE(w.destroyed);
@@ -206,7 +211,7 @@ TEST_F(FindTextTest, EditingTheTextAfterTheFirstNextContinuesTheOldSearch) {
   EXPECT_EQ(frame.CurrentSearch()->SearchText(), u"ab");
   EXPECT_EQ(find.Status(), u"3 of 3");
   EXPECT_EQ(frame.Chapter(), 1);
-  EXPECT_EQ(MarkedAtCurrentHit(), "\x1A\x1E" "ab\x19");
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1F\x01" "ab\x01");
   find.SetText(u"");
   EXPECT_FALSE(find.NextEnabled());
 }
@@ -246,6 +251,129 @@ TEST_F(FindTextTest, AnotherWindowEndingTheSearchDuringAWalkStopsIt) {
   EXPECT_TRUE(other.destroyed);
   EXPECT_TRUE(win.destroyed);
   EXPECT_EQ(frame.CurrentSearch(), nullptr);
+}
+
+TEST_F(FindTextTest, OpeningAnotherTitleEndsTheSearchAndNextSearchesThatTitle) {
+  AddBook({"one heart", "two hearts"});
+  maker::TitleDescription other = Chapters("Other", 2);
+  other.chapters[1] = maker::ContentBuilder(4).Paragraph().Text("a heart elsewhere").Finish();
+  AddTitle(other, "Other.pdb");
+  FindTextModel& find = OpenWindow(win, u"heart");
+  find.Next();
+  find.Next();
+  EXPECT_EQ(find.Status(), u"2 of 2");
+  EXPECT_TRUE(find.PrevEnabled());
+
+  OpenByName(u"Other");
+  EXPECT_EQ(frame.CurrentSearch(), nullptr);  // the hits were the Book's
+  find.Prev();  // nothing to go back to in this title
+  EXPECT_FALSE(find.PrevEnabled());
+  EXPECT_EQ(frame.View().TitleName(), u"Other");
+  find.Next();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(find.Status(), u"1 of 1");
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(frame.CurrentSearch()->GetHit(0)->titleIndex, frame.TitleIndex());
+  EXPECT_EQ(MarkedAtCurrentHit(), "\x1F\x01heart\x01");
+}
+
+TEST_F(FindTextTest, ASearchWithoutHitsReturnsToTheChapterAndPlaceItBeganAt) {
+  // Chapter 1 is long enough to be read from a later line.
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + " of the chapter and more words here. ";
+  AddBook({"first", lines, "third", "fourth"});
+  dialogs.navigatorAnswers.push_back({true, u"", 1, u""});
+  frame.NavigatorCommand();
+  frame.View().SetTopLine(5);
+  const long place = frame.View().GetTopOffset();
+  ASSERT_GT(place, 0);
+  const size_t history = frame.View().PositionCount();
+  FindTextModel& find = OpenWindow(win, u"zzqx");
+  find.Next();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "Search text not found");
+  EXPECT_TRUE(win.destroyed);
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(frame.View().ChapterIndex(), 1);
+  EXPECT_EQ(frame.View().GetTopOffset(), place);
+  EXPECT_EQ(frame.View().PositionCount(), history);  // no jump, nothing to go back to
+}
+
+TEST_F(FindTextTest, TheFirstHitIsAJumpThatAltLeftUndoes) {
+  AddBook({"nothing here", "a heart", "another heart"});
+  const CPositionRec start = frame.View().CurrentPosition();
+  FindTextModel& find = OpenWindow(win, u"heart");
+  find.Next();
+  find.Next();  // stepping on within the search is no further jump
+  ASSERT_EQ(frame.View().PositionCount(), 1u);
+  EXPECT_EQ(frame.View().History().Records().back(), start);
+  win.model->Close();
+  EXPECT_TRUE(RunFrameCommand(frame, kCmdGotoLastPosition));
+  EXPECT_EQ(frame.Chapter(), 0);
+  EXPECT_EQ(frame.View().PositionCount(), 0u);
+}
+
+TEST_F(FindTextTest, TheWindowMovesOffTheLineOfTheHitItShows) {
+  // 30 one-line paragraphs, the hit on the last: the view (21 lines) shows
+  // it on its last line, screen y 326-340 (the view's client is at y 26).
+  std::string last;
+  maker::TitleDescription d;
+  d.name = "Book";
+  maker::ContentBuilder b(4);
+  for (int i = 0; i < 29; ++i) b.Paragraph().Text("p" + std::to_string(i));
+  b.Paragraph().Text("the needle");
+  d.chapters.push_back(b.Finish());
+  d.contents = {maker::ContentsNode::Section("Book", {maker::ContentsNode::Chapter(0, "C0")})};
+  AddTitle(d, "Book.pdb");
+  OpenByName(u"Book");
+  struct Case {
+    platform::Rect window, screen, expected;
+  };
+  const Case cases[] = {
+      {{20, 300, 220, 400}, {0, 0, 1024, 768}, {20, 344, 220, 444}},  // room below
+      {{20, 300, 220, 400}, {0, 0, 1024, 420}, {20, 222, 220, 322}},  // none below: above
+      {{20, 100, 220, 200}, {0, 0, 1024, 768}, {20, 100, 220, 200}},  // off the line: stays
+  };
+  for (const Case& c : cases) {
+    FakeFindWindow w;
+    w.screenRect = c.screen;
+    FindTextModel& find = OpenWindow(w, u"needle");
+    w.rect = c.window;
+    find.Next();
+    ASSERT_EQ(frame.View().LineBandOnScreen(static_cast<long>(frame.CurrentSearch()->GetHit(0)->position)),
+              (platform::Rect{0, 326, 240, 340}));
+    EXPECT_EQ(w.rect, c.expected);
+    find.Close();
+  }
+}
+
+TEST_F(FindTextTest, HitsAreDrawnOnABandTheCurrentOneStrongerAndInThePlainFont) {
+  AddBook({"a heart and a heart"});
+  FindTextModel& find = OpenWindow(win, u"heart");
+  find.Next();
+  find.Next();  // the second hit is current
+  EXPECT_EQ(find.Status(), u"2 of 2");
+  platform::FixedMetricsDC dc;
+  frame.View().PaintPage(dc);
+  std::vector<platform::DrawCall> hits, others;
+  for (const platform::DrawCall& c : dc.Calls()) {
+    if (c.kind != platform::DrawCall::Kind::kText || c.rect.top < 20) continue;
+    (c.text == u"heart" ? hits : others).push_back(c);
+  }
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].bkColour, render::kHitColour);
+  EXPECT_EQ(hits[1].bkColour, render::kCurrentHitColour);
+  EXPECT_EQ(hits[1].colour, platform::kWhite);
+  EXPECT_LT(hits[0].rect.left, hits[1].rect.left);
+  ASSERT_FALSE(others.empty());
+  for (const platform::DrawCall& c : others) EXPECT_EQ(c.bkColour, platform::kWhite) << platform::Utf16ToUtf8(c.text);
+  // Not like a link: the hits keep the text's font, and the line its width.
+  for (const platform::DrawCall& c : hits) {
+    EXPECT_FALSE(c.font.underline);
+    EXPECT_EQ(c.font.weight, others[0].font.weight);
+  }
+  EXPECT_EQ(frame.View().Chapter()->layout.lines[0].width,
+            static_cast<uint16_t>(dc.GetTextExtent(u"a heart and a heart").cx));
 }
 
 TEST_F(FindTextTest, TheFindCommandHandsANewWindowToTheDialogs) {

@@ -3,6 +3,8 @@
 // returns in order, and the catalogue lookups behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/reader/frame_test_fixture.h"
 
 namespace quorvel {
@@ -59,6 +61,9 @@ class FrameLinkTest : public FrameTest {
     const platform::Point p = testing::TapPointOf(view, window.dc, word);
     view.OnTap(p.x, p.y);
   }
+  // The top line that shows word's line: that line, or the last top line
+  // near the chapter's end.
+  int TopFor(std::string_view word) { return std::min(LineOf(word), frame.View().RangeMax()); }
   int LineOf(std::string_view word) {
     const LaidOutChapter& c = *frame.View().Chapter();
     return LineOfOffset(c, static_cast<long>(c.TextView().find(word)));
@@ -74,14 +79,14 @@ TEST_F(FrameLinkTest, LinkToAnotherTitleOpensItAndGoesToTheTarget) {
     EXPECT_EQ(frame.Chapter(), 1);
     EXPECT_EQ(frame.View().ChapterIndex(), 1);
     EXPECT_EQ(frame.View().TitleIndex(), frame.TitleIndex());
-    EXPECT_EQ(frame.View().TopLine(), LineOf(" north"));
+    EXPECT_EQ(frame.View().TopLine(), TopFor(" north"));
     EXPECT_EQ(shell.captions.back(), u"Globe");
     EXPECT_TRUE(Enabled(kCmdGotoLastPosition));
 
     ASSERT_TRUE(RunFrameCommand(frame, kCmdGotoLastPosition));
     EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
     EXPECT_EQ(frame.Chapter(), 0);
-    EXPECT_EQ(frame.View().TopLine(), LineOf(word));
+    EXPECT_EQ(frame.View().TopLine(), TopFor(word));
     EXPECT_FALSE(Enabled(kCmdGotoLastPosition));
   }
 }
@@ -98,7 +103,7 @@ TEST_F(FrameLinkTest, JumpBackAfterTwoLinksReturnsToTheSecondStartThenTheFirst) 
   EXPECT_EQ(frame.Chapter(), 1);
   RunFrameCommand(frame, kCmdGotoLastPosition);
   EXPECT_EQ(frame.Chapter(), 0);
-  EXPECT_EQ(frame.View().TopLine(), LineOf("second"));
+  EXPECT_EQ(frame.View().TopLine(), TopFor("second"));
   EXPECT_FALSE(RunFrameCommand(frame, kCmdGotoLastPosition));
 }
 
@@ -181,6 +186,23 @@ TEST_F(FrameLinkTest, JumpBackToATitleThatNoLongerOpensKeepsTheChapterShown) {
   EXPECT_EQ(frame.Title()->GetName(), u"Globe");
   EXPECT_EQ(frame.Chapter(), 1);
   EXPECT_TRUE(frame.View().HasChapter());
+}
+
+TEST_F(FrameLinkTest, GoingToABookmarkedPlaceIsAJumpThatJumpBackUndoes) {
+  // A bookmark or an annotation chosen in its list: the place left goes
+  // onto the history, also across titles; a failed jump pushes nothing and
+  // jumping back pushes nothing either.
+  frame.View().SetTopLine(2);
+  const CPositionRec left = frame.View().CurrentPosition();
+  EXPECT_FALSE(frame.GoToPlace(u"Lost", u"Two", 1, 0));
+  EXPECT_EQ(frame.View().PositionCount(), 0u);
+  ASSERT_TRUE(frame.GoToPlace(u"Globe", u"C1", 1, 0));
+  ASSERT_EQ(frame.View().PositionCount(), 1u);
+  EXPECT_EQ(frame.View().History().Records().back(), left);
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdGotoLastPosition));
+  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+  EXPECT_EQ(frame.View().GetTopOffset(), left.offset);
+  EXPECT_EQ(frame.View().PositionCount(), 0u);
 }
 
 TEST_F(FrameLinkTest, GoToPlaceWithoutATitleOpensTheNamedOne) {

@@ -4,6 +4,8 @@
 // check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/reader/frame_test_fixture.h"
 #include "view/reader/main_frame_startup.h"
 
@@ -51,14 +53,18 @@ TEST_F(FrameOpenTest, NavigatorGetsTheLastSelectionAndGoesToTheTargetItNames) {
   AddTitle(maps, "Maps.pdb");
   dialogs.navigatorAnswers = {{true, u"Index", 0, u""}, {true, u"Index", 0, u"POLE"}};
   OpenByName(u"Maps");
+  EXPECT_EQ(frame.View().PositionCount(), 0u);  // the title's first navigator is no jump
   frame.View().SetTopLine(3);
-  frame.View().PushPosition();
+  const CPositionRec left = frame.View().CurrentPosition();
   ASSERT_TRUE(RunFrameCommand(frame, kCmdGotoNavigator));
 
   EXPECT_EQ(dialogs.navigatorCalls.back(), (std::pair<int, std::u16string>{frame.TitleIndex(), u"Index"}));
-  EXPECT_EQ(frame.View().PositionCount(), 1u);  // the navigator leaves the jump-back history alone
+  // The navigator's choice is a jump: the place left goes onto the history.
+  ASSERT_EQ(frame.View().PositionCount(), 1u);
+  EXPECT_EQ(frame.View().History().Records().back(), left);
   const LaidOutChapter& c = *frame.View().Chapter();
-  EXPECT_EQ(frame.View().TopLine(), LineOfOffset(c, static_cast<long>(c.TextView().find(" north"))));
+  EXPECT_EQ(frame.View().TopLine(),
+            std::min(LineOfOffset(c, static_cast<long>(c.TextView().find(" north"))), frame.View().RangeMax()));
 }
 
 TEST_F(FrameOpenTest, RequestedFileNameIsOpenedWithoutShowingTheList) {
@@ -75,16 +81,28 @@ TEST_F(FrameOpenTest, CancellingTheOpenTitleDialogEndsTheProgram) {
   EXPECT_EQ(frame.TitleIndex(), -1);
 }
 
-TEST_F(FrameOpenTest, CancellingTheNavigatorBringsTheOpenTitleDialogBack) {
-  dialogs.titleChoices = {u"Atlas"};  // the second run cancels
+TEST_F(FrameOpenTest, CancellingTheNavigatorAfterAnOpenShowsTheFirstChapter) {
+  dialogs.titleChoices = {u"Atlas"};
   dialogs.navigatorAnswers = {{false, u"", 0, u""}};
-  frame.ChooseAndOpenTitle();
-  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"open title", "cover \\My Documents\\Atlas.pdb", "navigator",
-                                                   "open title"}));
-  // Cancelled too: the title that is open stays, the program goes on.
+  ASSERT_TRUE(frame.ChooseAndOpenTitle());
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"open title", "cover \\My Documents\\Atlas.pdb", "navigator"}));
   EXPECT_TRUE(shell.quits.empty());
-  EXPECT_FALSE(frame.QuitRequested());
+  ASSERT_TRUE(frame.HasTitle());
   EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+  EXPECT_EQ(ShownText(), "Atlas chapter 0");
+}
+
+TEST_F(FrameOpenTest, CancellingTheNavigatorWhileReadingKeepsThePageShown) {
+  OpenByName(u"Atlas");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  frame.View().SetTopLine(2);
+  const long place = frame.View().GetTopOffset();
+  dialogs.navigatorAnswers = {{false, u"", 0, u""}};
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdGotoNavigator));
+  EXPECT_EQ(dialogs.log.back(), "navigator");  // no Open Title after it
+  EXPECT_EQ(frame.Chapter(), 1);
+  EXPECT_EQ(ShownText(), "Atlas chapter 1");
+  EXPECT_EQ(frame.View().GetTopOffset(), place);
 }
 
 TEST_F(FrameOpenTest, CancellingOpenWhileReadingReturnsToTheSamePlace) {
@@ -122,6 +140,21 @@ TEST_F(FrameBrokenTitleTest, TitleThatCannotBeOpenedIsDroppedAndTheListComesBack
   EXPECT_FALSE(ui.shown.empty());  // the title reported why
 }
 
+// While a title is read, a chosen one that cannot be opened is reported
+// and the title and page shown stay, whatever the list is answered.
+TEST_F(FrameBrokenTitleTest, ATitleThatCannotBeOpenedWhileReadingKeepsThePageShown) {
+  OpenByName(u"Globe");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
+  dialogs.titleChoices = {u"Broken"};  // then the list is cancelled
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdOpen));
+  EXPECT_FALSE(ui.shown.empty());
+  ASSERT_TRUE(frame.HasTitle());
+  EXPECT_EQ(frame.Title()->GetName(), u"Globe");
+  EXPECT_EQ(ShownText(), "Globe chapter 1");
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_TRUE(shell.quits.empty());
+}
+
 TEST_F(FrameBrokenTitleTest, RequestedTitleThatCannotBeOpenedIsNotChosenByItselfAgain) {
   dialogs.titleChoices = {};  // the list, when shown, is cancelled
   EXPECT_FALSE(frame.ChooseAndOpenTitle("Broken.pdb"));
@@ -149,14 +182,73 @@ TEST_F(FrameOpenTest, PropertiesWithoutDeleteKeepsTheTitle) {
   EXPECT_EQ(dialogs.log.back(), "properties");
 }
 
-TEST_F(FrameOpenTest, SendOpensTheChosenTitleThenStartsTheTransfer) {
+TEST_F(FrameOpenTest, SendStartsTheTransferOfTheChosenTitleAndStaysOnThePage) {
   OpenByName(u"Atlas");
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
   frame.View().PushPosition();
   dialogs.titleChoices = {u"Globe"};
   ASSERT_TRUE(RunFrameCommand(frame, kCmdSend));
-  EXPECT_EQ(frame.Title()->GetName(), u"Globe");
-  EXPECT_EQ(frame.View().PositionCount(), 0u);
   EXPECT_EQ(dialogs.transfers, (std::vector<std::string>{"send \\My Documents\\Globe.pdb"}));
+  EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
+  EXPECT_EQ(ShownText(), "Atlas chapter 1");
+  EXPECT_EQ(frame.View().PositionCount(), 1u);
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_TRUE(shell.quits.empty());
+}
+
+// A title received is listed, selected, for opening; whether it is opened
+// or not, the reader goes on.
+TEST_F(FrameOpenTest, AReceivedTitleIsListedAndCanBeOpened) {
+  OpenByName(u"Globe");
+  AddTitle(Chapters("Comet", 2), "Comet.pdb");
+  OpenTitleModel* shown = nullptr;
+  int firstSelection = -1;
+  dialogs.duringOpenTitle = [&](OpenTitleModel& model) {
+    shown = &model;
+    firstSelection = model.FirstSelection();
+  };
+  frame.TitleReceived("\\My Documents\\Comet.pdb");  // cancelled
+  ASSERT_NE(shown, nullptr);
+  ASSERT_GE(firstSelection, 0);
+  EXPECT_EQ(ShownText(), "Globe chapter 0");
+  EXPECT_TRUE(shell.quits.empty());
+
+  std::u16string selected;
+  dialogs.duringOpenTitle = [&](OpenTitleModel& model) {
+    selected = model.Items()[static_cast<size_t>(model.FirstSelection())].name;
+    model.Choose(model.FirstSelection());
+  };
+  frame.TitleReceived("\\My Documents\\Comet.pdb");
+  EXPECT_EQ(selected, u"Comet");
+  EXPECT_EQ(frame.Title()->GetName(), u"Comet");
+  EXPECT_EQ(ShownText(), "Comet chapter 0");
+}
+
+// A device without titles: the start shows no empty list and does not end
+// the program; the frame waits without a title, and its commands work.
+class FrameEmptyDeviceTest : public FrameTest {};
+
+TEST_F(FrameEmptyDeviceTest, StaysWithoutATitleAndCanStillReceiveAndOpen) {
+  EXPECT_FALSE(frame.ChooseAndOpenTitle());
+  EXPECT_TRUE(dialogs.log.empty());  // no empty Open Title dialog
+  EXPECT_TRUE(shell.quits.empty());
+  EXPECT_FALSE(frame.QuitRequested());
+  EXPECT_FALSE(frame.HasTitle());
+  EXPECT_TRUE(FrameCommandState(frame, kCmdReceive).enabled);
+  EXPECT_TRUE(FrameCommandState(frame, kCmdOpen).enabled);
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdReceive));
+  EXPECT_EQ(dialogs.transfers, (std::vector<std::string>{"receive \\My Documents"}));
+  // File > Open shows the list even when it is empty; cancelling it keeps
+  // the window.
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdOpen));
+  EXPECT_EQ(dialogs.log.back(), "open title");
+  EXPECT_TRUE(shell.quits.empty());
+  // The title arrives and is opened from the list.
+  AddTitle(Chapters("Comet", 1), "Comet.pdb");
+  dialogs.titleChoices = {u"Comet"};
+  frame.TitleReceived("\\My Documents\\Comet.pdb");
+  ASSERT_TRUE(frame.HasTitle());
+  EXPECT_EQ(frame.Title()->GetName(), u"Comet");
 }
 
 // Cancelling Send has scanned the folders again: the open title must still
@@ -204,8 +296,8 @@ TEST(FrameSingleCopyTest, SecondCopyEndsOnlyWhenTheFirstShowsItsWindow) {
   };
   const Case cases[] = {
       {true, false, true, {"QuorvelReaderMutex"}},
-      {false, true, false, {"QuorvelReaderMutex", "QuorvelReader"}},
-      {false, false, true, {"QuorvelReaderMutex", "QuorvelReader"}},
+      {false, true, false, {"QuorvelReaderMutex", "Quorvel Reader"}},
+      {false, false, true, {"QuorvelReaderMutex", "Quorvel Reader"}},
   };
   for (const Case& c : cases) {
     FakeGuard guard;

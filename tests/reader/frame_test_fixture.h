@@ -53,6 +53,7 @@ class ScriptedDialogs : public IFrameDialogs {
   // listed title of that name; an empty name, or none left, cancels.
   void RunOpenTitle(OpenTitleModel& model) override {
     log.push_back("open title");
+    if (duringOpenTitle) return duringOpenTitle(model);
     std::u16string name;
     if (!titleChoices.empty()) {
       name = titleChoices.front();
@@ -132,7 +133,8 @@ class ScriptedDialogs : public IFrameDialogs {
   std::deque<NavigatorChoice> navigatorAnswers;
   std::vector<std::pair<int, std::u16string>> navigatorCalls;
   bool deleteInProperties = false;
-  std::function<int()> duringNewAnnotation;  // what the dialog does; its result
+  std::function<int()> duringNewAnnotation;
+  std::function<void(OpenTitleModel&)> duringOpenTitle;  // in place of the choices when set  // what the dialog does; its result
   std::optional<Bookmark> bookmarkAnswer;
   std::vector<std::u16string> proposedDescriptions;
   std::vector<Favorite> favorites;

@@ -136,9 +136,37 @@ TEST_F(ReaderViewCopyTest, ClipboardFailuresLeaveCopyModeOn) {
 
 TEST(LinesText, LeavesCodesAndTheirOperandsOut) {
   auto chapter = testing::LaidOut("a\x0E\x05" "b\x1F\x02" "ABCDEFc\x16" "0010xy\x16" "d\x18\x03" "e\x07" "f", 600);
-  EXPECT_EQ(LinesText(*chapter, -3, 9), u"abcdef");  // the indent starts a second line
+  EXPECT_EQ(LinesText(*chapter, -3, 9), u"a\nbcdef");  // the indent starts a second line, and a line break
   EXPECT_EQ(LinesText(*chapter, 0, 0), u"a");
   EXPECT_EQ(LinesText(*chapter, 1, 0), u"");
+}
+
+TEST_F(ReaderViewCopyTest, ACopiedListKeepsEachItemOnALineOfItsOwn) {
+  // A list as titles hold it: each item a hanging indent, its bullet and
+  // text, and the indent's end, with no paragraph code between the items.
+  maker::TitleDescription d;
+  d.name = "List";
+  d.contents = {ContentsNode::Chapter(0, "Links")};
+  d.chapters.push_back(ContentBuilder(4)
+                           .Paragraph()
+                           .Text("schemes:")
+                           .IndentStart(6, true)
+                           .Bullet()
+                           .Text(" https link")
+                           .IndentEnd()
+                           .IndentStart(6, true)
+                           .Bullet()
+                           .Text(" http link")
+                           .IndentEnd()
+                           .Paragraph()
+                           .Text("after")
+                           .Finish());
+  AddTitle(d, "\\List.pdb");
+  frame.OpenAndLoad(1, 0);
+  ASSERT_EQ(GetLineCount(*view.Chapter()), 4);
+  EXPECT_EQ(LinesText(*view.Chapter(), 0, 3), u"schemes:\n\u2022 https link\n\u2022 http link\nafter");
+  TapLine(0);
+  EXPECT_EQ(frame.clipboard.text, u"schemes:\n\u2022 https link\n\u2022 http link");
 }
 
 }  // namespace

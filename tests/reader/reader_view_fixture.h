@@ -130,7 +130,7 @@ class FakeFrame : public IReaderFrame {
     }
     return r;
   }
-  bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int c, long offset) override {
+  bool ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int c, long offset) override {
     places.push_back({titleName, chapterName, c, offset});
     for (size_t i = 0; i < catalogue.size(); ++i) {
       if (catalogue[i]->GetName() == titleName && (Title() == nullptr || Title()->GetName() != titleName)) {

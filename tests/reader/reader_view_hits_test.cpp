@@ -28,11 +28,11 @@ TEST(MarkSearchHits, MatchesFoldingOnlyAsciiCapitalsInTheText) {
     std::vector<uint32_t> positions;
   };
   const Case cases[] = {
-      {"Heart HEART hEaRt", "heart", "\x1A\x1EHeart\x19 \x1A\x1EHEART\x19 \x1A\x1EhEaRt\x19", {0, 9, 18}},
-      {"aab", "ab", "a\x1A\x1E" "ab\x19", {1}},
-      {"aaab", "aab", "a\x1A\x1E" "aab\x19", {1}},
-      {"aaaa", "aa", "\x1A\x1E" "aa\x19\x1A\x1E" "aa\x19", {0, 5}},
-      {"\xE9" "cole \xC9" "cole", "\xE9" "cole", "\x1A\x1E\xE9" "cole\x19 \xC9" "cole", {0}},
+      {"Heart HEART hEaRt", "heart", "\x1F\x01Heart\x01 \x1F\x01HEART\x01 \x1F\x01hEaRt\x01", {0, 9, 18}},
+      {"aab", "ab", "a\x1F\x01" "ab\x01", {1}},
+      {"aaab", "aab", "a\x1F\x01" "aab\x01", {1}},
+      {"aaaa", "aa", "\x1F\x01" "aa\x01\x1F\x01" "aa\x01", {0, 5}},
+      {"\xE9" "cole \xC9" "cole", "\xE9" "cole", "\x1F\x01\xE9" "cole\x01 \xC9" "cole", {0}},
       {"nothing here", "x", "nothing here", {}},
       {"an empty pattern", "", "an empty pattern", {}},
   };
@@ -80,7 +80,7 @@ TEST(MarkSearchHits, LinksTargetsAndMarkersFollowTheirText) {
   chapter->markerOffsets = {8};
   chapter->annotationIds = {5};
   MarkSearchHits(*chapter, "one", nullptr);
-  ASSERT_EQ(std::string(chapter->TextView()), "\x1A\x1Eone\x19 two \x07\x1A\x1Eone\x19");
+  ASSERT_EQ(std::string(chapter->TextView()), "\x1F\x01one\x01 two \x07\x1F\x01one\x01");
   EXPECT_EQ(chapter->links[0].textOffset, 7u);  // "two"
   EXPECT_EQ(chapter->links[0].length, 3);
   EXPECT_EQ(chapter->links[1].textOffset, 2u);  // "one two": from the first letter, codes included
@@ -117,7 +117,7 @@ TEST_F(ReaderViewHitsTest, LoadsMarkAndRecordAsAsked) {
     std::string text;
     size_t hits;
   };
-  const std::string marked = "\x1A\x1EHeart\x19 to \x1A\x1Eheart\x19";
+  const std::string marked = "\x1F\x01Heart\x01 to \x1F\x01heart\x01";
   const Case cases[] = {
       {true, true, true, marked, 2},
       {true, true, false, marked, 0},

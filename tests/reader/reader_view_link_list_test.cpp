@@ -2,6 +2,8 @@
 // chosen link or target, one popup at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/render/chapter_fixture.h"
 #include "tests/reader/reader_view_fixture.h"
 #include "view/reader/reader_view_link_list.h"
@@ -95,8 +97,10 @@ TEST_F(ReaderViewLinkListTest, ChosenLinkIsFollowedLikeATap) {
   view.OnHeaderCommand();
   ASSERT_EQ(frame.popups.size(), 1u);
   EXPECT_EQ(frame.popups[0].labels, (std::vector<std::u16string>{u"Chapter 1", u"Chapter 2"}));
-  EXPECT_EQ(frame.popups[0].placement, (platform::Rect{20, 46, 222, 86}));
-  EXPECT_EQ(view.TopLine(), testing::LineOfText(view, " two"));  // target t2 inside the chapter
+  // In client coordinates: the window's place on the screen (26 down) is
+  // the shell's to add, once.
+  EXPECT_EQ(frame.popups[0].placement, (platform::Rect{20, 20, 222, 60}));
+  EXPECT_EQ(view.TopLine(), std::min(testing::LineOfText(view, " two"), view.RangeMax()));  // target t2 inside the chapter
   EXPECT_EQ(view.PositionCount(), 1u);
 
   // Resource Navigation: a link to another chapter, then one to a title
@@ -106,7 +110,7 @@ TEST_F(ReaderViewLinkListTest, ChosenLinkIsFollowedLikeATap) {
   EXPECT_EQ(frame.popups[1].labels, (std::vector<std::u16string>{u"Two", u"Lost"}));
   EXPECT_EQ(frame.popups[1].placement, (platform::Rect{50, 306, 240, 346}));
   EXPECT_EQ(frame.places, (std::vector<Place>{{u"Plain", u"Two", 1, 0}}));
-  EXPECT_EQ(view.TopLine(), testing::LineOfText(view, " bee"));
+  EXPECT_EQ(view.TopLine(), std::min(testing::LineOfText(view, " bee"), view.RangeMax()));
   frame.LoadInView(0);
   frame.popupChoice = 1;
   view.ShowLinkList(2);
@@ -149,7 +153,7 @@ TEST_F(ReaderViewLinkListTest, FormatFourOffersTargetsOfKindOne) {
   view.ShowLinkList(1);
   ASSERT_EQ(frame.popups.size(), 1u);
   EXPECT_EQ(frame.popups[0].labels, (std::vector<std::u16string>{u"North", u"South"}));
-  EXPECT_EQ(view.TopLine(), testing::LineOfText(view, " end"));
+  EXPECT_EQ(view.TopLine(), std::min(testing::LineOfText(view, " end"), view.RangeMax()));
   EXPECT_EQ(view.PositionCount(), 0u);  // going to a target pushes nothing
 }
 

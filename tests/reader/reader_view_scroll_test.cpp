@@ -32,7 +32,7 @@ TEST_F(ReaderViewScrollTest, LoadSetsRangeHeaderAndFirstLine) {
   frame.OpenAndLoad(0, 0);
   ASSERT_TRUE(view.HasChapter());
   EXPECT_EQ(Lines(), 50);
-  EXPECT_EQ(window.range, (std::pair<int, int>{0, 49}));
+  EXPECT_EQ(window.range, (std::pair<int, int>{0, 29}));  // the last line at the bottom
   EXPECT_EQ(view.TopLine(), 0);
   EXPECT_EQ(view.GetTopOffset(), 0);
   EXPECT_EQ(view.HeaderText(), u"Chapter One");
@@ -73,9 +73,10 @@ TEST_F(ReaderViewScrollTest, OneLineScrollsMovePixelsAndStopAtTheEnds) {
   view.ScrollLines(true, 1);
   EXPECT_EQ(window.scrolls, (std::vector<int>{-kH, kH}));
 
-  view.SetTopLine(49);
+  view.SetTopLine(49);  // past the range: the last line at the bottom
+  EXPECT_EQ(view.TopLine(), 29);
   view.ScrollLines(false, 1);
-  EXPECT_EQ(view.TopLine(), 49);
+  EXPECT_EQ(view.TopLine(), 29);
   EXPECT_EQ(window.scrolls.size(), 2u);
 
   // Larger counts are limited to the range and repaint everything.
@@ -83,7 +84,7 @@ TEST_F(ReaderViewScrollTest, OneLineScrollsMovePixelsAndStopAtTheEnds) {
   view.ScrollLines(true, 100);
   EXPECT_EQ(view.TopLine(), 0);
   view.ScrollLines(false, 100);
-  EXPECT_EQ(view.TopLine(), 49);
+  EXPECT_EQ(view.TopLine(), 29);
   EXPECT_EQ(window.invalidations, before + 2);
   EXPECT_EQ(window.scrolls.size(), 2u);
 }
@@ -96,10 +97,10 @@ TEST_F(ReaderViewScrollTest, ScrollBarActions) {
   };
   const Case cases[] = {
       {ScrollAction::kLineDown, 0, 1},          {ScrollAction::kPageDown, 0, 21},
-      {ScrollAction::kPageDown, 0, 41},         {ScrollAction::kPageDown, 0, 49},
-      {ScrollAction::kThumbTrack, 3, 49},       {ScrollAction::kThumbPosition, 7, 7},
+      {ScrollAction::kPageDown, 0, 29},         {ScrollAction::kPageDown, 0, 29},
+      {ScrollAction::kThumbTrack, 3, 29},       {ScrollAction::kThumbPosition, 7, 7},
       {ScrollAction::kPageUp, 0, 0},            {ScrollAction::kLineUp, 0, 0},
-      {ScrollAction::kThumbPosition, 900, 49},  {ScrollAction::kTop, 0, 49},
+      {ScrollAction::kThumbPosition, 900, 29},  {ScrollAction::kTop, 0, 29},
   };
   for (const Case& c : cases) {
     view.OnVScroll(c.action, c.thumb);
@@ -117,8 +118,10 @@ TEST_F(ReaderViewScrollTest, KeysPageWithTheActionButtonSet) {
   EXPECT_EQ(view.TopLine(), 9);
   view.OnKeyDown(ReaderKey::kHome, false);
   EXPECT_EQ(view.TopLine(), 0);
-  view.OnKeyDown(ReaderKey::kLeft, false);
+  // Right and Left page as Page Down and Page Up do.
   view.OnKeyDown(ReaderKey::kRight, false);
+  EXPECT_EQ(view.TopLine(), 20);
+  view.OnKeyDown(ReaderKey::kLeft, false);
   EXPECT_EQ(view.TopLine(), 0);
 
   // Up at the top of chapter 0 does nothing.
@@ -134,12 +137,13 @@ TEST_F(ReaderViewScrollTest, KeysPageWithTheActionButtonSet) {
   EXPECT_EQ(view.TopLine(), 0);
   EXPECT_EQ(Lines(), 5);
 
-  // The last chapter has no next one.
+  // The last chapter has no next one; its 10 lines fit on one page.
   frame.LoadInView(3);
-  view.SetTopLine(9);
-  view.OnKeyDown(ReaderKey::kPageDown, false);
+  EXPECT_EQ(view.RangeMax(), 0);
+  view.OnKeyDown(ReaderKey::kRight, false);
+  view.OnKeyDown(ReaderKey::kEnd, false);
   EXPECT_EQ(frame.chapter, 3);
-  EXPECT_EQ(view.TopLine(), 9);
+  EXPECT_EQ(view.TopLine(), 0);
 }
 
 TEST_F(ReaderViewScrollTest, PageUpAtTheTopShowsThePreviousChapterAtItsEnd) {
@@ -147,7 +151,7 @@ TEST_F(ReaderViewScrollTest, PageUpAtTheTopShowsThePreviousChapterAtItsEnd) {
   view.OnKeyDown(ReaderKey::kPageUp, false);
   EXPECT_EQ(frame.chapter, 2);
   EXPECT_EQ(view.ChapterIndex(), 2);
-  EXPECT_EQ(view.TopLine(), 29);  // its last line at the top
+  EXPECT_EQ(view.TopLine(), 9);  // its last line at the bottom, the page full
 
   // Ctrl moves by chapter wherever the top line is.
   view.SetTopLine(10);
@@ -179,19 +183,22 @@ TEST_F(ReaderViewScrollTest, GoToOffsetAndSizeChange) {
 
   // Half the width: laid out again, the line holding the old top line's
   // first byte is the top line, so the reader keeps the place.
-  view.SetTopLine(45);
+  view.SetTopLine(25);
   const long place = view.GetTopOffset();
   view.OnSize(126, kHeight);  // text 114 wide: 19 characters
   EXPECT_GE(Lines(), 100);
-  EXPECT_EQ(window.range, (std::pair<int, int>{0, Lines() - 1}));
+  EXPECT_EQ(window.range, (std::pair<int, int>{0, Lines() - kLinesPerPage}));
   EXPECT_EQ(view.TopLine(), LineOfOffset(*view.Chapter(), place));
-  EXPECT_GT(view.TopLine(), 45);
+  EXPECT_GT(view.TopLine(), 25);
   view.OnSize(kWidth, kHeight);
-  EXPECT_EQ(view.TopLine(), 45);
+  EXPECT_EQ(view.TopLine(), 25);
   EXPECT_EQ(view.GetTopOffset(), place);
-  view.OnSize(kWidth * 4, kHeight);  // 152 characters: 13 lines
-  EXPECT_EQ(view.TopLine(), LineOfOffset(*view.Chapter(), place));
+  view.OnSize(kWidth * 4, kHeight);  // 152 characters: 13 lines, all on the page
+  EXPECT_EQ(view.TopLine(), 0);
   EXPECT_EQ(window.pos, view.TopLine());
+  // A lower view: the range follows the height (half the page: 10 lines).
+  view.OnSize(kWidth, 20 + 10 * kH);
+  EXPECT_EQ(window.range, (std::pair<int, int>{0, 40}));
 }
 
 TEST_F(ReaderViewScrollTest, AChapterThatCannotBeDecodedLeavesNothingOfThePreviousOne) {

@@ -3,6 +3,8 @@
 // markers, picture anchors, paging, and the jump-back history they fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/reader/reader_view_fixture.h"
 #include "view/render/layout.h"
 
@@ -65,6 +67,9 @@ class ReaderViewTapTest : public testing::ReaderViewTest {
     view.OnTap(p.x, p.y);
   }
   int LineOf(std::string_view word) { return testing::LineOfText(view, word); }
+  // The top line that shows word's line: that line, or the last top line
+  // near the chapter's end.
+  int TopFor(std::string_view word) { return std::min(LineOf(word), view.RangeMax()); }
 };
 
 TEST_F(ReaderViewTapTest, LinkToAnotherChapterPushesThePlaceAndGoesToItsTarget) {
@@ -75,7 +80,7 @@ TEST_F(ReaderViewTapTest, LinkToAnotherChapterPushesThePlaceAndGoesToItsTarget) 
   EXPECT_EQ(view.History().Records()[0], (CPositionRec{u"Atlas", u"One", 0, static_cast<int32_t>(from)}));
   EXPECT_EQ(frame.places, (std::vector<Place>{{u"Atlas", u"Two", 1, 0}}));
   EXPECT_EQ(view.ChapterIndex(), 1);
-  EXPECT_EQ(view.TopLine(), LineOf(" bones"));  // the target's name matched without regard to case
+  EXPECT_EQ(view.TopLine(), TopFor(" bones"));  // the target's name matched without regard to case
   EXPECT_EQ(frame.activations, 1);
 }
 
@@ -83,7 +88,7 @@ TEST_F(ReaderViewTapTest, JumpBackGoesToTheSecondLinksPlaceThenToTheFirst) {
   view.SetTopLine(1);
   Tap("below");  // inside the chapter: no place change
   EXPECT_TRUE(frame.places.empty());
-  EXPECT_EQ(view.TopLine(), LineOf(" the end"));
+  EXPECT_EQ(view.TopLine(), TopFor(" the end"));
   view.SetTopLine(3);  // the link line on the page again
   Tap("bones");
   ASSERT_EQ(view.PositionCount(), 2u);
@@ -93,7 +98,7 @@ TEST_F(ReaderViewTapTest, JumpBackGoesToTheSecondLinksPlaceThenToTheFirst) {
   for (int expectedTop : {3, 1}) {
     std::optional<CPositionRec> back = view.PopPosition();
     ASSERT_TRUE(back);
-    ASSERT_TRUE(frame.GoToPlace(back->titleName, back->chapterName, back->chapter, back->offset));
+    ASSERT_TRUE(frame.ShowPlace(back->titleName, back->chapterName, back->chapter, back->offset));
     EXPECT_EQ(view.ChapterIndex(), 0);
     EXPECT_EQ(view.TopLine(), expectedTop);
   }
@@ -104,7 +109,7 @@ TEST_F(ReaderViewTapTest, LinkToAnotherTitleOpensIt) {
   Tap("globe");
   EXPECT_EQ(frame.places, (std::vector<Place>{{u"Globe", u"Start Here", 0, 0}}));
   EXPECT_EQ(view.TitleIndex(), 1);
-  EXPECT_EQ(view.TopLine(), 24);  // line of the target START
+  EXPECT_EQ(view.TopLine(), std::min(24, view.RangeMax()));  // line of the target START, or the last page
   EXPECT_EQ(view.HeaderText(), u"Start Here");
 }
 
@@ -135,18 +140,19 @@ TEST_F(ReaderViewTapTest, TargetNameNotFoundShowsTheChapterFromItsStart) {
 }
 
 TEST_F(ReaderViewTapTest, TapsElsewherePageByHalfOfTheScreen) {
-  view.SetTopLine(30);
+  view.SetTopLine(25);
+  ASSERT_EQ(view.RangeMax(), 25);
   struct Case {
     int x, y, top;
   };
   const Case cases[] = {
-      {100, 10, 30},                  // on the header: ignored
-      {100, 20 + 5, 10},              // upper half of the view: Page Up
+      {100, 10, 25},                  // on the header: ignored
+      {100, 20 + 5, 5},               // upper half of the view: Page Up
       {100, 20 + 5 * 14 + 5, 0},      // and again: stops at the top
       {100, 160, 0},                  // y' = 140 is below half of 320: Page Up
       {100, 180, 20},                 // y' = 160 is not: Page Down
-      {100, 318, 40},
-      {235, 5, 20},                   // the strip beside the header taps the top line, upper half
+      {100, 318, 25},                 // the last page: the last line at the bottom
+      {235, 5, 5},                    // the strip beside the header taps the top line, upper half
   };
   for (const Case& c : cases) {
     view.OnTap(c.x, c.y);

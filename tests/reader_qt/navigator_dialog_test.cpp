@@ -81,6 +81,39 @@ TEST(NavigatorDialogTest, LettersScrollTheListAndATapOpensTheEntry) {
   EXPECT_EQ(dialog.Result().targetName, u"t103");
 }
 
+// Return acts where the focus is when the dialog opens, without a Tab
+// first: the list selects its top entry when it gets the focus.
+TEST(NavigatorDialogTest, ReturnInTheListChoosesTheTopEntryWithoutATab) {
+  NavigatorTitle t(4, {NamedList("Words", Words(2600))}, {}, maker::kOpensOnIndexFlag);
+  CIndexDlg dialog(*t.title, u"", TreeMaker(*t.title), nullptr);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_EQ(QApplication::focusWidget(), dialog.List());
+  EXPECT_EQ(dialog.List()->Model().Selected(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_TRUE(dialog.Result().ok);
+  EXPECT_EQ(dialog.Result().chapter, 1 % 3);
+}
+
+// Typing a prefix selects the entry it reaches; Return in the box chooses
+// it.
+TEST(NavigatorDialogTest, ReturnInTheFindBoxChoosesTheEntryThePrefixReached) {
+  NavigatorTitle t(4, {NamedList("Words", Words(2600))}, {}, maker::kOpensOnIndexFlag);
+  CIndexDlg dialog(*t.title, u"", TreeMaker(*t.title), nullptr);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.FindBox()->setFocus();
+  QTest::keyClicks(dialog.FindBox(), "c0021");
+  ASSERT_TRUE(Until([&] { return dialog.List()->Model().Selected() == 210; }));  // "c00210"
+  EXPECT_EQ(dialog.List()->Model().Top(), 210);
+  QTest::keyClick(dialog.FindBox(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_TRUE(dialog.Result().ok);
+  EXPECT_EQ(dialog.Result().chapter, 210 % 3);
+}
+
 TEST(NavigatorDialogTest, TheContentsTreeChoosesAChapter) {
   NavigatorTitle t(4, {NamedList("Words", Words(30))});
   CIndexDlg dialog(*t.title, u"", TreeMaker(*t.title), nullptr);

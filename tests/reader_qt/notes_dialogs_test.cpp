@@ -5,7 +5,11 @@
 // word found forwards and backwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -182,7 +186,12 @@ TEST_F(NotesDialogsTest, ABookmarkInANewCategoryIsListedFollowedAndBecomesUnfile
     categories->setCurrentIndex(categories->findText("Travel"));
     auto* bookmarks = Child<QListWidget>(d, "bookmarks");
     ASSERT_EQ(bookmarks->count(), 1);
-    EXPECT_EQ(bookmarks->item(0)->text(), "Big rivers");
+    // The description, and below it the title and chapter it leads to.
+    const QStringList lines = bookmarks->item(0)->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Big rivers");
+    EXPECT_EQ(lines[1].trimmed(), QString::fromStdU16String(Bookmarks()[0].titleName + u" \u2014 " +
+                                                            Bookmarks()[0].chapterName));
     EXPECT_FALSE(Child<QPushButton>(d, "goTo")->isEnabled());
     bookmarks->setCurrentRow(0);
     EXPECT_EQ(Child<QPlainTextEdit>(d, "note")->toPlainText(), "worth a look");
@@ -236,14 +245,38 @@ TEST_F(NotesDialogsTest, FindStepsForwardsAndBackAndClosingKeepsTheHit) {
   EXPECT_EQ(Child<QLabel>(*find, "status")->text(), "3 of 30");
   Child<QPushButton>(*find, "prev")->click();
   EXPECT_EQ(Child<QLabel>(*find, "status")->text(), "2 of 30");
+  // Over the reader, wherever it stands, and off the line of the hit shown.
   const QRect frameRect = window->frameGeometry();
-  EXPECT_EQ(find->frameGeometry().center().x() / 2, frameRect.center().x() / 2);  // centred on the frame
+  EXPECT_TRUE(frameRect.intersects(find->frameGeometry()));
+  const auto search = frame().CurrentSearch();
+  const std::optional<platform::Rect> line =
+      frame().View().LineBandOnScreen(static_cast<long>(search->GetHit(search->Current())->position));
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(find->frameGeometry().intersects(QRect(line->left, line->top, line->Width(), line->Height())));
   find->close();
   QTest::qWait(20);
   EXPECT_EQ(frame().CurrentSearch(), nullptr);
-  EXPECT_EQ(frame().View().Chapter()->TextView().find('\x1A'), std::string_view::npos);
-  EXPECT_EQ(frame().View().TopLine(), LineOfOffset(*frame().View().Chapter(),
-                                                    static_cast<long>(frame().View().Chapter()->TextView().find("River paragraph 1"))));
+  EXPECT_EQ(frame().View().Chapter()->TextView().find('\x1F'), std::string_view::npos);
+  EXPECT_EQ(frame().View().TopLine(),
+            std::min(frame().View().RangeMax(),
+                     LineOfOffset(*frame().View().Chapter(),
+                                  static_cast<long>(frame().View().Chapter()->TextView().find("River paragraph 1")))));
+}
+
+TEST_F(NotesDialogsTest, FindOpensOverTheReaderAwayFromTheScreensCorner) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  window->move(screen.right() - window->frameGeometry().width() - 10,
+               screen.bottom() - window->frameGeometry().height() - 10);
+  QCoreApplication::processEvents();
+  Trigger(kCmdFind);
+  CFindTextDlg* find = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<CFindTextDlg*>(w); f != nullptr && f->isVisible()) find = f;
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(window->frameGeometry().contains(find->frameGeometry().topLeft()));
+  EXPECT_TRUE(screen.contains(find->frameGeometry()));
+  find->close();
+  QTest::qWait(20);
 }
 
 }  // namespace

@@ -153,9 +153,16 @@ TEST_F(PicturesWindowTest, APictureIconOpensTheViewer) {
     EXPECT_EQ(picture->grab().toImage().pixelColor(0, 0), QColor(255, 0, 0));
     QTest::mouseClick(d.Button("P"), Qt::LeftButton);
     EXPECT_LT(picture->width(), d.width());
-    QTest::keyClick(&d, Qt::Key_Escape);  // the viewer keeps every key
-    EXPECT_TRUE(d.isVisible());
-    QTest::mouseClick(d.Button("X"), Qt::LeftButton);
+    EXPECT_EQ(d.windowTitle(), "Atlas \u2014 picture 1 of 2");
+    // Icons with tooltips that name their keys, and the keys act.
+    EXPECT_TRUE(d.Button("ZI")->text().isEmpty());
+    EXPECT_FALSE(d.Button("ZI")->icon().isNull());
+    EXPECT_EQ(d.Button("N")->toolTip(), "Next picture (Page Down)");
+    QTest::keyClick(&d, Qt::Key_PageDown);
+    EXPECT_EQ(d.windowTitle(), "Atlas \u2014 picture 2 of 2");
+    QTest::keyClick(&d, Qt::Key_PageUp);
+    QTest::keyClick(&d, Qt::Key_Escape);  // closes the viewer
+    EXPECT_FALSE(d.isVisible());
   });
   TapMap();
   EXPECT_TRUE(shown);

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "library/qt/link_list_popup.h"
+#include "library/settings_store.h"
 #include "library/qt/open_title_dlg.h"
 #include "library/qt/title_file_chooser.h"
 #include "view/qt/help_window.h"
@@ -88,7 +89,7 @@ class ReaderWindowTest : public ::testing::Test {
     atlas.contents = {ContentsNode::Section(
       "Atlas", {ContentsNode::Chapter(0, "the ROYAL navy"), ContentsNode::Chapter(1, "Second")})};
     ContentBuilder first(4);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 120; ++i) {
       first.Paragraph();
       if (i == 50) first.Target({"far", "Far down", 1});
       first.Text("Alpha paragraph " + std::to_string(i));
@@ -156,7 +157,7 @@ class ReaderWindowTest : public ::testing::Test {
 };
 
 TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle) {
-  EXPECT_EQ(window->windowTitle(), "QuorvelReader");
+  EXPECT_EQ(window->windowTitle(), "Quorvel Reader");
   const QRect free = window->screen()->availableGeometry();
   EXPECT_EQ(window->size(), QSize(std::min(kReaderWidth, free.width()), std::min(kReaderHeight, free.height())));
   EXPECT_TRUE(free.contains(window->geometry().center()));
@@ -177,8 +178,9 @@ TEST_F(ReaderWindowTest, TheNextRunHasTheSizeAndPlaceTheWindowHadWhenItClosed) {
   window->close();
   window.reset();
   window = std::make_unique<ReaderMainWindow>(*services);
-  EXPECT_EQ(window->geometry().size(), before.size());
-  EXPECT_EQ(window->geometry().topLeft(), before.topLeft());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(window->geometry(), before);
 }
 
 TEST_F(ReaderWindowTest, TheChosenTitleIsOpenedAndItsFirstChapterPainted) {
@@ -239,7 +241,7 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   bar->setValue(4);
   EXPECT_EQ(View().TopLine(), 4);
   bar->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(View().TopLine(), std::max(0, View().RangeMax() - View().LinesPerPage() + 1));
+  EXPECT_EQ(View().TopLine(), View().RangeMax());  // the last line at the bottom
   EXPECT_EQ(bar->value(), View().TopLine());
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
   EXPECT_EQ(View().TopLine(), 0);
@@ -261,6 +263,66 @@ TEST_F(ReaderWindowTest, KeysTapsAndTheScrollBarMoveTheTopLine) {
   EXPECT_EQ(View().TopLine(), 1 + page + 2 * lines) << "half a notch waits for the other half";
   wheel(Client(), 60);
   EXPECT_EQ(View().TopLine(), 1 + page + lines);
+}
+
+TEST_F(ReaderWindowTest, DesktopKeysPageJumpBackAndReachTheChaptersEnds) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  const int page = View().LinesPerPage() - 1;
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int top;
+  };
+  const Case cases[] = {
+      {Qt::Key_Space, Qt::NoModifier, page},     {Qt::Key_Space, Qt::ShiftModifier, 0},
+      {Qt::Key_Right, Qt::NoModifier, page},     {Qt::Key_Left, Qt::NoModifier, 0},
+      {Qt::Key_End, Qt::NoModifier, -1},         {Qt::Key_Home, Qt::NoModifier, 0},
+  };
+  for (const Case& c : cases) {
+    QTest::keyClick(Client(), c.key, c.modifiers);
+    EXPECT_EQ(View().TopLine(), c.top < 0 ? View().RangeMax() : c.top) << c.key;
+  }
+  // The range ends with the last line at the bottom of the page.
+  EXPECT_EQ(View().RangeMax(), GetLineCount(*View().Chapter()) - View().LinesPerPage());
+
+  // Alt+Left jumps back from a place gone to (as a bookmark goes).
+  View().SetTopLine(3);
+  const long left = View().GetTopOffset();
+  window->Frame().GoToPlace(u"Atlas", u"Second", 1, 0);
+  ASSERT_EQ(window->Frame().Chapter(), 1);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(Client(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(window->Frame().Chapter(), 0);
+  EXPECT_EQ(View().GetTopOffset(), left);
+}
+
+TEST_F(ReaderWindowTest, CopyModeShowsItsCheckAStatusLineAndATextCursor) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  auto* status = window->findChild<QLabel*>("copyMode");
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->isHidden());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(Client(), Qt::Key_C, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->Frame().CopyMode());
+  EXPECT_FALSE(status->isHidden());
+  EXPECT_EQ(Client()->cursor().shape(), Qt::IBeamCursor);
+  QAction* copy = nullptr;
+  for (QAction* a : window->findChildren<QAction*>()) {
+    if (a->text() == "&Copy") copy = a;
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isCheckable());
+  EXPECT_TRUE(copy->isChecked());
+  // A tap copies and ends copy mode: the signs go.
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(60, 30));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->Frame().CopyMode());
+  EXPECT_TRUE(status->isHidden());
+  EXPECT_EQ(Client()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_FALSE(copy->isChecked());
 }
 
 TEST_F(ReaderWindowTest, ScrollingOneLineMovesTheTextButNotTheHeader) {
@@ -329,6 +391,24 @@ TEST_F(ReaderWindowTest, TheHeaderAndResourceNavigationOfferTheChaptersLinksInAP
   EXPECT_EQ(window->Frame().Chapter(), 0);
 }
 
+// Away from the screen's origin the popup still opens at the header
+// tapped, not at twice the window's offset.
+TEST_F(ReaderWindowTest, TheQuickNavigationPopupOpensAtTheHeaderWhereverTheWindowIs) {
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  window->move(561, 200);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window->pos(), QPoint(561, 200));
+  QPoint popupAt;
+  ModalScript<CLinkListPopup> script([&](CLinkListPopup& popup) {
+    popupAt = popup.geometry().topLeft();
+    popup.Cancel()->click();
+  });
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(30, 8));
+  ASSERT_TRUE(script.Ran());
+  const QPoint header = Client()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(popupAt, header + QPoint(20, 20));
+}
+
 TEST_F(ReaderWindowTest, CommandsFollowTheFramesStateWithoutBeingAsked) {
   ASSERT_TRUE(OpenChoosing("Atlas"));
   QCoreApplication::processEvents();
@@ -391,18 +471,7 @@ TEST_F(ReaderWindowTest, CancellingTheOpenTitleDialogEndsTheProgram) {
 
 TEST_F(ReaderWindowTest, CancellingTheOpenCommandWhileReadingGoesBackToTheTitle) {
   ASSERT_TRUE(OpenChoosing("Atlas"));
-  ModalScript<COpenTitleDlg> script([](COpenTitleDlg& dialog) {
-    // Nothing is chosen for the user: OK (and so Enter) cannot open a title.
-    EXPECT_EQ(dialog.SelectedRow(), -1);
-    QTest::keyClick(dialog.List(), Qt::Key_Return);
-    EXPECT_TRUE(dialog.isVisible());
-    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    EXPECT_FALSE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
-    dialog.accept();
-    EXPECT_TRUE(dialog.isVisible());
-    dialog.reject();
-  });
+  ModalScript<COpenTitleDlg> script([](COpenTitleDlg& dialog) { dialog.reject(); });
   QTimer::singleShot(0, [this] { Trigger(kCmdOpen); });
   QTimer::singleShot(300, [] { QCoreApplication::exit(7); });  // the loop goes on after the cancel
   EXPECT_EQ(QApplication::exec(), 7);
@@ -410,6 +479,73 @@ TEST_F(ReaderWindowTest, CancellingTheOpenCommandWhileReadingGoesBackToTheTitle)
   EXPECT_FALSE(window->Frame().QuitRequested());
   EXPECT_EQ(window->windowTitle(), "Atlas");
   EXPECT_TRUE(View().HasChapter());
+}
+
+// The list has the focus when the dialog opens and selects its first
+// title: Return opens it, no Tab or click needed.
+TEST_F(ReaderWindowTest, OpenTitleSelectsTheFirstRowAndReturnOpensIt) {
+  ModalScript<COpenTitleDlg> script([](COpenTitleDlg& dialog) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(QApplication::focusWidget(), dialog.List());
+    EXPECT_EQ(dialog.SelectedRow(), 0);
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    QTest::keyClick(dialog.List(), Qt::Key_Down);
+    QTest::keyClick(dialog.List(), Qt::Key_Return);
+  });
+  ASSERT_TRUE(window->Frame().ChooseAndOpenTitle());
+  EXPECT_TRUE(script.Ran());
+  EXPECT_EQ(window->windowTitle(), "Birds");
+}
+
+// A device without titles: no empty list and no quitting; the page says
+// how to add titles and the menus work.
+TEST_F(ReaderWindowTest, AnEmptyDeviceKeepsTheWindowWithAPageThatSaysHowToAddTitles) {
+  const QString docs = device.path() + "/files/My Documents/";
+  ASSERT_TRUE(QFile::remove(docs + "Atlas.pdb"));
+  ASSERT_TRUE(QFile::remove(docs + "Birds.pdb"));
+  ModalScript<COpenTitleDlg> none([](COpenTitleDlg& dialog) { dialog.reject(); });
+  EXPECT_FALSE(window->Frame().ChooseAndOpenTitle());
+  EXPECT_FALSE(none.Ran());
+  EXPECT_FALSE(window->Frame().QuitRequested());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "Quorvel Reader");
+  EXPECT_TRUE(window->ViewWidget().EmptyText().contains("File > Open File"));
+  EXPECT_TRUE(window->ViewWidget().EmptyText().contains("Receive"));
+  EXPECT_TRUE(window->ViewWidget().EmptyText().contains("Shelvane"));
+  // The text is on the page.
+  EXPECT_GT(DarkPixelsBelow(Grab(), View().HeaderRect().bottom), 100);
+  EXPECT_FALSE(View().HeaderQuickLinks());  // no quick-links icon without a title
+  window->UpdateCommands();
+  EXPECT_TRUE(window->Action(kCmdReceive)->isEnabled());
+  EXPECT_TRUE(window->Action(kCmdOpenFile)->isEnabled());
+  EXPECT_TRUE(window->Action(kCmdOpen)->isEnabled());
+}
+
+// The placement is stored in device-independent pixels and a stored one
+// larger than the screen, or off it, is clamped to it.
+TEST_F(ReaderWindowTest, TheWindowComesBackWhereItWasAndInsideTheScreen) {
+  window->resize(420, 500);
+  window->move(130, 60);
+  QCoreApplication::processEvents();
+  window->SavePlacement();
+  EXPECT_EQ(ReadSettingText(services->registry, kPreferencesSection, kWindowPlacementValue, u""),
+            u"130,60,420,500,0");
+  window.reset();
+  window = std::make_unique<ReaderMainWindow>(*services);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(window->pos(), QPoint(130, 60));
+  EXPECT_EQ(window->size(), QSize(420, 500));
+
+  WriteSettingText(services->registry, kPreferencesSection, kWindowPlacementValue, u"5000,4000,9000,9000,0");
+  window.reset();
+  window = std::make_unique<ReaderMainWindow>(*services);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QRect screen = window->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(window->geometry())) << window->geometry().x() << "," << window->geometry().y();
 }
 
 TEST_F(ReaderWindowTest, ATitleThatCannotBeOpenedIsReportedAndTheListComesBack) {
@@ -439,7 +575,7 @@ TEST_F(ReaderWindowTest, ATitleThatCannotBeOpenedIsReportedAndTheListComesBack) 
   EXPECT_TRUE(reported.contains("Broken.pdb")) << reported.toStdString();
   EXPECT_TRUE(again->Ran()) << "the list came back";
   EXPECT_FALSE(window->Frame().HasTitle());
-  EXPECT_EQ(window->windowTitle(), "QuorvelReader");
+  EXPECT_EQ(window->windowTitle(), "Quorvel Reader");
 }
 
 TEST_F(ReaderWindowTest, DeletingTheOpenTitleInItsPropertiesBringsTheListBackWithoutIt) {
@@ -466,7 +602,10 @@ TEST_F(ReaderWindowTest, DeletingTheOpenTitleInItsPropertiesBringsTheListBackWit
   ASSERT_TRUE(list->Ran());
   EXPECT_EQ(listed, QStringList({"Birds"}));
   EXPECT_FALSE(QFile::exists(device.path() + "/files/My Documents/Atlas.pdb"));
-  EXPECT_TRUE(window->Frame().QuitRequested());
+  // Cancelling the list keeps the window, without a title.
+  EXPECT_FALSE(window->Frame().QuitRequested());
+  EXPECT_FALSE(window->Frame().HasTitle());
+  EXPECT_FALSE(View().HasChapter());
 }
 
 TEST_F(ReaderWindowTest, TheIconButtonSearchesTheDeviceAndListsTheTitlesFound) {

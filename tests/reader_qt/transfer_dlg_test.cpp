@@ -3,6 +3,8 @@
 // title, a broken link and the Close button end with the shut-down notice.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QInputDialog>
@@ -34,18 +36,22 @@ class ScriptedUi : public quorvel::testing::MessageBoxScript {
 };
 
 // One reader: its device's files, its link, its message boxes and its
-// transfer dialog; quitCode is set when it asks to quit.
+// transfer dialog; ended holds how its transfer ended, once told.
 struct Reader {
   Reader(platform::MemoryIrSpace& space, uint32_t id) : link(space.Join(id, "Reader " + std::to_string(id))) {
     files.CreateDirectory("\\My Documents");
-    dialog = std::make_unique<CTransferDlg>(*link, files, ui, [this](int code) { quitCode = code; });
+    dialog = std::make_unique<CTransferDlg>(*link, files, ui, [this](const TransferResult& r) {
+      ++endings;
+      ended = r;
+    });
     dialog->show();
   }
   platform::MemoryFileSystem files;
   std::unique_ptr<platform::IIrLink> link;
   ScriptedUi ui;
   std::unique_ptr<CTransferDlg> dialog;
-  int quitCode = -1;
+  std::optional<TransferResult> ended;
+  int endings = 0;
 };
 
 TransferLimits Quick() {
@@ -77,7 +83,7 @@ std::vector<uint8_t> Bytes(size_t n) {
   return b;
 }
 
-TEST(TransferDialog, SendsATitleToAnotherReaderWithProgressAndThenShutsBothDown) {
+TEST(TransferDialog, SendsATitleToAnotherReaderWithProgressAndBothGoOn) {
   platform::MemoryIrSpace space;
   Reader receiver(space, 1), sender(space, 2);
   const std::vector<uint8_t> title = Bytes(20000);
@@ -87,10 +93,18 @@ TEST(TransferDialog, SendsATitleToAnotherReaderWithProgressAndThenShutsBothDown)
   EXPECT_EQ(sender.dialog->windowTitle(), "Send Title");
   EXPECT_EQ(receiver.dialog->windowTitle(), "Receive Title");
   EXPECT_FALSE(sender.dialog->StartTransfer(TransferRole::kSend, "\\x.pdb"));  // busy
-  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0 && sender.quitCode == 0; }));
+  ASSERT_TRUE(RunUntil([&] { return receiver.ended.has_value() && sender.ended.has_value(); }));
   EXPECT_EQ(platform::ReadWholeFile(receiver.files, "\\My Documents\\Guided Tour.pdb"), title);
-  EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{kShutDownText});
-  EXPECT_EQ(sender.ui.Texts(), std::vector<std::string>{kShutDownText});
+  // No notice that the program ends: both are told once, and hide.
+  EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(sender.ui.Texts(), std::vector<std::string>{});
+  EXPECT_TRUE(receiver.ended->IsOk());
+  EXPECT_EQ(receiver.ended->file, "\\My Documents\\Guided Tour.pdb");
+  EXPECT_TRUE(sender.ended->IsOk());
+  EXPECT_EQ(receiver.endings, 1);
+  EXPECT_EQ(sender.endings, 1);
+  EXPECT_FALSE(receiver.dialog->isVisible());
+  EXPECT_FALSE(sender.dialog->isVisible());
   EXPECT_EQ(receiver.dialog->ProgressBar()->value(), 100);
   EXPECT_EQ(sender.dialog->ProgressBar()->value(), 100);
   EXPECT_EQ(receiver.dialog->StatusLine()->text(), kReceivingStatusText);
@@ -106,12 +120,12 @@ TEST(TransferDialog, ATitleRefusedByTheReceiverIsAnErrorOnBothSides) {
   sender.files.AddFile("\\Storage Card\\Atlas.pdb", Bytes(9000));
   receiver.ui.answers = {platform::kIdNo};
   StartBoth(receiver, sender, "\\Storage Card\\Atlas.pdb");
-  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0 && sender.quitCode == 0; }));
-  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kOverwriteQuestionText, kTransferErrorText, kShutDownText}));
+  ASSERT_TRUE(RunUntil([&] { return receiver.ended.has_value() && sender.ended.has_value(); }));
+  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kOverwriteQuestionText, kTransferErrorText}));
   EXPECT_EQ(receiver.ui.shown[0].flags & 0xF, platform::kMbYesNo);
   EXPECT_EQ(receiver.ui.captions[0], kTransferCaption);  // a question, not an error
   EXPECT_EQ(sender.ui.captions[0], kPlainMessageCaption);
-  EXPECT_EQ(sender.ui.Texts(), (std::vector<std::string>{kTitleRejectedText, kTransferErrorText, kShutDownText}));
+  EXPECT_EQ(sender.ui.Texts(), (std::vector<std::string>{kTitleRejectedText, kTransferErrorText}));
   EXPECT_EQ(platform::ReadWholeFile(receiver.files, "\\My Documents\\Atlas.pdb"), kept);
 }
 
@@ -131,23 +145,25 @@ TEST(TransferDialog, ABrokenLinkIsAnErrorAndLeavesNoPartOfTheTitle) {
     for (size_t at = 0; at < wire.size();) at += connection->Send(wire.data() + at, wire.size() - at, platform::Wait(1000));
     ASSERT_TRUE(RunUntil([&] { return receiver.dialog->StatusLine()->text() == kReceivingStatusText; }));
   }  // the peer goes away in the middle of the block
-  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0; }));
-  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kTransferErrorText, kShutDownText}));
+  ASSERT_TRUE(RunUntil([&] { return receiver.ended.has_value(); }));
+  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kTransferErrorText}));
   EXPECT_TRUE(receiver.files.FindFiles("\\My Documents\\*").empty());
 }
 
-TEST(TransferDialog, CloseWhileWaitingCancelsTheWorkerAndShutsDown) {
+TEST(TransferDialog, CloseWhileWaitingCancelsTheWorkerAndHides) {
   platform::MemoryIrSpace space;
   Reader receiver(space, 1);
   ASSERT_TRUE(receiver.dialog->StartTransfer(TransferRole::kReceive, "\\My Documents", Quick()));
   ASSERT_TRUE(RunUntil([&] { return receiver.dialog->StatusLine()->text() == kWaitingStatusText; }));
   receiver.dialog->CloseButton()->click();
-  EXPECT_EQ(receiver.quitCode, 0);
+  ASSERT_TRUE(receiver.ended.has_value());
+  EXPECT_EQ(receiver.ended->outcome, TransferOutcome::kCancelled);
+  EXPECT_FALSE(receiver.dialog->isVisible());
   EXPECT_FALSE(receiver.dialog->IsBusy());
   ASSERT_TRUE(RunUntil([&] { return receiver.dialog->Model().Worker().GetState() == CSocketThread::kStateFinished; }));
   QApplication::processEvents();
   // The worker's own end after Close announces nothing more.
-  EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{kShutDownText});
+  EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{});
 }
 
 TEST(TransferDialog, NoDeviceInRangeIsANoticeNotAnError) {
@@ -155,8 +171,8 @@ TEST(TransferDialog, NoDeviceInRangeIsANoticeNotAnError) {
   Reader sender(space, 2);
   sender.files.AddFile("\\Atlas.pdb", Bytes(10));
   ASSERT_TRUE(sender.dialog->StartTransfer(TransferRole::kSend, "\\Atlas.pdb", Quick()));
-  ASSERT_TRUE(RunUntil([&] { return sender.quitCode == 0; }));
-  EXPECT_EQ(sender.ui.Texts(), (std::vector<std::string>{kNoDevicesText, kTransferErrorText, kShutDownText}));
+  ASSERT_TRUE(RunUntil([&] { return sender.ended.has_value(); }));
+  EXPECT_EQ(sender.ui.Texts(), (std::vector<std::string>{kNoDevicesText, kTransferErrorText}));
   EXPECT_EQ(sender.ui.captions[0], kTransferCaption);
 }
 
@@ -172,8 +188,8 @@ TEST(TransferDialog, APeerThatGoesQuietIsSaidToHaveStoppedAnswering) {
   const std::vector<uint8_t> name = platform::WideArchiveString(u"\\Atlas.pdb");
   for (size_t at = 0; at < name.size();) at += connection->Send(name.data() + at, name.size() - at, platform::Wait(1000));
   // ... and nothing more: the size never comes.
-  ASSERT_TRUE(RunUntil([&] { return receiver.quitCode == 0; }));
-  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kStoppedAnsweringText, kShutDownText}));
+  ASSERT_TRUE(RunUntil([&] { return receiver.ended.has_value(); }));
+  EXPECT_EQ(receiver.ui.Texts(), (std::vector<std::string>{kStoppedAnsweringText}));
 }
 
 TEST(TransferDialog, WithTwoReceiversInRangeTheUserChoosesWhere) {
@@ -196,7 +212,7 @@ TEST(TransferDialog, WithTwoReceiversInRangeTheUserChoosesWhere) {
     answer.stop();
   });
   answer.start(20);
-  ASSERT_TRUE(RunUntil([&] { return sender.quitCode == 0 && second.quitCode == 0; }));
+  ASSERT_TRUE(RunUntil([&] { return sender.ended.has_value() && second.ended.has_value(); }));
   EXPECT_EQ(offered, (QStringList{"Reader 2 (2)", "Reader 3 (3)"}));
   EXPECT_EQ(platform::ReadWholeFile(second.files, "\\My Documents\\Atlas.pdb"), Bytes(5000));
   EXPECT_FALSE(first.files.Exists("\\My Documents\\Atlas.pdb"));

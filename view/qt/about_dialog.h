@@ -1,4 +1,4 @@
-// The About dialog on Qt Widgets ("About Reader"): the program icon, the
+// The About dialog on Qt Widgets ("About Quorvel Reader"): the program icon, the
 // product and version lines, and what the program is on a desktop. Modal
 // over parent (may be null); its caption is never cut.
 #pragma once

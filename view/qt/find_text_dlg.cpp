@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -73,6 +75,14 @@ platform::Rect CFindTextDlg::WindowRect() { return ToRect(frameGeometry()); }
 
 platform::Rect CFindTextDlg::FrameRect() {
   return frame_ ? ToRect(frame_->frameGeometry()) : ToRect(frameGeometry());
+}
+
+platform::Rect CFindTextDlg::ScreenRect() {
+  // The screen the reader stands on (the window's own before it has one).
+  const QWidget* on = frame_ ? frame_.data() : this;
+  const QScreen* screen = on->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen ? ToRect(screen->availableGeometry()) : ToRect(frameGeometry());
 }
 
 void CFindTextDlg::MoveTo(int left, int top) { move(left, top); }

@@ -5,7 +5,7 @@
 //
 // The window owns its model and deletes itself (and so the model) when the
 // model destroys it; closing it asks the model to close. frame is the
-// reader's main window, whose rectangle the model centres the window on.
+// reader's main window, beside which the model places the window.
 // Object names for tests: "text", "range", "prev", "next", "status".
 #pragma once
 
@@ -31,6 +31,7 @@ class CFindTextDlg : public QWidget, public reader::IFindTextWindow {
   // IFindTextWindow
   platform::Rect WindowRect() override;
   platform::Rect FrameRect() override;
+  platform::Rect ScreenRect() override;
   void MoveTo(int left, int top) override;
   void Refresh() override;
   void SetInputPanel(bool) override {}

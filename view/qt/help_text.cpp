@@ -23,22 +23,28 @@ shows the open title's name, chapters and size, and deletes it.</p>
 <tr><td><b>Tap the upper half</b></td><td>the previous page</td></tr>
 <tr><td><b>Down, Up</b></td><td>a page or a line, as Preferences says; past either end of a chapter, the next or previous chapter</td></tr>
 <tr><td><b>Page Down, Page Up</b></td><td>a page; with Ctrl, the next or previous chapter</td></tr>
-<tr><td><b>Home, End</b></td><td>the start and the end of the chapter</td></tr>
+<tr><td><b>Space, Shift+Space</b></td><td>the next page, the previous page</td></tr>
+<tr><td><b>Right, Left</b></td><td>the next page, the previous page</td></tr>
+<tr><td><b>Alt+Left</b></td><td>jump back to where you were before a link, a search hit, the navigator or a bookmark</td></tr>
+<tr><td><b>Home, End</b></td><td>the start and the end of the chapter (the last line at the bottom)</td></tr>
 <tr><td><b>Mouse wheel, scroll bar</b></td><td>line by line</td></tr>
 <tr><td><b>File &gt; Next Chapter, Previous Chapter</b></td><td>the chapters in order</td></tr>
 </table>
 
 <h3>Links</h3>
 <p>Underlined text is a link: tap it to go to another chapter, another place in
-the chapter or another title. <b>File &gt; Goto Last Position</b> jumps back to
-where you were before the link. A tap on the chapter header, or
+the chapter or another title. <b>File &gt; Goto Last Position</b> (Alt+Left) jumps
+back to where you were before the link; so it does after a search hit, a chapter
+chosen in the navigator, a bookmark or an annotation. A tap on the chapter header, or
 <b>Tools &gt; Quick Navigation</b>, lists the chapter's links;
 <b>Tools &gt; Resource Navigation</b> lists its resources. Web links open in the
 desktop's browser (web and mail addresses only).</p>
 
 <h3>Finding your way</h3>
 <p><b>File &gt; Goto Navigator...</b> shows the title's contents and its index lists.
-<b>Edit &gt; Find...</b> searches the title's text forwards and backwards.</p>
+<b>Edit &gt; Find...</b> searches the title's text forwards and backwards; the hits
+show on a coloured band, the current one in the strongest colour. A search that
+finds nothing leaves you where you were.</p>
 
 <h3>Notes</h3>
 <p><b>Tools &gt; Add Annotation...</b> attaches a note to a line; a small marker in
@@ -48,8 +54,10 @@ category; <b>Tools &gt; Bookmarks...</b> lists them and goes to them.
 Notes are kept on the device and stay with it.</p>
 
 <h3>Copying</h3>
-<p><b>Edit &gt; Copy</b> (Ctrl+C) turns copy mode on: the next tap copies the
-paragraph under it to the clipboard. Copy again turns it off.</p>
+<p><b>Edit &gt; Copy</b> (Ctrl+C) turns copy mode on: the menu item is checked, the
+status bar says so and the pointer is a text cursor. The next tap copies the
+paragraph under it to the clipboard, each item of a list on a line of its own.
+Copy again turns it off.</p>
 
 <h3>Text size</h3>
 <p><b>View &gt; Larger Text</b> (Ctrl++), <b>Smaller Text</b> (Ctrl+-) and
@@ -68,7 +76,8 @@ folder) is read where it lies; a bare name opens at once when it lies in a title
 folder.</p>
 
 <h3>Keys at a glance</h3>
-<p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl++ / Ctrl+- / Ctrl+0 text size, F1 this help.</p>
+<p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl++ / Ctrl+- / Ctrl+0 text size,
+Space / Shift+Space and Right / Left page, Alt+Left jump back, Home / End chapter start and end, F1 this help.</p>
 )";
 }
 

@@ -20,8 +20,13 @@ using platform::Rect;
 
 namespace {
 
-ReaderKey KeyOf(int key) {
+// The reader's key for a key press: the arrows, the paging keys, and Space
+// (Shift+Space) for the next (previous) page; with Alt nothing (Alt+Left
+// is the frame's jump back).
+ReaderKey KeyOf(int key, Qt::KeyboardModifiers modifiers) {
+  if (modifiers & Qt::AltModifier) return ReaderKey::kOther;
   switch (key) {
+    case Qt::Key_Space: return modifiers & Qt::ShiftModifier ? ReaderKey::kPageUp : ReaderKey::kPageDown;
     case Qt::Key_Up: return ReaderKey::kUp;
     case Qt::Key_Down: return ReaderKey::kDown;
     case Qt::Key_PageUp: return ReaderKey::kPageUp;
@@ -52,6 +57,14 @@ class ReaderViewWidget::Client : public QWidget {
     const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     dc.FillSolidRect(update, platform::kWhite);
     if (owner_.view_ != nullptr) paintGuard_.Run([&] { owner_.view_->Paint(dc, update); });
+    if ((owner_.view_ == nullptr || !owner_.view_->HasChapter()) && !owner_.emptyText_.isEmpty()) {
+      painter.setPen(palette().color(QPalette::WindowText));
+      painter.setFont(font());
+      const int margin = 16;
+      const int top = owner_.view_ != nullptr ? owner_.view_->HeaderRect().bottom : 0;
+      painter.drawText(rect().adjusted(margin, top + margin, -margin, -margin),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, owner_.emptyText_);
+    }
   }
   void resizeEvent(QResizeEvent* event) override {
     if (owner_.view_ == nullptr) return;
@@ -75,7 +88,7 @@ class ReaderViewWidget::Client : public QWidget {
   void wheelEvent(QWheelEvent* event) override { owner_.OnWheel(*event); }
   void keyPressEvent(QKeyEvent* event) override {
     if (owner_.view_ == nullptr) return;
-    const ReaderKey key = KeyOf(event->key());
+    const ReaderKey key = KeyOf(event->key(), event->modifiers());
     if (key == ReaderKey::kOther) {
       QWidget::keyPressEvent(event);
       return;

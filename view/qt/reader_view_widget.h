@@ -31,6 +31,13 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   // The client area (what the view paints) and the scroll bar.
   QWidget* ClientArea() const { return client_; }
   QScrollBar* ScrollBar() const { return bar_; }
+  // What the page says while the view shows no chapter (no title is
+  // open); lines are separated by newlines.
+  void SetEmptyText(const QString& text) {
+    emptyText_ = text;
+    client_->update();
+  }
+  const QString& EmptyText() const { return emptyText_; }
 
   // IReaderWindow
   platform::IDeviceContext& DeviceContext() override { return measure_; }
@@ -55,7 +62,8 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   QScrollBar* bar_ = nullptr;
   platform::QtDeviceContext measure_{static_cast<QPaintDevice*>(nullptr)};
   bool settingBar_ = false;
-  int wheel_ = 0;  // wheel turns not yet scrolled, in eighths of a degree
+  int wheel_ = 0;
+  QString emptyText_;  // wheel turns not yet scrolled, in eighths of a degree
 };
 
 }  // namespace quorvel::reader

@@ -1,5 +1,6 @@
 #include "view/reader/find_text_model.h"
 
+#include <algorithm>
 #include <new>
 
 #include "titles/decode_chapter.h"
@@ -11,7 +12,8 @@ namespace quorvel::reader {
 
 void FindTextModel::Open(IFindTextWindow& window) {
   window_ = &window;
-  window_->MoveTo(window_->WindowRect().left, kFindTextTop);
+  const platform::Rect frame = window_->FrameRect();
+  MoveInsideScreen(frame.right - window_->WindowRect().Width() - kFindTextRightInset, frame.top + kFindTextTopInset);
   window_->SetInputPanel(true);
   prevEnabled_ = false;
   window_->Refresh();
@@ -50,10 +52,43 @@ void FindTextModel::ShowCount(const CSearchResults& results) {
   SetStatus(std::u16string(count.begin(), count.end()));
 }
 
+void FindTextModel::MoveInsideScreen(int left, int top) {
+  const platform::Rect window = window_->WindowRect();
+  const platform::Rect screen = window_->ScreenRect();
+  left = std::max(screen.left, std::min(left, screen.right - window.Width()));
+  top = std::max(screen.top, std::min(top, screen.bottom - window.Height()));
+  window_->MoveTo(left, top);
+}
+
 void FindTextModel::ShowHit(CSearchHit hit, bool reload) {
   frame_.SetCurrentChapter(hit.chapter);
   if (reload) Load(hit.titleIndex, hit.chapter, true, false);
-  frame_.View().GoToOffset(static_cast<long>(hit.position));
+  frame_.View().ShowHit(hit.position);
+  KeepOffLine(static_cast<long>(hit.position));
+}
+
+void FindTextModel::KeepOffLine(long position) {
+  if (window_ == nullptr) return;
+  const std::optional<platform::Rect> line = frame_.View().LineBandOnScreen(position);
+  if (!line) return;
+  const platform::Rect window = window_->WindowRect();
+  if (!window.Intersects(*line)) return;
+  const platform::Rect screen = window_->ScreenRect();
+  // Below the line when there is room on the screen, else above it.
+  const int below = line->bottom + kFindTextHitGap;
+  const int above = line->top - kFindTextHitGap - window.Height();
+  MoveInsideScreen(window.left, below + window.Height() <= screen.bottom || above < screen.top ? below : above);
+}
+
+std::shared_ptr<CSearchResults> FindTextModel::SearchOfShownTitle() {
+  std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
+  if (results == nullptr || results->Count() == 0 || results->Current() < 0) return results;
+  // The frame drops the search when it opens a title; a hit of another
+  // title still left means the same.
+  const CSearchHit current = *results->GetHit(results->Current());
+  if (current.titleIndex == frame_.TitleIndex()) return results;
+  frame_.DiscardSearch();
+  return nullptr;
 }
 
 void FindTextModel::ShowNotFound(unsigned icon) {
@@ -84,27 +119,29 @@ bool FindTextModel::Walk(CSearchResults& results, int titleIndex, int first, int
 void FindTextModel::Next() {
   if (window_ == nullptr || searching_ || frame_.Title() == nullptr) return;
   window_->SetInputPanel(false);
-  const platform::Rect window = window_->WindowRect();
-  const platform::Rect frame = window_->FrameRect();
-  // Centred on the frame wherever the frame stands.
-  window_->MoveTo(frame.left + frame.Width() / 2 - window.Width() / 2, frame.bottom - window.Height());
   window_->Refresh();
 
   // Held here so that the hits stay alive while messages run, even when
   // another window drops the frame's search meanwhile.
-  std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
+  std::shared_ptr<CSearchResults> results = SearchOfShownTitle();
   searching_ = true;
   if (results == nullptr) {
+    prevEnabled_ = false;
     results = frame_.StartSearch(text_);
     const int titleIndex = frame_.TitleIndex();
-    const int first = range_ == FindRange::kFromStartOfBook ? 0 : frame_.CurrentChapter();
+    const int startChapter = frame_.CurrentChapter();
+    const CPositionRec start = frame_.View().CurrentPosition();
+    const int first = range_ == FindRange::kFromStartOfBook ? 0 : startChapter;
     int last = -1;
     if (Walk(*results, titleIndex, first, 0, last)) {
+      frame_.View().PushPosition(start);
       ShowHit(*results->GetHit(0), false);
       ShowCount(*results);
-    } else if (!stop_ && frame_.CurrentSearch() == results && last >= 0) {
-      Load(titleIndex, last, false, false);
-      frame_.SetCurrentChapter(last);
+    } else if (frame_.TitleIndex() == titleIndex && (stop_ || frame_.CurrentSearch() == results) && last >= 0) {
+      // Nothing found (or the walk was stopped): back to where it began.
+      Load(titleIndex, startChapter, false, false);
+      frame_.SetCurrentChapter(startChapter);
+      frame_.View().GoToOffset(start.offset);
     }
   } else if (results->Current() + 1 < results->Count()) {
     ShowHit(*results->Next(), true);
@@ -139,8 +176,12 @@ void FindTextModel::Next() {
 
 void FindTextModel::Prev() {
   if (searching_) return;
-  const std::shared_ptr<CSearchResults> results = frame_.CurrentSearch();
-  if (results == nullptr || results->Current() <= 0) return;
+  const std::shared_ptr<CSearchResults> results = SearchOfShownTitle();
+  if (results == nullptr || results->Current() <= 0) {
+    prevEnabled_ = false;  // the search of another title ended
+    if (window_ != nullptr) window_->Refresh();
+    return;
+  }
   ShowHit(*results->Previous(), true);
   ShowCount(*results);
   if (results->Current() == 0) prevEnabled_ = false;

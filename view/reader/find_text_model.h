@@ -2,7 +2,11 @@
 // widgets. The user types a text and steps with Next and Prev through its
 // occurrences in the open title, from the current chapter or the start of
 // the book; the walk loads each chapter into the frame's view with hit
-// marking and recording into the frame's one CSearchResults.
+// marking and recording into the frame's one CSearchResults. The hits
+// belong to the title searched: once the frame shows another title, Next
+// begins a new search in it. A search that finds nothing returns to the
+// place where it began; the first hit found pushes that place onto the
+// view's jump-back history.
 //
 // The widget implements IFindTextWindow, shows the model's state (status
 // line, Next and Prev enabled) whenever it is asked to refresh, and
@@ -27,15 +31,22 @@ inline constexpr const char* kSearchTextNotFoundText = "Search text not found"; 
 inline constexpr const char* kFromCurrentChapterText = "From Current Chapter";   // 137
 inline constexpr const char* kFromStartOfBookText = "From Start of Book";        // 138
 inline constexpr const char* kFindTextCaption = "Find Text";
-inline constexpr int kFindTextTop = 25;
+// Where the window opens: this far in from the frame's right edge and down
+// from its top (below the title bar, the menus and the toolbar).
+inline constexpr int kFindTextRightInset = 16;
+inline constexpr int kFindTextTopInset = 80;
+// The gap kept between the window and the line of the hit it shows.
+inline constexpr int kFindTextHitGap = 4;
 
 // What the model needs of its window.
 class IFindTextWindow {
  public:
   virtual ~IFindTextWindow() = default;
-  // Window and frame rectangles in screen coordinates.
+  // Window and frame rectangles, and the screen's free area, in screen
+  // coordinates.
   virtual platform::Rect WindowRect() = 0;
   virtual platform::Rect FrameRect() = 0;
+  virtual platform::Rect ScreenRect() = 0;
   // Moves the window, keeping its size.
   virtual void MoveTo(int left, int top) = 0;
   // Shows the model's state now (status line, buttons) and repaints the
@@ -56,8 +67,9 @@ class FindTextModel {
   // frame must outlive the model.
   explicit FindTextModel(CMainFrame& frame) : frame_(frame) {}
 
-  // Opening the window: top edge at y = 25 (left unchanged), the input
-  // panel raised. window must outlive the model.
+  // Opening the window: at the frame's top right (kFindTextRightInset,
+  // kFindTextTopInset), inside the screen; the input panel raised. window
+  // must outlive the model.
   void Open(IFindTextWindow& window);
 
   // The search box changed: Next is enabled while it is not empty; Prev is
@@ -90,8 +102,15 @@ class FindTextModel {
   // view's load reports that).
   bool ChapterHolds(CTitle& title, int chapter, const std::u16string& text);
   // Makes hit's chapter current and scrolls to it (loading it first with
-  // marking but no recording when reload).
+  // marking but no recording when reload), then moves the window off the
+  // hit's line when it covers it.
   void ShowHit(CSearchHit hit, bool reload);
+  void KeepOffLine(long position);
+  // Moves the window to (left, top), limited to the screen.
+  void MoveInsideScreen(int left, int top);
+  // The frame's search when it still belongs to the title shown; otherwise
+  // it is dropped and null.
+  std::shared_ptr<CSearchResults> SearchOfShownTitle();
   void ShowCount(const CSearchResults& results);
   void SetStatus(std::u16string status);
   void ShowNotFound(unsigned icon);

@@ -83,8 +83,9 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
-constexpr std::array<FrameAccelerator, 8> kAccelerators{{
+constexpr std::array<FrameAccelerator, 9> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
+    {"Alt+Left", kCmdGotoLastPosition},
     {"Ctrl+Shift+O", kCmdOpenFile},
     {"Ctrl+C", kCmdCopy},
     {"F1", kCmdHelpTopics},

@@ -2,6 +2,7 @@
 
 #include "library/outside_title_file.h"
 #include "library/settings_store.h"
+#include "platform/code_page.h"
 #include "view/reader/text_size.h"
 
 namespace quorvel::reader {
@@ -39,6 +40,8 @@ void CMainFrame::OpenTitleOn(platform::IFileSystem& fs, const std::string& path)
 }
 
 void CMainFrame::ShowTitle(std::shared_ptr<CTitle> title) {
+  // The hits found belong to the title they were found in.
+  DiscardSearch();
   title_ = std::move(title);
   ShowChapter(0);
   services_.shell.SetCaption(title_->GetName());
@@ -65,7 +68,7 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
   titleIndex_ = static_cast<int>(services_.library.Catalogue().AddOutsideTitle(title));
   ShowTitle(std::move(title));
   services_.dialogs.ShowTitleCover(hostPath, *title_);
-  NavigatorCommand();
+  RunNavigator(false);
   return true;
 }
 
@@ -81,10 +84,13 @@ void CMainFrame::OpenFileCommand() {
   if (const std::optional<std::string> path = services_.dialogs.ChooseTitleFile()) OpenTitleFile(*path);
 }
 
-bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex) {
+bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex,
+                                    bool showEmpty, bool* listed, const std::string& firstPath) {
   OpenTitleModel model(services_.library, requestedFileName);
   model.Initialise();
-  if (model.End() == DialogEnd::kOpen) services_.dialogs.RunOpenTitle(model);
+  model.SetFirstSelectionPath(firstPath);
+  if (listed != nullptr) *listed = !model.Items().empty();
+  if (model.End() == DialogEnd::kOpen && (showEmpty || !model.Items().empty())) services_.dialogs.RunOpenTitle(model);
   if (model.End() != DialogEnd::kOk) return false;
   path = model.ChosenPath();
   titleIndex = model.ChosenTitleIndex();
@@ -92,31 +98,46 @@ bool CMainFrame::RunOpenTitleDialog(const std::string& requestedFileName, std::s
 }
 
 bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
+  const ChooseEnd end = ChooseTitle(requestedFileName, false);
+  // Cancelling the start's list ends the program; a device without titles
+  // keeps the window, from which titles can be opened or received.
+  if (end == ChooseEnd::kCancelled && title_ == nullptr) {
+    quitRequested_ = true;
+    services_.shell.RequestQuit(0);
+  }
+  return end == ChooseEnd::kOpened;
+}
+
+CMainFrame::ChooseEnd CMainFrame::ChooseTitle(const std::string& requestedFileName, bool showEmpty,
+                                              const std::string& firstPath) {
   std::string requested = requestedFileName;
   for (;;) {
     std::string path;
     int index = -1;
-    if (!RunOpenTitleDialog(requested, path, index)) {
-      // On a desktop, cancelling goes back to the title being read; only
-      // without one does it end the program.
-      if (title_ != nullptr) {
-        KeepTitleInCatalogue();
-        return false;
-      }
-      quitRequested_ = true;
-      services_.shell.RequestQuit(0);
-      return false;
+    bool listed = false;
+    if (!RunOpenTitleDialog(requested, path, index, showEmpty, &listed, firstPath)) {
+      // On a desktop, cancelling goes back to the title being read.
+      if (title_ != nullptr) KeepTitleInCatalogue();
+      return listed ? ChooseEnd::kCancelled : ChooseEnd::kNothingListed;
     }
-    view_.ClearPositions();
+    const int previousIndex = titleIndex_;
     try {
       titleIndex_ = index;
       OpenTitle(path);
+      view_.ClearPositions();
       services_.dialogs.ShowTitleCover(path, *title_);
-      NavigatorCommand();
-      return true;
+      RunNavigator(false);
+      return ChooseEnd::kOpened;
     } catch (const TitleOpenFailure& e) {
       Ui().ReportError(e.what());
-      ForgetTitle();
+      // The title being read stays (its entry in the refilled catalogue);
+      // without one there is nothing to show.
+      if (title_ != nullptr) {
+        titleIndex_ = previousIndex;
+        KeepTitleInCatalogue();
+      } else {
+        ForgetTitle();
+      }
       // The list comes back for the user to choose; choosing the same
       // file by itself again would fail again without end.
       requested.clear();
@@ -126,6 +147,7 @@ bool CMainFrame::ChooseAndOpenTitle(const std::string& requestedFileName) {
 
 void CMainFrame::ForgetTitle() {
   services_.shell.StateChanged();
+  if (title_ != nullptr) services_.shell.SetCaption(platform::Utf8ToUtf16(kReaderCaption));
   title_.reset();
   titleIndex_ = -1;
   view_.CloseChapter();
@@ -225,6 +247,15 @@ ResolvedTarget CMainFrame::ResolveLinkTarget(const CLinkRec& link) {
 }
 
 bool CMainFrame::GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+                           long offset) {
+  const bool remember = view_.HasChapter();
+  const CPositionRec left = view_.CurrentPosition();
+  if (!ShowPlace(titleName, chapterName, chapter, offset)) return false;
+  if (remember) view_.PushPosition(left);
+  return true;
+}
+
+bool CMainFrame::ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                            long offset) {
   if (title_ == nullptr || title_->GetName() != titleName) {
     const TitleCatalogue& catalogue = services_.library.Catalogue();

@@ -72,10 +72,13 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // TitleOpenFailure, for the caller to show, when the file cannot be
   // opened as a title.
   void OpenTitle(const std::string& path);
-  // Runs the Open Title dialog until a title is opened, then its cover and
-  // the navigator. requestedFileName (a bare file name, may be empty) is
-  // chosen by itself when a title folder holds it. Cancelling asks the
-  // application to quit; returns whether a title was opened.
+  // The start's Open Title dialog, run until a title is opened, then its
+  // cover and the navigator. requestedFileName (a bare file name, may be
+  // empty) is chosen by itself when a title folder holds it. Cancelling a
+  // list of titles with no title open asks the application to quit; when
+  // the title folders hold no title the dialog is not shown and the frame
+  // stays without a title (its empty page says how to add one). Returns
+  // whether a title was opened.
   bool ChooseAndOpenTitle(const std::string& requestedFileName = std::string());
   // Opens the title file at hostPath on the host's file system (the
   // library's hostFs), reading it in place: it joins the catalogue after
@@ -113,16 +116,26 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // ---- the frame's own actions (the commands run these) ----
   void NextChapterCommand();
   void PreviousChapterCommand();
+  // The navigator; the chapter it chooses is a jump (the place left goes
+  // onto the jump-back history).
   void NavigatorCommand();
   void JumpBackCommand();
-  void OpenCommand() { ChooseAndOpenTitle(); }
+  // File > Open: the Open Title dialog, shown even with an empty list (its
+  // search may find titles); cancelling leaves the frame as it was, with
+  // or without a title.
+  void OpenCommand() { ChooseTitle(std::string(), true); }
   // File > Open File...: the dialogs' file chooser, then OpenTitleFile.
   void OpenFileCommand();
   // Whether the program can open title files from elsewhere.
   bool CanOpenFiles() const { return services_.library.HostFileSystem() != nullptr; }
   void PropertiesCommand();
+  // File > Send: a title chosen in the Open Title list is sent; the title
+  // and page shown stay.
   void SendCommand();
   void ReceiveCommand();
+  // A transfer stored a title at path (a device path): the Open Title list
+  // comes up with it selected; cancelling it leaves what was shown.
+  void TitleReceived(const std::string& path) { ChooseTitle(std::string(), true, path); }
   void NewBookmarkCommand();
   void NewAnnotationCommand();
   void NewFavoriteCommand();
@@ -160,6 +173,11 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   ResolvedTarget ResolveLinkTarget(const CLinkRec& link) override;
   void TitleChangedOnDisk(int titleIndex) override;
   ISearchHitSink* SearchResults() override { return search_.get(); }
+  bool ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+                 long offset) override;
+  // A jump to a place (a bookmark, an annotation, a search's or another
+  // window's choice): ShowPlace, and when the place is shown the place left
+  // goes onto the jump-back history.
   bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                  long offset) override;
 
@@ -199,8 +217,20 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // Makes title, fully open and in the catalogue at the title index, the
   // frame's title and shows its chapter 0.
   void ShowTitle(std::shared_ptr<CTitle> title);
-  // The Open Title dialog run once; true when it ended with OK.
-  bool RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex);
+  // The navigator and its choice; with rememberPlace the place left goes
+  // onto the jump-back history (not for a title just opened).
+  void RunNavigator(bool rememberPlace);
+  // The Open Title dialog run once; true when it ended with OK. An empty
+  // list is shown only with showEmpty; listed tells whether titles were
+  // listed.
+  bool RunOpenTitleDialog(const std::string& requestedFileName, std::string& path, int& titleIndex,
+                          bool showEmpty = true, bool* listed = nullptr, const std::string& firstPath = {});
+  // How a run of the open flow ended.
+  enum class ChooseEnd { kOpened, kCancelled, kNothingListed };
+  // The Open Title dialog until a title opens (its cover and the
+  // navigator follow) or the user cancels; see ChooseAndOpenTitle and
+  // OpenCommand. firstPath is the path the list selects first.
+  ChooseEnd ChooseTitle(const std::string& requestedFileName, bool showEmpty, const std::string& firstPath = {});
   // Looks up the names of chapter of the open title and loads it into the
   // view (no hit marking); then it is the current chapter.
   void ShowChapter(int chapter);

@@ -17,14 +17,16 @@ void CMainFrame::PreviousChapterCommand() {
   ShowChapter(chapter_ - 1);
 }
 
-void CMainFrame::NavigatorCommand() {
+void CMainFrame::NavigatorCommand() { RunNavigator(true); }
+
+void CMainFrame::RunNavigator(bool rememberPlace) {
   if (title_ == nullptr || !CheckTitleUnchanged()) return;
   const NavigatorChoice choice = services_.dialogs.RunNavigator(titleIndex_, navigatorSelection_);
-  if (!choice.ok) {
-    OpenCommand();
-    return;
-  }
+  // Cancelling leaves the reader where it was: on the page shown, or on
+  // the chapter a title just opened shows first.
+  if (!choice.ok) return;
   navigatorSelection_ = choice.selection;
+  if (rememberPlace && view_.HasChapter()) view_.PushPosition();
   ShowChapter(choice.chapter);
   const LaidOutChapter* chapter = view_.Chapter();
   if (choice.targetName.empty() || chapter == nullptr) return;
@@ -40,7 +42,7 @@ void CMainFrame::JumpBackCommand() {
   const std::optional<CPositionRec> position = view_.PopPosition();
   if (!position) return;
   try {
-    GoToPlace(position->titleName, position->chapterName, position->chapter, position->offset);
+    ShowPlace(position->titleName, position->chapterName, position->chapter, position->offset);
   } catch (const TitleOpenFailure& e) {
     Ui().ReportError(e.what());  // the chapter shown stays
   }
@@ -58,21 +60,10 @@ void CMainFrame::PropertiesCommand() {
 void CMainFrame::SendCommand() {
   std::string path;
   int index = -1;
-  if (!RunOpenTitleDialog(std::string(), path, index)) {
-    KeepTitleInCatalogue();
-    return;
-  }
-  view_.ClearPositions();
-  titleIndex_ = index;
-  try {
-    OpenTitle(path);
-  } catch (const TitleOpenFailure& e) {
-    Ui().ReportError(e.what());
-    ForgetTitle();
-    OpenCommand();
-    return;
-  }
-  services_.dialogs.StartTransfer(TransferMode::kSend, path);
+  const bool chosen = RunOpenTitleDialog(std::string(), path, index);
+  // The list's scan refilled the catalogue: the title shown is put back.
+  KeepTitleInCatalogue();
+  if (chosen) services_.dialogs.StartTransfer(TransferMode::kSend, path);
 }
 
 void CMainFrame::ReceiveCommand() {

@@ -30,6 +30,8 @@ void CReaderView::OnSize(int width, int height) {
   if (std::max(0, TextRect().Width()) != laidOutWidth_) {
     Relayout();
   } else {
+    // The range ends where the last line sits at the bottom: it follows the height.
+    window_.SetScrollRange(0, RangeMax());
     SetTop(top_);
   }
   window_.Invalidate();
@@ -64,13 +66,13 @@ platform::Rect CReaderView::HeaderRect() const {
 
 platform::Rect CReaderView::TextRect() const { return TextRectOf(client_); }
 
-int CReaderView::LineHeight() {
+int CReaderView::LineHeight() const {
   const int height = GetLineHeight(typography_, window_.DeviceContext());
   if (typography_.TakeMemoryShortage()) ui_.ReportError(kOutOfMemoryText);
   return std::max(1, height);
 }
 
-int CReaderView::LinesPerPage() { return std::max(0, TextRect().Height()) / LineHeight(); }
+int CReaderView::LinesPerPage() const { return std::max(0, TextRect().Height()) / LineHeight(); }
 
 // ---- the chapter ----
 
@@ -81,6 +83,7 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
   window_.Invalidate();
   chapter_.reset();
   hitMarks_.clear();
+  currentHit_.reset();
   copiedBands_.reset();
   // Until the new chapter is in, nothing of the previous one shows: a
   // chapter that cannot be decoded leaves an empty page, header and range.
@@ -127,7 +130,9 @@ void CReaderView::MarkHits(bool record) {
   if (search == nullptr) return;
   SearchHitPlace hit{platform::WideToAnsi(titleName_), platform::WideToAnsi(chapterName_), titleIndex_,
                      chapterIndex_, 0};
-  MarkSearchHits(*chapter_, SearchPattern(search->SearchText()), [&](uint32_t position) {
+  const std::string pattern = SearchPattern(search->SearchText());
+  hitLength_ = static_cast<uint32_t>(pattern.size() + kSearchHitCodes);
+  MarkSearchHits(*chapter_, pattern, [&](uint32_t position) {
     hitMarks_.push_back(position);
     if (!record) return;
     hit.position = position;
@@ -152,6 +157,7 @@ void CReaderView::CloseChapter() {
   frame_.ViewStateChanged();
   chapter_.reset();
   hitMarks_.clear();
+  currentHit_.reset();
   copiedBands_.reset();
   history_.Clear();
   titleIndex_ = -1;
@@ -172,7 +178,12 @@ bool CReaderView::HasQuickLinks(int kind) const {
 
 // ---- the reading position ----
 
-int CReaderView::RangeMax() const { return chapter_ ? std::max(0, GetLineCount(*chapter_) - 1) : 0; }
+int CReaderView::RangeMax() const {
+  if (!chapter_) return 0;
+  // The last top line shows the chapter's last line at the bottom of the
+  // view (a view too low for a whole line counts as one line high).
+  return std::max(0, GetLineCount(*chapter_) - std::max(1, LinesPerPage()));
+}
 
 long CReaderView::GetTopOffset() const {
   if (!chapter_ || top_ >= GetLineCount(*chapter_)) return 0;
@@ -197,6 +208,23 @@ void CReaderView::GoToOffset(long offset) {
   if (!chapter_) return;
   SetTopLine(offset == -1 ? 0 : LineOfOffset(*chapter_, offset));
   if (offset > 0) keptOffset_ = offset;  // a later size change keeps this very byte in view
+}
+
+void CReaderView::ShowHit(uint32_t position) {
+  if (!chapter_) return;
+  if (std::binary_search(hitMarks_.begin(), hitMarks_.end(), position)) currentHit_ = position;
+  GoToOffset(static_cast<long>(position));
+}
+
+std::optional<platform::Rect> CReaderView::LineBandOnScreen(long offset) {
+  if (!chapter_) return std::nullopt;
+  const int line = LineOfOffset(*chapter_, offset);
+  const platform::Rect text = TextRect();
+  const int h = LineHeight();
+  const int y = text.top + (line - top_) * h;
+  if (line < top_ || y + h > text.bottom) return std::nullopt;
+  const platform::Rect window = window_.WindowRect();
+  return platform::Rect{window.left + client_.left, window.top + y, window.left + client_.right, window.top + y + h};
 }
 
 void CReaderView::ScrollLines(bool up, int count) {
@@ -234,7 +262,14 @@ void CReaderView::PreviousChapterAtEnd() {
 
 // ---- the jump-back history ----
 
-void CReaderView::PushPosition() {
+void CReaderView::PushPosition() { PushPosition(CurrentPosition()); }
+
+void CReaderView::PushPosition(CPositionRec position) {
+  history_.Push(std::move(position));
+  frame_.ViewStateChanged();
+}
+
+CPositionRec CReaderView::CurrentPosition() const {
   CPositionRec rec;
   rec.chapter = static_cast<int16_t>(chapterIndex_);
   rec.offset = static_cast<int32_t>(GetTopOffset());
@@ -244,8 +279,7 @@ void CReaderView::PushPosition() {
     rec.titleName = title->GetName();
     if (title->GetChapterNames(chapterIndex_, ignored, chapterName)) rec.chapterName = chapterName;
   }
-  history_.Push(std::move(rec));
-  frame_.ViewStateChanged();
+  return rec;
 }
 
 std::optional<CPositionRec> CReaderView::PopPosition() {
@@ -267,6 +301,7 @@ void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
       if (key == ReaderKey::kUp) key = ReaderKey::kPageUp;
     }
     switch (key) {
+      case ReaderKey::kRight:
       case ReaderKey::kPageDown:
         if (ctrl || top_ == RangeMax()) {
           NextChapter();
@@ -274,6 +309,7 @@ void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
           ScrollLines(false, LinesPerPage() - 1);
         }
         break;
+      case ReaderKey::kLeft:
       case ReaderKey::kPageUp:
         if (ctrl || top_ == 0) {
           PreviousChapterAtEnd();
@@ -295,7 +331,7 @@ void CReaderView::OnKeyDown(ReaderKey key, bool ctrl) {
           ScrollLines(true, 1);
         }
         break;
-      case ReaderKey::kEnd: SetTopLine(RangeMax() - LinesPerPage() + 1); break;
+      case ReaderKey::kEnd: SetTopLine(RangeMax()); break;
       case ReaderKey::kHome: SetTopLine(0); break;
       default: break;
     }
@@ -319,17 +355,21 @@ void CReaderView::Paint(platform::IDeviceContext& dc, const platform::Rect& upda
   const platform::Rect header = HeaderRect();
   if (header.Intersects(update)) PaintChapterHeader(dc, header, headerText_, quickLinks_);
   if (!chapter_) return;
-  PaintLines(typography_, *chapter_, dc, top_, TextRect(), update);
+  PaintLines(typography_, *chapter_, dc, top_, TextRect(), update, Highlights());
   if (copiedBands_) InvertBands(dc, copiedBands_->first, copiedBands_->second);
 }
 
 void CReaderView::PaintPage(platform::IDeviceContext& dc) {
   if (chapter_) {
-    PaintReaderPage(typography_, *chapter_, dc, client_, headerText_, quickLinks_, top_);
+    PaintReaderPage(typography_, *chapter_, dc, client_, headerText_, quickLinks_, top_, Highlights());
   } else {
     dc.FillSolidRect(client_, dc.GetWindowColour());
     PaintChapterHeader(dc, HeaderRect(), headerText_, quickLinks_);
   }
+}
+
+render::HitHighlights CReaderView::Highlights() const {
+  return {hitMarks_, hitLength_, currentHit_.value_or(render::HitHighlights::kNoCurrent)};
 }
 
 void CReaderView::ReportOutOfMemory() {

@@ -23,6 +23,7 @@
 #include "titles/title_features.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
+#include "view/render/paint.h"
 #include "view/reader/jump_history.h"
 #include "view/reader/reader_view_frame.h"
 #include "view/render/typography.h"
@@ -30,7 +31,7 @@
 namespace quorvel::reader {
 
 inline constexpr const char* kLinkedTitleNotInstalledText = "The linked title is not installed. ";  // 134
-inline constexpr const char* kReaderCaption = "QuorvelReader";
+inline constexpr const char* kReaderCaption = "Quorvel Reader";
 inline constexpr const char* kWebBrowserProgram = "\\Windows\\iexplore.exe";
 inline constexpr int kCopyFlashMilliseconds = 350;  // how long a copied paragraph shows inverted
 
@@ -55,8 +56,8 @@ class CReaderView {
   platform::Rect ClientRect() const { return client_; }
   platform::Rect HeaderRect() const;  // 20 high, the client's width less a scroll bar
   platform::Rect TextRect() const;
-  int LineHeight();
-  int LinesPerPage();
+  int LineHeight() const;
+  int LinesPerPage() const;
 
   // ---- the chapter ----
   // Loads chapter `chapter` of the catalogue title at titleIndex and shows
@@ -86,7 +87,9 @@ class CReaderView {
 
   // ---- the reading position ----
   int TopLine() const { return top_; }
-  int RangeMax() const;  // line count - 1, or 0
+  // The last top line: the chapter's last line then shows at the bottom of
+  // the view; 0 without a chapter.
+  int RangeMax() const;
   // The display position of the top line's first byte, as the chapter
   // reads without search hit marking (what bookmarks, annotations and the
   // jump-back history keep: the codes marking earlier hits are not
@@ -94,6 +97,15 @@ class CReaderView {
   long GetTopOffset() const;
   // Makes the line holding offset the top line (line 0 for -1) and repaints.
   void GoToOffset(long offset);
+  // Goes to the marked search hit that starts at position (as the frame's
+  // hits record it) and makes it the current one, drawn stronger than the
+  // others; a position that starts no hit of the chapter is only gone to.
+  void ShowHit(uint32_t position);
+  // The current hit's start, when one is shown.
+  std::optional<uint32_t> CurrentHit() const { return currentHit_; }
+  // The band of the line holding offset, across the view, in screen
+  // coordinates; none when that line is not wholly on the page.
+  std::optional<platform::Rect> LineBandOnScreen(long offset);
   // Sets the top line (limited to the range) and repaints.
   void SetTopLine(int line);
   void ScrollLines(bool up, int count);
@@ -101,7 +113,11 @@ class CReaderView {
   void PreviousChapterAtEnd();
 
   // ---- the jump-back history ----
+  // The place shown (the top line's unmarked offset), as the history keeps it.
+  CPositionRec CurrentPosition() const;
+  // Pushes the place shown, or a place taken earlier.
   void PushPosition();
+  void PushPosition(CPositionRec position);
   std::optional<CPositionRec> PopPosition();
   void ClearPositions();
   size_t PositionCount() const { return history_.Count(); }
@@ -133,6 +149,7 @@ class CReaderView {
   void SetTop(int line);
   void GoToTargetNamed(const std::string& name);
   void ReportOutOfMemory();
+  render::HitHighlights Highlights() const;
 
   Typography& typography_;
   platform::IUserInterface& ui_;
@@ -146,13 +163,15 @@ class CReaderView {
   // Where the marked hits of the loaded chapter start (their codes
   // included), ascending; empty when it is not marked.
   std::vector<uint32_t> hitMarks_;
+  uint32_t hitLength_ = 0;                // bytes of a marked hit, its codes included
+  std::optional<uint32_t> currentHit_;    // the start of the hit the search shows
   int titleIndex_ = -1;
   int chapterIndex_ = 0;
   TitleFeatures features_;  // of the shown chapter's title
   std::u16string titleName_;
   std::u16string chapterName_;
   std::u16string headerText_;
-  bool quickLinks_ = true;
+  bool quickLinks_ = false;
   bool resourceLinks_ = false;  // links of kind 2 in the loaded chapter
   int laidOutWidth_ = -1;        // the text width of the chapter's lines
   long keptOffset_ = -1;         // the place a size change keeps, until the user moves

@@ -84,10 +84,11 @@ class IReaderFrame {
   // closes it. Called later, from the message loop, not from inside a load.
   virtual void TitleChangedOnDisk(int /*titleIndex*/) {}
   // Opens the title if needed, loads the chapter into the view and goes to
-  // the offset; false when no title is shown. Throws TitleOpenFailure
+  // the offset, leaving the jump-back history as it is (the caller keeps
+  // it); false when no title is shown. Throws TitleOpenFailure
   // (titles/title_failure.h, not yet shown) when the title cannot be
   // opened, memory shortage included (the view keeps what it showed).
-  virtual bool GoToPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
+  virtual bool ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                          long offset) = 0;
   // Copy mode, its first-copy flag and the Copy command (which turns copy
   // mode off when it is on).

@@ -10,9 +10,9 @@
 namespace quorvel::reader {
 namespace {
 
-constexpr uint8_t kHitCodesBefore[] = {0x1A, 0x1E};
-constexpr uint8_t kHitCodeAfter = 0x19;
-constexpr size_t kHitCodes = 3;
+constexpr uint8_t kHitCodesBefore[] = {0x1F, 0x01};
+constexpr uint8_t kHitCodeAfter = 0x01;
+constexpr size_t kHitCodes = kSearchHitCodes;
 
 char16_t ToLower(char16_t c) {
   if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);

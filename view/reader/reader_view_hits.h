@@ -1,5 +1,6 @@
 // Marking the occurrences of a search text in a loaded chapter, so that
-// the reader shows them in the link style.
+// the reader finds them again and draws them highlighted. The marking codes
+// change neither the layout nor the style of the text around them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 namespace quorvel::reader {
 
 inline constexpr size_t kSearchPatternMaxChars = 31;
+// The codes marking one hit: two before it, one after it.
+inline constexpr size_t kSearchHitCodes = 3;
 
 // The search text as it is matched: lower case, 8-bit, at most 31 bytes.
 std::string SearchPattern(std::u16string_view searchText);
@@ -21,8 +24,8 @@ std::string SearchPattern(std::u16string_view searchText);
 // the chapter, without changing it.
 bool HoldsSearchText(const CChapterContent& chapter, std::string_view pattern);
 
-// Inserts 0x1A 0x1E before and 0x19 after every occurrence of pattern in
-// the text, scanning left to right from the start and going on behind each
+// Inserts 0x1F 0x01 before and 0x01 after every occurrence of pattern in
+// the text (codes the layout reads as having no effect), scanning left to right from the start and going on behind each
 // occurrence; a text byte A-Z matches its lower-case letter, every other
 // byte only itself. onHit (may be empty) gets each occurrence's position as
 // it is found: after the codes inserted for earlier ones, before its own.

@@ -27,8 +27,11 @@ void CReaderView::RunLinkList(int kind) {
   // entries name is kept apart.
   const std::vector<CLinkRec> links = chapter_->links;
   const std::vector<CTargetRec> targets = chapter_->targets;
-  const int chosen =
-      frame_.RunLinkListPopup(labels, LinkListPlacement(kind, window_.WindowRect(), client_, entries.size()));
+  // The popup is placed in client coordinates, where the window's
+  // rectangle starts at the origin (its screen place is the shell's to add).
+  const platform::Rect onScreen = window_.WindowRect();
+  const platform::Rect window{0, 0, onScreen.Width(), onScreen.Height()};
+  const int chosen = frame_.RunLinkListPopup(labels, LinkListPlacement(kind, window, client_, entries.size()));
   if (chosen < 0 || chosen >= static_cast<int>(entries.size())) return;
   const LinkListEntry& entry = entries[chosen];
   if (entry.link >= 0) {

@@ -121,7 +121,7 @@ void CReaderView::FollowToPlace(CLinkRec followed) {
                                   platform::kMbOk | platform::kMbIconWarning);
       return;
     }
-    frame_.GoToPlace(target.titleName, target.chapterName, target.chapter, 0);
+    frame_.ShowPlace(target.titleName, target.chapterName, target.chapter, 0);
   }
   GoToTargetNamed(followed.targetName);
 }

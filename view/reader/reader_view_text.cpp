@@ -17,10 +17,23 @@ std::u16string LinesText(const LaidOutChapter& chapter, int first, int last) {
   const uint8_t* bytes = chapter.Text();
   const size_t end = std::min<size_t>(chapter.TextLength(), size_t{lines[last].start} + lines[last].count);
   size_t pos = lines[first].start;
+  bool lineBreak = false;  // a break waits for the next character
   while (pos < end) {
     const ChapterItem item = ReadItem(bytes, pos, end);
-    if (item.kind == ItemKind::kChar || item.kind == ItemKind::kBullet) {
-      text += platform::AnsiToWide(bytes + pos, 1);
+    switch (item.kind) {
+      case ItemKind::kChar:
+      case ItemKind::kBullet:
+        if (lineBreak && !text.empty()) text += u'\n';
+        lineBreak = false;
+        text += platform::AnsiToWide(bytes + pos, 1);
+        break;
+      case ItemKind::kParagraphEnd:
+      case ItemKind::kRule:
+      case ItemKind::kIndent:  // an indent's start or end: a list item's, a block's
+        lineBreak = true;
+        break;
+      default:
+        break;
     }
     pos += std::max<size_t>(item.length, 1);
   }

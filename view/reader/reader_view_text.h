@@ -1,6 +1,7 @@
 // The text of laid-out lines as the clipboard gets it: their bytes in
 // order through the device code page, every code (and its operands) left
-// out.
+// out; a paragraph end, a line break, a rule and an indent's start or end
+// (each item of a list) become one line break between the texts around it.
 #pragma once
 
 #include <string>

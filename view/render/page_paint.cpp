@@ -10,13 +10,14 @@ platform::Rect TextRectOf(const platform::Rect& client) {
 }
 
 void PaintReaderPage(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc,
-                     const platform::Rect& client, std::u16string_view chapterName, bool quickLinks, int topLine) {
+                     const platform::Rect& client, std::u16string_view chapterName, bool quickLinks, int topLine,
+                     const HitHighlights& hits) {
   dc.FillSolidRect(client, dc.GetWindowColour());
   PaintChapterHeader(dc,
                      {client.left, client.top, client.right - kVerticalScrollBarWidth,
                       client.top + kChapterHeaderHeight},
                      chapterName, quickLinks);
-  PaintLines(typography, chapter, dc, topLine, TextRectOf(client), client);
+  PaintLines(typography, chapter, dc, topLine, TextRectOf(client), client, hits);
 }
 
 }  // namespace quorvel::render

@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "view/render/chapter_layout.h"
+#include "view/render/paint.h"
 #include "view/render/typography.h"
 
 namespace quorvel::render {
@@ -19,8 +20,9 @@ platform::Rect TextRectOf(const platform::Rect& client);
 // Paints the whole page of a chapter already laid out for the width of
 // TextRectOf(client): the header (as wide as the client less a vertical
 // scroll bar) with its text (HeaderText) and the quick-links mark when
-// asked, then the lines from topLine.
+// asked, then the lines from topLine with the search hits highlighted.
 void PaintReaderPage(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc,
-                     const platform::Rect& client, std::u16string_view chapterName, bool quickLinks, int topLine);
+                     const platform::Rect& client, std::u16string_view chapterName, bool quickLinks, int topLine,
+                     const HitHighlights& hits = {});
 
 }  // namespace quorvel::render

@@ -1,6 +1,7 @@
 #include "view/render/paint.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/code_page.h"
@@ -77,8 +78,9 @@ void DrawRule(IDeviceContext& dc, uint8_t kind, int x, int y, int lineHeight, in
 class LinePainter {
  public:
   LinePainter(LaidOutChapter& chapter, IDeviceContext& dc, const CLineRec& line, const LineSpan& span, int x,
-              int y, int lineHeight, int width)
-      : chapter_(chapter), dc_(dc), line_(line), span_(span), x_(x), y_(y), h_(lineHeight), width_(width) {}
+              int y, int lineHeight, int width, const HitHighlights& hits)
+      : chapter_(chapter), dc_(dc), line_(line), span_(span), x_(x), y_(y), h_(lineHeight), width_(width),
+        hits_(hits) {}
 
   void Paint() {
     x_ = std::max(0, AlignedX(line_, x_, width_));
@@ -144,15 +146,37 @@ class LinePainter {
   }
 
  private:
-  // Draws the pending run [from, to) at x and advances x by its width.
+  // The start of the hit holding byte pos, or none. A hit's codes are items
+  // of their own, so a run lies wholly inside a hit or wholly outside.
+  std::optional<uint32_t> HitAt(size_t pos) const {
+    const auto after = std::upper_bound(hits_.starts.begin(), hits_.starts.end(), pos);
+    if (after == hits_.starts.begin() || pos >= size_t{*(after - 1)} + hits_.length) return std::nullopt;
+    return *(after - 1);
+  }
+
+  // Draws the pending run [from, to) at x and advances x by its width; in
+  // a hit on its highlight band.
   void DrawRun(size_t from, size_t to, int indent) {
+    if (from >= to) return;
     const uint8_t* text = chapter_.Text();
+    const std::optional<uint32_t> hit = HitAt(from);
+    const platform::Colour background = dc_.GetBkColor();
+    const platform::Colour foreground = dc_.GetTextColor();
+    if (hit) {
+      const bool current = *hit == hits_.current;
+      dc_.SetBkColor(current ? kCurrentHitColour : kHitColour);
+      if (current) dc_.SetTextColor(platform::kWhite);
+    }
     while (from < to) {
       const size_t n = std::min(to - from, kRunBuffer);
       const std::u16string wide = platform::AnsiToWide(text + from, n);
       dc_.ExtTextOut(x_ + indent, y_, platform::kEtoOpaque, wide);
       x_ += dc_.GetTextExtent(wide).cx;
       from += n;
+    }
+    if (hit) {
+      dc_.SetBkColor(background);
+      dc_.SetTextColor(foreground);
     }
   }
 
@@ -161,16 +185,18 @@ class LinePainter {
   const CLineRec& line_;
   const LineSpan span_;
   int x_, y_, h_, width_;
+  const HitHighlights& hits_;
 };
 
 }  // namespace
 
-void PaintLine(LaidOutChapter& chapter, IDeviceContext& dc, int line, int x, int y, int lineHeight, int width) {
+void PaintLine(LaidOutChapter& chapter, IDeviceContext& dc, int line, int x, int y, int lineHeight, int width,
+               const HitHighlights& hits) {
   LineSpan span;
   const CLineRec* rec = LineAt(chapter, line, span);
   if (!rec) return;
   const platform::SelectedFontKeeper keeper(dc);
-  LinePainter(chapter, dc, *rec, span, x, y, lineHeight, width).Paint();
+  LinePainter(chapter, dc, *rec, span, x, y, lineHeight, width, hits).Paint();
 }
 
 void PaintOneLine(Typography& typography, LaidOutChapter& chapter, IDeviceContext& dc, int line, int x, int y,
@@ -181,7 +207,7 @@ void PaintOneLine(Typography& typography, LaidOutChapter& chapter, IDeviceContex
 }
 
 int PaintLines(Typography& typography, LaidOutChapter& chapter, IDeviceContext& dc, int topLine,
-               const platform::Rect& textRect, const platform::Rect& updateRect) {
+               const platform::Rect& textRect, const platform::Rect& updateRect, const HitHighlights& hits) {
   platform::Rect rect = textRect;
   rect.right += DluToPixelsX(typography, 3);
   dc.FillSolidRect(rect, dc.GetWindowColour());
@@ -192,7 +218,7 @@ int PaintLines(Typography& typography, LaidOutChapter& chapter, IDeviceContext& 
   for (int line = std::max(0, topLine); line < GetLineCount(chapter) && y < rect.bottom; ++line, y += h) {
     ++visited;
     if (platform::Rect{rect.left, y, rect.right, y + h}.Intersects(updateRect)) {
-      PaintLine(chapter, dc, line, rect.left, y, h, width);
+      PaintLine(chapter, dc, line, rect.left, y, h, width, hits);
     }
   }
   return visited;

@@ -7,18 +7,34 @@
 // aligned within the painting width and drawn at their indent.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "platform/graphics.h"
 #include "view/render/chapter_layout.h"
 #include "view/render/typography.h"
 
 namespace quorvel::render {
 
+// The search hits a chapter shows highlighted: a band in the selection
+// colour behind each, the current one in the full colour with white text,
+// the others in a light tint of it. starts: where each hit begins in the
+// text (its codes included), ascending; length: the bytes of one hit.
+struct HitHighlights {
+  static constexpr uint32_t kNoCurrent = UINT32_MAX;
+  std::span<const uint32_t> starts;
+  uint32_t length = 0;
+  uint32_t current = kNoCurrent;  // the start of the current hit
+};
+inline constexpr platform::Colour kHitColour = platform::MakeColour(0xC8, 0xDD, 0xF5);
+inline constexpr platform::Colour kCurrentHitColour = platform::MakeColour(0x30, 0x8C, 0xC6);
+
 // Paints the lines from topLine down into textRect (widened to the right by
 // 3 dialog units and first filled with the window colour), skipping lines
-// whose band does not meet updateRect. Returns the number of line bands
-// visited.
+// whose band does not meet updateRect, with the hits highlighted. Returns
+// the number of line bands visited.
 int PaintLines(Typography& typography, LaidOutChapter& chapter, platform::IDeviceContext& dc, int topLine,
-               const platform::Rect& textRect, const platform::Rect& updateRect);
+               const platform::Rect& textRect, const platform::Rect& updateRect, const HitHighlights& hits = {});
 
 // Clears the band of one line height at (x, y), width wide, to the window
 // colour and paints the line into it.
@@ -30,7 +46,7 @@ void PaintOneLine(Typography& typography, LaidOutChapter& chapter, platform::IDe
 // the line ends them; the selected font is restored. A line index out of
 // range, or a chapter without text, paints nothing.
 void PaintLine(LaidOutChapter& chapter, platform::IDeviceContext& dc, int line, int x, int y, int lineHeight,
-               int width);
+               int width, const HitHighlights& hits = {});
 
 // The display position of the byte under tapX on the line painted at x in
 // a band width wide: a character's own offset, an icon's code byte (0x07 or

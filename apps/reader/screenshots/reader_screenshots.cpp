@@ -1,12 +1,14 @@
 // reader_screenshots --device DIR --out DIR: opens the demo device's tour
 // title in the reader's main window and saves PNG pictures of what a user
-// sees: the title's cover, its first chapter, the text styles chapter and
-// the Open Title dialog. Meant for the offscreen platform; the pictures are
+// sees: the title's cover, its first chapter, the text styles chapter, a
+// search's highlighted hits and the Open Title dialog. Meant for the offscreen platform; the pictures are
 // the widgets' own rendering, so no screen is needed. Exits 1 with a
 // message when the device has no tour title or a picture cannot be saved.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "apps/reader/reader_services.h"
 #include "navigator/qt/index_dlg.h"
 #include "platform/device_folder.h"
+#include "view/qt/find_text_dlg.h"
 #include "view/reader/frame_commands.h"
 
 namespace {
@@ -102,6 +105,21 @@ int main(int argc, char** argv) {
   }
   QApplication::processEvents();
   Save(window, "reader-styles.png");
+
+  // Find: the second hit of "the" is current, the others lighter.
+  window.UpdateCommands();
+  window.Action(reader::kCmdFind)->trigger();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* find = dynamic_cast<CFindTextDlg*>(w);
+    if (find == nullptr || !find->isVisible()) continue;
+    find->findChild<QLineEdit*>("text")->setText("the");
+    find->findChild<QPushButton*>("next")->click();
+    find->findChild<QPushButton*>("next")->click();
+    QApplication::processEvents();
+    Save(window, "reader-find.png");
+    find->close();
+  }
+  QApplication::processEvents();
 
   SaveNextDialog("reader-open-title.png");
   window.UpdateCommands();
