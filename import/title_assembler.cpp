@@ -38,6 +38,50 @@ bool OnlyTextAndTargets(const ImportedParagraph& p) {
   return true;
 }
 
+// A chapter's stream holds at most 32767 phrase codes, one per byte at
+// worst: a chapter whose paragraphs come to more than this many bytes (an
+// estimate: their text and a few bytes per run) is split between
+// paragraphs into parts that follow it, named after it.
+constexpr size_t kMaxChapterBytes = 28000;
+
+size_t EstimatedBytes(const ImportedParagraph& p) {
+  size_t n = 4;
+  for (const ImportedRun& r : p.runs) n += r.text.size() + (r.kind == ImportedRun::Kind::kText ? 2 : 8 + r.key.size());
+  return n;
+}
+
+void SplitLongChapters(std::vector<ImportedChapter>& chapters) {
+  std::vector<ImportedChapter> out;
+  for (ImportedChapter& ch : chapters) {
+    size_t bytes = 0;
+    for (const ImportedParagraph& p : ch.paragraphs) bytes += EstimatedBytes(p);
+    if (bytes <= kMaxChapterBytes) {
+      out.push_back(std::move(ch));
+      continue;
+    }
+    std::vector<ImportedParagraph> paragraphs = std::move(ch.paragraphs);
+    ch.paragraphs.clear();
+    const std::string base = ch.name.empty() ? ch.title : ch.name;
+    out.push_back(std::move(ch));
+    size_t part = 1;
+    bytes = 0;
+    for (ImportedParagraph& p : paragraphs) {
+      const size_t n = EstimatedBytes(p);
+      if (bytes > 0 && bytes + n > kMaxChapterBytes) {
+        ImportedChapter next;
+        next.doc = out.back().doc;
+        next.title = out.back().title;
+        next.name = base.empty() ? std::string() : base + " (" + std::to_string(++part) + ")";
+        out.push_back(std::move(next));
+        bytes = 0;
+      }
+      bytes += n;
+      out.back().paragraphs.push_back(std::move(p));
+    }
+  }
+  chapters = std::move(out);
+}
+
 struct Place {
   uint16_t chapter = 0;
   std::string target;
@@ -49,6 +93,7 @@ class Assembler {
 
   maker::TitleDescription Build() {
     if (book_.chapters.empty()) throw ImportError("the book has no chapters to import");
+    SplitLongChapters(book_.chapters);
     if (book_.chapters.size() > 0xFFFE) throw ImportError("the book has more chapters than a title holds (65534)");
     title_.format = format_;
     title_.name = Cut(book_.name.empty() ? std::string("Imported book") : book_.name, kMaxTitleName);

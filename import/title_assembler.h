@@ -4,7 +4,9 @@
 // where a link or contents entry leads, the contents tree from the source's
 // entries (a chapter appears once; chapters it does not name stay out of
 // the tree, and without entries every chapter is listed), the cover in
-// format 4. Throws ImportError (a book without chapters) or MakerError.
+// format 4. A chapter too long for one stream is split between paragraphs
+// into parts that follow it (its links and targets still lead where they
+// did). Throws ImportError (a book without chapters) or MakerError.
 #pragma once
 
 #include "import/imported_book.h"

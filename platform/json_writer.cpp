@@ -1,5 +1,8 @@
 #include "platform/json_writer.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace quorvel::platform {
 
 void JsonWriter::BeforeValue() {
@@ -77,6 +80,15 @@ JsonWriter& JsonWriter::String(std::string_view s) {
 JsonWriter& JsonWriter::Int(int64_t v) {
   BeforeValue();
   out_ << v;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Real(double v) {
+  if (!std::isfinite(v)) return Null();
+  BeforeValue();
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  out_.write(text, ec == std::errc() ? end - text : 0);
   return *this;
 }
 

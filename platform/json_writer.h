@@ -26,6 +26,8 @@ class JsonWriter {
   JsonWriter& String(std::string_view utf8);
   JsonWriter& Int(int64_t v);
   JsonWriter& Bool(bool v);
+  // The shortest text that reads back as v; null for a NaN or an infinity.
+  JsonWriter& Real(double v);
   JsonWriter& Null();
 
   // Key and value in one call.
@@ -40,6 +42,7 @@ class JsonWriter {
   JsonWriter& Value(const std::string& v) { return String(v); }
   JsonWriter& Value(const char* v) { return String(v); }
   JsonWriter& Value(bool v) { return Bool(v); }
+  JsonWriter& Value(double v) { return Real(v); }
   template <typename T>
   JsonWriter& Value(T v) requires std::is_integral_v<T> { return Int(static_cast<int64_t>(v)); }
 

@@ -1,5 +1,6 @@
 #include "apps/reader/reader_dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -39,6 +40,14 @@ std::optional<std::string> ReaderDialogs::ChooseTitleFile() {
     titleFileFolder_ = QFileInfo(QString::fromStdString(frame_->Title()->GetPath())).absolutePath();
   }
   return quorvel::ChooseTitleFile(parent_.data(), titleFileFolder_);
+}
+
+void ReaderDialogs::RunBusy(const std::function<void()>& work) {
+  struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  } busy;
+  work();
 }
 
 void ReaderDialogs::RunTitleProperties(TitlePropertiesModel& model) {

@@ -39,6 +39,7 @@ class ReaderDialogs : public IFrameDialogs {
   void RunPathPicker(PathPickerModel& model) override;
   void ShowTitleCover(const std::string& path, CTitle& title) override;
   std::optional<std::string> ChooseTitleFile() override;
+  void RunBusy(const std::function<void()>& work) override;
   NavigatorChoice RunNavigator(int titleIndex, const std::u16string& selection) override;
   void RunFind() override {}
   void ShowFindText(std::unique_ptr<FindTextModel> find) override;

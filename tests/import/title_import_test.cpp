@@ -83,6 +83,28 @@ TEST(TitleImportTest, ElementsBecomeCodesLinksTargetsAndPictures) {
   EXPECT_EQ(r.counts.unknownCharacters, 1u);  // the Cyrillic letter
 }
 
+// A document longer than a chapter's stream holds (a book's index, a long
+// appendix) becomes several chapters; a link into its last part still leads there.
+TEST(TitleImportTest, ALongDocumentIsSplitIntoChaptersAndItsLinksStillLead) {
+  std::string body = "<p><a href=\"one.xhtml#last\">to the end</a></p>";
+  for (int i = 0; i < 3000; ++i) body += "<p>Verse " + std::to_string(i) + " of the long psalm.</p>";
+  body += "<p id=\"last\">Amen.</p>";
+  const ImportResult r = Import(Book(Xhtml(body)));
+  const std::vector<std::string>& c = r.title.chapters;
+  ASSERT_GE(c.size(), 4u);
+  std::string all;
+  for (size_t k = 0; k + 1 < c.size(); ++k) {
+    EXPECT_LT(c[k].size(), 32767u);
+    all += c[k];
+  }
+  for (int i : {0, 1499, 2999}) EXPECT_NE(all.find("Verse " + std::to_string(i) + " of"), std::string::npos) << i;
+  const size_t lastPart = c.size() - 2;  // the document's last part, before chapter "two"
+  EXPECT_NE(c[lastPart].find("Amen."), std::string::npos);
+  EXPECT_NE(c[0].find("to the end\x10\x10" + std::to_string(lastPart + 1) + "\x10last\x10"), std::string::npos)
+      << "the link leads to the part holding its target";
+  EXPECT_EQ(r.counts.linksUnresolved, 0u);
+}
+
 TEST(TitleImportTest, FormatsBelowFourKeepWebLinksAsText) {
   ImportOptions options;
   options.format = 2;

@@ -5,40 +5,13 @@
 #include <filesystem>
 #include <regex>
 
+#include "tests/qtitle/chapter_json.h"
 #include "tests/qtitle/run_qtitle.h"
 
 namespace quorvel::qtitle::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Field(const std::string& json, const std::string& name) {
-  std::smatch m;
-  const std::regex re("\"" + name + "\": \"((?:[^\"\\\\]|\\\\.)*)\"");
-  return std::regex_search(json, m, re) ? m[1].str() : "";
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string w;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : ' ';
-    // JSON escapes (\u0019 and the like) split words and are no words.
-    if (c == '\\' && i + 1 < text.size()) {
-      i += text[i + 1] == 'u' ? 5 : 1;
-      if (!w.empty()) words.push_back(w);
-      w.clear();
-      continue;
-    }
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      w += c;
-    } else if (!w.empty()) {
-      words.push_back(w);
-      w.clear();
-    }
-  }
-  return words;
-}
 
 // What may differ between a title and the import of its export, and why:
 // - whitespace: the export's HTML and the import collapse it, so spaces at

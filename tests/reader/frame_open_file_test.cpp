@@ -13,6 +13,7 @@
 #include "testing/failing_file_system.h"
 #include "platform/host_file_system.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/import/epub_fixture.h"
 #include "tests/reader/frame_test_fixture.h"
 
 namespace quorvel {
@@ -27,6 +28,7 @@ class FrameOpenFileTest : public FrameTest {
  protected:
   FrameOpenFileTest() {
     library.SetHostFs(&host);
+    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     maker::TitleDescription atlas = Chapters("Atlas", 3);
     atlas.chapters[0] = ContentBuilder(4)
                             .Paragraph()
@@ -76,6 +78,57 @@ TEST_F(FrameOpenFileTest, AFileIsReadWhereItIsAndShownLikeAListedTitle) {
   EXPECT_TRUE(ui.shown.empty());
 }
 
+// An EPUB is imported into the cache of imported titles once: the title
+// there is read in place, a second open finds it, a changed book replaces it.
+TEST_F(FrameOpenFileTest, AnEpubIsImportedIntoTheCacheOnceAndReadThere) {
+  namespace stdfs = std::filesystem;
+  using importer::testing::Container;
+  using importer::testing::Package;
+  using importer::testing::Xhtml;
+  auto epub = [&](const std::string& words) {
+    dir.Write("books/Moons.epub",
+              importer::testing::ZipBytes(
+                  {{"mimetype", "application/epub+zip"},
+                   {"META-INF/container.xml", Container()},
+                   {"OEBPS/content.opf", Package({{"one", "one.xhtml", "application/xhtml+xml"},
+                                                  {"two", "two.xhtml", "application/xhtml+xml"}},
+                                                 {"one", "two"}, "Moons")},
+                   {"OEBPS/one.xhtml", Xhtml("<p>" + words + "</p>")},
+                   {"OEBPS/two.xhtml", Xhtml("<p>Second moon.</p>")}}));
+  };
+  auto cached = [&] {
+    std::vector<stdfs::path> files;
+    for (const auto& e : stdfs::directory_iterator(dir / "cache/quorvel/imported")) files.push_back(e.path());
+    return files;
+  };
+  epub("First moon.");
+  const std::vector<std::string> deviceFiles = fs.AllFiles();
+  ASSERT_TRUE(frame.OpenTitleFile(dir / "books/Moons.epub"));
+  EXPECT_EQ(frame.Title()->GetName(), u"Moons");
+  EXPECT_EQ(frame.ChapterCount(), 2);
+  EXPECT_NE(ShownText().find("First moon."), std::string::npos);
+  EXPECT_EQ(IndexedTitle(), frame.Title());
+  EXPECT_EQ(fs.AllFiles(), deviceFiles);  // nothing copied into the device
+  const std::vector<stdfs::path> first = cached();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(frame.Title()->GetPath(), first[0].string());
+  const auto made = stdfs::last_write_time(first[0]);
+
+  // Opened again: the same title, not imported again.
+  ASSERT_TRUE(frame.OpenTitleFile(dir / "books/Moons.epub"));
+  EXPECT_EQ(cached(), first);
+  EXPECT_EQ(stdfs::last_write_time(first[0]), made);
+
+  // The book changed: imported again, the old title gone.
+  epub("Changed moon.");
+  stdfs::last_write_time(dir / "books/Moons.epub", made + std::chrono::seconds(5));
+  ASSERT_TRUE(frame.OpenTitleFile(dir / "books/Moons.epub"));
+  EXPECT_NE(ShownText().find("Changed moon."), std::string::npos);
+  ASSERT_EQ(cached().size(), 1u);
+  EXPECT_NE(cached()[0], first[0]);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(FrameOpenFileTest, TheTitleStaysInTheCatalogueAcrossScansAndOpeningItAgainAddsNoEntry) {
   ASSERT_TRUE(frame.OpenTitleFile(Comets()));
   ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
@@ -119,7 +172,8 @@ TEST_F(FrameOpenFileTest, LinksLeadBothWaysAndJumpBackReopensTheOutsideTitle) {
 
 TEST_F(FrameOpenFileTest, APathThatIsNoTitleIsReportedOnceAndTheTitleShownStays) {
   std::filesystem::create_directory(dir / "books/Old.pdb");
-  dir.Write("books/notes.txt", std::string(200, 'x'));
+  dir.Write("books/notes.dat", std::string(200, 'x'));
+  dir.Write("books/broken.epub", "PK\x03\x04 no archive after all");
   dir.Write("books/empty.pdb", std::string());
   std::filesystem::create_symlink(dir / "books/Gone.pdb", dir / "books/Dangling.pdb");
   struct Case {
@@ -132,7 +186,8 @@ TEST_F(FrameOpenFileTest, APathThatIsNoTitleIsReportedOnceAndTheTitleShownStays)
       {dir / "books/Old.pdb", dir / "books/Old.pdb" + kFolderNotTitleText},
       {dir / "books/Old.pdb/", dir / "books/Old.pdb/" + kFolderNotTitleText},
       {Books() + "/", Books() + "/" + kFolderNotTitleText},
-      {dir / "books/notes.txt", ""},
+      {dir / "books/notes.dat", ""},
+      {dir / "books/broken.epub", "Cannot import " + dir / "books/broken.epub"},
       {dir / "books/empty.pdb", ""},
   };
   OpenByName(u"Atlas");
@@ -143,7 +198,7 @@ TEST_F(FrameOpenFileTest, APathThatIsNoTitleIsReportedOnceAndTheTitleShownStays)
     dialogs.log.clear();
     EXPECT_FALSE(frame.OpenTitleFile(c.path));
     ASSERT_EQ(ui.shown.size(), 1u);
-    if (!c.message.empty()) EXPECT_EQ(ui.shown[0].text, c.message);
+    if (!c.message.empty()) EXPECT_EQ(ui.shown[0].text.substr(0, c.message.size()), c.message);
     EXPECT_TRUE(dialogs.log.empty());
     EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
     EXPECT_EQ(IndexedTitle(), frame.Title());

@@ -244,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                        f.FailEverything();
                        Child<QPushButton>(*find, "next")->click();
                        find->close();
-                     },
-                     "Find reports each chapter it cannot load while it walks on (one box per chapter, then not found)"},
+                     }},
         FailingEntry{"AddToFavorites",
                      [](ReaderFailuresTest& f) {
                        f.FailEverything();

@@ -34,6 +34,8 @@ int CmdPictures(const Args& args, std::ostream& out, std::ostream& err);
 int CmdPicture(const Args& args, std::ostream& out, std::ostream& err);
 int CmdSend(const Args& args, std::ostream& out, std::ostream& err);
 int CmdReceive(const Args& args, std::ostream& out, std::ostream& err);
+int CmdIndexLibrary(const Args& args, std::ostream& out, std::ostream& err);
+int CmdSearch(const Args& args, std::ostream& out, std::ostream& err);
 
 // The names of the commands, in the order --help lists them.
 std::vector<std::string> CommandNames();

@@ -40,6 +40,12 @@ const Command kCommands[] = {
     {"favorite", CmdFavorite, "favorite add FILE NAME NUMBER | favorite remove FILE INDEX"},
     {"favorites", CmdFavorites, "favorites FILE --json"},
     {"send", CmdSend, "send --device DIR FILE [--to DEVICEID] [--timeout SECONDS]"},
+    {"index-library", CmdIndexLibrary,
+     "index-library [--device DIR] [--json]\n"
+     "                      brings the device's search index (search.db) up to date with its titles and notes"},
+    {"search", CmdSearch,
+     "search [--device DIR] QUERY [--title ID] [--notes] [--limit N] --json\n"
+     "                      the titles' text and notes that match: words, \"a phrase\", prefix*, OR, NOT, NEAR"},
     {"receive", CmdReceive, "receive --device DIR [--overwrite yes|no] [--folder DEVICEPATH] [--timeout SECONDS]"},
 };
 

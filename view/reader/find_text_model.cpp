@@ -97,6 +97,7 @@ void FindTextModel::ShowNotFound(unsigned icon) {
 
 bool FindTextModel::Walk(CSearchResults& results, int titleIndex, int first, int before, int& last) {
   last = -1;
+  failed_ = false;
   for (int c = first;; ++c) {
     // Looked up again each time: the messages let run may rescan the catalogue.
     CTitle* title = frame_.CatalogueTitle(titleIndex);
@@ -108,7 +109,12 @@ bool FindTextModel::Walk(CSearchResults& results, int titleIndex, int first, int
     // Only the chapter that holds the next hit is laid out in the view (with
     // its hits marked and recorded); the others are decoded and searched.
     if (ChapterHolds(*title, c, results.SearchText())) {
-      Load(titleIndex, c, true, true);
+      // A chapter that cannot be loaded has been reported by the load: the
+      // search ends there, with no further message.
+      if (!Load(titleIndex, c, true, true)) {
+        failed_ = true;
+        return false;
+      }
       if (results.Count() > before) return true;
     }
     window_->PumpMessages();
@@ -138,8 +144,10 @@ void FindTextModel::Next() {
       ShowHit(*results->GetHit(0), false);
       ShowCount(*results);
     } else if (frame_.TitleIndex() == titleIndex && (stop_ || frame_.CurrentSearch() == results) && last >= 0) {
-      // Nothing found (or the walk was stopped): back to where it began.
-      Load(titleIndex, startChapter, false, false);
+      // Nothing found (or the walk was stopped): back to where it began. A
+      // failed load left the view as it was, so it is not loaded again (the
+      // same failure would be reported twice).
+      if (!failed_) Load(titleIndex, startChapter, false, false);
       frame_.SetCurrentChapter(startChapter);
       frame_.View().GoToOffset(start.offset);
     }
@@ -153,7 +161,7 @@ void FindTextModel::Next() {
       ShowHit(*results->Next(), false);
       ShowCount(*results);
     } else if (frame_.CurrentSearch() == results) {
-      ShowNotFound(platform::kMbOk);
+      if (!failed_) ShowNotFound(platform::kMbOk);
       ShowHit(hit, true);
       ShowCount(*results);
     }
@@ -164,7 +172,7 @@ void FindTextModel::Next() {
     stop_ = true;  // another window ended the search
   } else if (results->Current() < 1) {
     if (results->Count() == 0) {
-      ShowNotFound(platform::kMbIconError);
+      if (!failed_) ShowNotFound(platform::kMbIconError);
       stop_ = true;
     }
   } else {

@@ -123,6 +123,7 @@ class FindTextModel {
   bool prevEnabled_ = false;
   bool searching_ = false;
   bool stop_ = false;
+  bool failed_ = false;  // the last walk ended at a chapter that could not be loaded
 };
 
 }  // namespace quorvel::reader

@@ -1,5 +1,7 @@
 #include "view/reader/main_frame.h"
 
+#include "import/import_error.h"
+#include "import/imported_title_cache.h"
 #include "library/outside_title_file.h"
 #include "library/settings_store.h"
 #include "platform/code_page.h"
@@ -54,12 +56,18 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
     Ui().ReportError(problem);
     return false;
   }
+  std::string titlePath = hostPath;
+  if (importer::IsImportableBook(hostPath)) {
+    const std::optional<std::string> imported = ImportedTitlePath(*host, hostPath);
+    if (!imported) return false;
+    titlePath = *imported;
+  }
   // The titles it links to are those of the title folders: they are
   // listed once before a title from elsewhere is the first one opened.
   if (!services_.library.Catalogue().HasBeenScanned()) OpenTitleModel(services_.library, std::string()).Initialise();
   std::shared_ptr<CTitle> title;
   try {
-    title = LoadTitle(*host, hostPath);
+    title = LoadTitle(*host, titlePath);
   } catch (const TitleOpenFailure& e) {
     Ui().ReportError(e.what());
     return false;  // what the frame showed stays
@@ -67,9 +75,24 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
   view_.ClearPositions();
   titleIndex_ = static_cast<int>(services_.library.Catalogue().AddOutsideTitle(title));
   ShowTitle(std::move(title));
-  services_.dialogs.ShowTitleCover(hostPath, *title_);
+  services_.dialogs.ShowTitleCover(titlePath, *title_);
   RunNavigator(false);
   return true;
+}
+
+std::optional<std::string> CMainFrame::ImportedTitlePath(platform::IFileSystem& host, const std::string& bookPath) {
+  try {
+    std::string titlePath;
+    services_.dialogs.RunBusy([&] {
+      titlePath = importer::ImportIntoCache(host, importer::ImportCacheFolder(), bookPath).titlePath;
+    });
+    return titlePath;
+  } catch (const importer::ImportError& e) {
+    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + e.what());
+  } catch (const platform::FileError& e) {
+    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + e.what());
+  }
+  return std::nullopt;  // what the frame showed stays
 }
 
 bool CMainFrame::OpenStartTitle(const std::string& hostPath, const std::string& requestedFileName) {

@@ -88,6 +88,9 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // of its title name. A path that reaches nothing or a folder, a file
   // that cannot be read or is no title, is reported once and changes
   // nothing: the title shown stays. Returns whether the title was opened.
+  // A book of another kind (IsImportableBook: EPUB, HTML, plain text) is
+  // imported first into the cache of imported titles (ImportIntoCache; a
+  // book opened before opens at once) and that title is read in place.
   bool OpenTitleFile(const std::string& hostPath);
   // The start's open flow: the title file at hostPath when it is not empty
   // (OpenTitleFile), and when that cannot be opened the Open Title dialog
@@ -208,6 +211,10 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   }
 
  private:
+  // The cached title of the book at bookPath, imported with the busy
+  // cursor when it is not there; none, the failure shown once, when the
+  // book cannot be imported.
+  std::optional<std::string> ImportedTitlePath(platform::IFileSystem& host, const std::string& bookPath);
   // Makes the title of path on fs and opens it fully. A failure throws
   // TitleOpenFailure with the reason.
   std::shared_ptr<CTitle> LoadTitle(platform::IFileSystem& fs, const std::string& path);

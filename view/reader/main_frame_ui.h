@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,9 @@ class IFrameDialogs {
   // The file chooser for a title file anywhere on the computer: the host
   // path chosen, or none when the user cancels (or there is no chooser).
   virtual std::optional<std::string> ChooseTitleFile() { return std::nullopt; }
+  // Runs work (a long one: importing a book) with the busy cursor shown;
+  // whatever work throws passes through, the cursor restored.
+  virtual void RunBusy(const std::function<void()>& work) { work(); }
 
   // --- dialogs of the other subsystems ---
   // The Index navigator for the open title at titleIndex, showing

@@ -1,0 +1,241 @@
+// The library's search index on a device folder made of maker titles: kept
+// in step with the title files, found through diacritics, opened at the
+// hit, and rebuilt when search.db cannot be used.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "maker/title_writer.h"
+#include "notes/annotation_rec.h"
+#include "notes/bookmark_rec.h"
+#include "notes/notes_context.h"
+#include "platform/device_file_system.h"
+#include "platform/object_store_memory.h"
+#include "search/search_index.h"
+#include "search/search_query.h"
+#include "tests/platform/temp_dir.h"
+#include "titles/decode_chapter.h"
+
+namespace quorvel {
+namespace {
+
+class SearchIndexTest : public ::testing::Test {
+ protected:
+  SearchIndexTest() { std::filesystem::create_directories(root + "/files/My Documents"); }
+
+  // A format-2 title in "\My Documents" with one chapter per text.
+  void PutTitle(const std::string& file, const std::string& name, uint32_t id, std::vector<std::string> chapters) {
+    maker::TitleDescription d;
+    d.name = name;
+    d.format = 2;
+    d.titleId = id;
+    for (size_t k = 0; k < chapters.size(); ++k) {
+      d.contents.push_back(maker::ContentsNode::Chapter(static_cast<uint16_t>(k), "Part " + std::to_string(k + 1)));
+    }
+    d.chapters = std::move(chapters);
+    const maker::Bytes bytes = maker::WriteTitle(d).file;
+    dir.Write("device/files/My Documents/" + file, std::string(bytes.begin(), bytes.end()));
+  }
+  IndexSummary Update(SearchIndex& index) { return index.Update(fs, ListLibraryFiles(fs, {"\\My Documents"})); }
+  std::vector<SearchHit> Find(SearchIndex& index, const std::string& q, SearchOptions o = {}) {
+    return index.Search(q, o);
+  }
+
+  platform::testing::TempDir dir;
+  std::string root = dir / "device";
+  platform::DeviceFileSystem fs{root + "/files"};
+};
+
+TEST_F(SearchIndexTest, FindsThroughDiacriticsAndOpensAtTheHit) {
+  PutTitle("bible.pdb", "Bible", 1, {"In the beginning.", "\x19Jonah\x1A\x02\x02" "Caf\xE9 first, and the Lord prepared a great fish to swallow up Jonah."});
+  PutTitle("cafe.pdb", "Cafes", 2, {"A cafe by the sea, and another cafe, and a third cafe."});
+  SearchIndex index(root, false);
+  const IndexSummary s = Update(index);
+  EXPECT_EQ(s.titles, 2);
+  EXPECT_EQ(s.indexed, 2);
+
+  std::vector<SearchHit> hits = Find(index, "Caf\xC3\xA9");
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].title, "Cafes");  // three hits in a short chapter rank first
+  EXPECT_EQ(hits[1].title, "Bible");
+  EXPECT_EQ(hits[1].file, "\\My Documents\\bible.pdb");
+  EXPECT_EQ(hits[1].chapter, 1);
+  EXPECT_EQ(hits[1].chapterName, "Part 2");
+  EXPECT_LE(hits[0].rank, hits[1].rank);
+
+  hits = Find(index, "\"great fish\"");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_NE(hits[0].snippet.find("a [great fish] to"), std::string::npos) << hits[0].snippet;
+  // The position is where the reader shows the phrase.
+  CTitle title(fs, "\\My Documents\\bible.pdb");
+  ASSERT_TRUE(title.Open());
+  TitleListLookup lookup;
+  NoAnnotations none;
+  const auto chapter = DecodeChapter(title, 1, lookup, none);
+  ASSERT_TRUE(chapter);
+  EXPECT_EQ(chapter->TextView().substr(hits[0].position, 10), "great fish");
+
+  EXPECT_EQ(Find(index, "swallow* Jonah").size(), 1u);
+  EXPECT_EQ(Find(index, "cafe NOT fish").size(), 1u);
+  EXPECT_EQ(Find(index, "Lord NEAR swallow").size(), 1u);
+  EXPECT_EQ(Find(index, "beginning OR sea").size(), 2u);
+  EXPECT_EQ(Find(index, "whale").size(), 0u);
+  SearchOptions only;
+  only.titleId = 1;
+  EXPECT_EQ(Find(index, "cafe", only).size(), 1u);
+  only.limit = 0;
+  EXPECT_EQ(Find(index, "cafe", only).size(), 0u);
+  EXPECT_THROW(Find(index, "\"open"), SearchQueryError);
+}
+
+TEST_F(SearchIndexTest, OnlyWhatChangedIsIndexedAndWhatIsGoneIsRemoved) {
+  PutTitle("a.pdb", "Alpha", 1, {"apples and pears"});
+  PutTitle("b.pdb", "Beta", 2, {"bananas"});
+  PutTitle("c.pdb", "Gamma", 3, {"cherries"});
+  {
+    SearchIndex index(root, false);
+    EXPECT_EQ(Update(index).indexed, 3);
+  }
+  SearchIndex index(root, false);  // what the index holds lasts
+  IndexSummary s = Update(index);
+  EXPECT_EQ(s.unchanged, 3);
+  EXPECT_EQ(s.indexed, 0);
+
+  PutTitle("b.pdb", "Beta", 2, {"blueberries instead"});
+  ASSERT_EQ(::unlink((root + "/files/My Documents/c.pdb").c_str()), 0);
+  s = Update(index);
+  EXPECT_EQ(s.indexed, 1);
+  EXPECT_EQ(s.unchanged, 1);
+  EXPECT_EQ(s.removed, 1);
+  EXPECT_EQ(s.titles, 2);
+  EXPECT_TRUE(Find(index, "bananas").empty());
+  EXPECT_EQ(Find(index, "blueberries").size(), 1u);
+  EXPECT_TRUE(Find(index, "cherries").empty());
+  EXPECT_EQ(Find(index, "apples").size(), 1u);
+}
+
+TEST_F(SearchIndexTest, TheSnippetIsAboutTwentyWordsAroundTheHit) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += (i == 30 ? std::string("needle") : "w" + std::to_string(i)) + " ";
+  PutTitle("long.pdb", "Long", 1, {text});
+  SearchIndex index(root, false);
+  Update(index);
+  const std::vector<SearchHit> hits = Find(index, "needle");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].snippet, "...w24 w25 w26 w27 w28 w29 [needle] w31 w32 w33 w34 w35 w36 w37 w38 w39 w40 w41 w42 w43...");
+}
+
+TEST_F(SearchIndexTest, ATitleThatCannotBeDecodedIsSkippedAndCounted) {
+  PutTitle("a.pdb", "Alpha", 1, {"\x19\x1A\x1F\x02" "FF0000", "apples"});  // a chapter of codes only
+  dir.Write("device/files/My Documents/broken.pdb", std::string(200, 'x'));
+  SearchIndex index(root, false);
+  IndexSummary s = Update(index);
+  EXPECT_EQ(s.indexed, 1);
+  EXPECT_EQ(s.failed, 1);
+  ASSERT_EQ(s.failures.size(), 1u);
+  EXPECT_EQ(s.failures[0].rfind("\\My Documents\\broken.pdb: ", 0), 0u) << s.failures[0];
+  EXPECT_EQ(Find(index, "apples").size(), 1u);
+  s = Update(index);  // not tried again while it stays as it is, still counted
+  EXPECT_EQ(s.failed, 1);
+  EXPECT_EQ(s.unchanged, 1);
+}
+
+TEST_F(SearchIndexTest, ASearchDbThatCannotBeUsedIsBuiltAgain) {
+  PutTitle("a.pdb", "Alpha", 1, {"apples"});
+  const std::string outside = dir / "outside.db";
+  dir.Write("outside.db", "precious");
+  const struct {
+    const char* why;
+    std::function<void()> spoil;
+    const char* message;
+  } cases[] = {
+      {"garbage", [&] { dir.Write("device/search.db", std::string(4096, 'z')); }, "is damaged"},
+      {"foreign database", [&] {
+         std::filesystem::remove(root + "/search.db");
+         sqlite3* db = nullptr;
+         sqlite3_open((root + "/search.db").c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE meta(key, value); INSERT INTO meta VALUES('format', 'other')", nullptr,
+                      nullptr, nullptr);
+         sqlite3_close(db);
+       }, "not a search index of this version"},
+      {"another program's database", [&] {
+         std::filesystem::remove(root + "/search.db");
+         sqlite3* db = nullptr;
+         sqlite3_open((root + "/search.db").c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       }, "another program's database"},
+      {"a link out of the device", [&] {
+         std::filesystem::remove(root + "/search.db");
+         std::filesystem::create_symlink(outside, root + "/search.db");
+       }, "is not a plain file"},
+  };
+  for (const auto& c : cases) {
+    c.spoil();
+    std::vector<std::string> messages;
+    SearchIndex index(root, false, &messages);
+    if (c.message) {
+      ASSERT_EQ(messages.size(), 1u) << c.why;
+      EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+      EXPECT_NE(messages[0].find("built again"), std::string::npos) << messages[0];
+    }
+    EXPECT_EQ(Update(index).indexed, 1) << c.why;
+    EXPECT_EQ(Find(index, "apples").size(), 1u) << c.why;
+  }
+  EXPECT_EQ(dir.Read("outside.db"), "precious");
+  struct stat st {};
+  ASSERT_EQ(::lstat((root + "/search.db").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(SearchIndexTest, NotesAreFoundBesideTheChapters) {
+  PutTitle("a.pdb", "Alpha", 7, {"apples and pears"});
+  platform::MemoryObjectStore store;
+  NotesContext notes(store, NotesProgram::kReader);
+  {
+    ASSERT_TRUE(CAnnotationRec::OpenDb(notes));
+    CAnnotationRec a(notes);
+    a.titleName = u"Alpha";
+    a.chapter = 0;
+    a.position = 4;
+    a.text = u"remember the orchard";
+    ASSERT_TRUE(a.Write());
+    CAnnotationRec::CloseDb(notes);
+    ASSERT_TRUE(CBookmarkRec::OpenDb(notes));
+    CBookmarkRec b(notes);
+    b.titleName = u"Alpha";
+    b.chapterName = u"Part 1";
+    b.description = u"Orchard walk";
+    b.note = u"apples again";
+    b.position = 11;
+    ASSERT_TRUE(b.Write());
+    CBookmarkRec::CloseDb(notes);
+  }
+  SearchIndex index(root, false);
+  Update(index);
+  ASSERT_TRUE(index.UpdateNotes(notes));
+  std::vector<SearchHit> hits = Find(index, "orchard");
+  ASSERT_EQ(hits.size(), 2u);
+  for (const SearchHit& h : hits) {
+    EXPECT_NE(h.kind, SearchKind::kChapter);
+    EXPECT_EQ(h.titleId, 7u);
+    EXPECT_EQ(h.file, "\\My Documents\\a.pdb");
+  }
+  SearchOptions notesOnly;
+  notesOnly.notesOnly = true;
+  hits = Find(index, "apples", notesOnly);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].kind, SearchKind::kBookmark);
+  EXPECT_EQ(hits[0].position, 11u);
+  EXPECT_EQ(Find(index, "apples").size(), 2u);
+  ASSERT_TRUE(index.UpdateNotes(notes));  // replaced, not added again
+  EXPECT_EQ(Find(index, "apples").size(), 2u);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,182 @@
+// qtitle index-library and qtitle search: the device's search index
+// (search/search_index.h) brought up to date, and a query run on it.
+#include <charconv>
+#include <memory>
+#include <optional>
+
+#include "library/title_folders.h"
+#include "notes/annotation_db_source.h"
+#include "notes/device_notes.h"
+#include "platform/code_page.h"
+#include "platform/device_file_system.h"
+#include "platform/device_folder.h"
+#include "platform/json_writer.h"
+#include "platform/registry_sqlite.h"
+#include "platform/system_db.h"
+#include "search/search_index.h"
+#include "search/search_query.h"
+#include "tools/qtitle/chapter_loader.h"
+#include "tools/qtitle/commands.h"
+
+namespace quorvel::qtitle {
+namespace {
+
+constexpr const char* kIndexUsage = "usage: qtitle index-library [--device DIR] [--json]";
+constexpr const char* kSearchUsage =
+    "usage: qtitle search [--device DIR] QUERY [--title ID] [--notes] [--limit N] --json";
+
+// The device's title folders as the reader scans them: the settings' list,
+// "\My Documents" always among them.
+std::vector<std::string> TitleFolders(const platform::DeviceFolder& device) {
+  std::unique_ptr<platform::SystemDb> db =
+      device.readOnly() ? std::make_unique<platform::SystemDb>(device.systemDbPath(), platform::SystemDb::InMemoryCopy{})
+                        : std::make_unique<platform::SystemDb>(device.systemDbPath());
+  platform::SqliteRegistry registry(*db);
+  std::vector<std::string> folders;
+  bool myDocuments = false;
+  for (const std::u16string& f : ReadTitleFolders(registry)) {
+    myDocuments = myDocuments || f == kMyDocumentsFolder;
+    if (!f.empty()) folders.push_back(platform::Utf16ToUtf8(f));
+  }
+  if (!myDocuments) folders.push_back(platform::Utf16ToUtf8(kMyDocumentsFolder));
+  return folders;
+}
+
+// The device's index opened and brought up to date. Rebuild messages and
+// titles that failed go to err as "qtitle COMMAND: ..." lines; progress
+// too when progress is set. notesRead tells whether the notes were read.
+struct UpToDate {
+  std::unique_ptr<platform::DeviceFolder> device;
+  std::unique_ptr<SearchIndex> index;
+  IndexSummary summary;
+  bool notesRead = true;
+};
+
+UpToDate BringUpToDate(const std::string& deviceArgument, const std::string& command, bool progress,
+                       std::ostream& err) {
+  UpToDate u;
+  u.device = std::make_unique<platform::DeviceFolder>(
+      platform::DeviceFolder::Open(platform::ChooseDeviceFolder(deviceArgument)));
+  std::vector<std::string> messages;
+  u.index = std::make_unique<SearchIndex>(u.device->root(), u.device->readOnly(), &messages);
+  for (const std::string& m : messages) err << "qtitle " << command << ": " << m << "\n";
+  platform::DeviceFileSystem fs(*u.device);
+  const std::vector<LibraryFile> files = ListLibraryFiles(fs, TitleFolders(*u.device));
+  const int step = std::max<int>(1, static_cast<int>(files.size()) / 20);
+  u.summary = u.index->Update(fs, files, [&](int done, int total) {
+    if (progress && (done % step == 0 || done == total)) {
+      err << "qtitle " << command << ": indexing " << done << " of " << total << " titles\n";
+    }
+  });
+  for (const std::string& f : u.summary.failures) err << "qtitle " << command << ": skipped " << f << "\n";
+  DeviceNotes notes(u.device->root(), NotesProgram::kReader);
+  u.notesRead = u.index->UpdateNotes(notes.context());
+  if (!u.notesRead) {
+    err << "qtitle " << command << ": the notes in " << notes.systemDbPath()
+        << " cannot be read: " << notes.LastErrorText() << "\n";
+  }
+  return u;
+}
+
+const char* KindName(SearchKind kind) {
+  switch (kind) {
+    case SearchKind::kAnnotation: return "annotation";
+    case SearchKind::kBookmark: return "bookmark";
+    default: return "chapter";
+  }
+}
+
+}  // namespace
+
+int CmdIndexLibrary(const Args& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs parsed;
+  if (!ParseArgs(args, {"--device"}, {"--json"}, "index-library", kIndexUsage, parsed, err)) return 2;
+  if (!parsed.positional.empty()) {
+    err << "qtitle index-library: unexpected argument " << parsed.positional[0] << " (" << kIndexUsage << ")\n";
+    return 2;
+  }
+  const std::string device = parsed.Has("--device") ? parsed.options["--device"] : "";
+  UpToDate u = BringUpToDate(device, "index-library", true, err);
+  const IndexSummary& s = u.summary;
+  if (parsed.Has("--json")) {
+    platform::JsonWriter json(out);
+    json.BeginObject()
+        .Field("titles", s.titles)
+        .Field("indexed", s.indexed)
+        .Field("removed", s.removed)
+        .Field("unchanged", s.unchanged)
+        .Field("failed", s.failed)
+        .Field("bytes", static_cast<int64_t>(u.index->SizeInBytes()))
+        .EndObject();
+  } else {
+    out << s.titles << " titles: " << s.indexed << " indexed, " << s.removed << " removed, " << s.unchanged
+        << " unchanged, " << s.failed << " failed; the index takes " << u.index->SizeInBytes() << " bytes\n";
+  }
+  return u.notesRead ? 0 : 1;
+}
+
+int CmdSearch(const Args& args, std::ostream& out, std::ostream& err) {
+  ParsedArgs parsed;
+  if (!ParseArgs(args, {"--device", "--title", "--limit"}, {"--notes", "--json"}, "search", kSearchUsage, parsed,
+                 err)) {
+    return 2;
+  }
+  if (parsed.positional.size() != 1 || !parsed.Has("--json")) {
+    err << "qtitle search: " << kSearchUsage << "\n";
+    return 2;
+  }
+  SearchOptions options;
+  options.notesOnly = parsed.Has("--notes");
+  if (parsed.Has("--title")) {
+    const std::string& t = parsed.options["--title"];
+    uint32_t id = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), id);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+      err << "qtitle search: --title must be a title ID (a number from 0 to 4294967295), not '" << t << "'\n";
+      return 2;
+    }
+    options.titleId = id;
+  }
+  if (parsed.Has("--limit")) {
+    int limit = 0;
+    if (!ParseInt(parsed.options["--limit"], limit) || limit < 1 || limit > 10000) {
+      err << "qtitle search: --limit must be a number from 1 to 10000, not '" << parsed.options["--limit"] << "'\n";
+      return 2;
+    }
+    options.limit = limit;
+  }
+  const std::string& query = parsed.positional[0];
+  // A query that cannot be understood is named before any work is done.
+  try {
+    TranslateSearchQuery(query);
+  } catch (const SearchQueryError& e) {
+    err << "qtitle search: " << e.what() << "\n";
+    return 1;
+  }
+  const std::string device = parsed.Has("--device") ? parsed.options["--device"] : "";
+  UpToDate u = BringUpToDate(device, "search", false, err);
+  platform::SqliteObjectStore store(u.device->systemDbPath());
+  NotesContext notes(store, NotesProgram::kReader);
+  AnnotationDbSource annotations(notes);
+  const std::vector<SearchHit> hits = u.index->Search(query, options, &annotations);
+  platform::JsonWriter json(out);
+  json.BeginArray();
+  for (const SearchHit& h : hits) {
+    json.BeginObject()
+        .Field("title", h.title)
+        .Field("titleId", h.titleId)
+        .Field("file", h.file)
+        .Field("chapter", h.chapter)
+        .Field("chapterName", h.chapterName)
+        .Field("position", h.position)
+        .Field("snippet", h.snippet)
+        .Field("rank", h.rank)
+        .Field("kind", KindName(h.kind));
+    if (h.kind != SearchKind::kChapter) json.Field("noteId", h.noteId);
+    json.EndObject();
+  }
+  json.EndArray();
+  return 0;
+}
+
+}  // namespace quorvel::qtitle
