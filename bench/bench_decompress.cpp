@@ -170,7 +170,7 @@ void BM_DecompressChapterBitByBit(benchmark::State& state) {
     for (const auto& record : f.records) {
       quorvel::CollectingSink sink;
       quorvel::DecompressChapter(tree, dict, record, sink);
-      produced += sink.bytes().size();
+      produced += sink.Bytes().size();
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(produced));

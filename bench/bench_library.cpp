@@ -61,9 +61,9 @@ class LibraryDevice {
     std::filesystem::remove_all(root_);
   }
 
-  platform::DeviceFileSystem& fs() { return *fs_; }
-  std::string titleFolder() const { return root_ + "/files/My Documents"; }
-  platform::MemoryRegistry& registry() { return registry_; }
+  platform::DeviceFileSystem& FileSystem() { return *fs_; }
+  std::string TitleFolder() const { return root_ + "/files/My Documents"; }
+  platform::MemoryRegistry& Registry() { return registry_; }
 
  private:
   std::string root_;
@@ -81,7 +81,7 @@ LibraryDevice& Device(int count) {
 void BM_LibraryScan(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   LibraryDevice& device = Device(count);
-  LibraryContext context(device.fs(), device.registry(), nullptr);
+  LibraryContext context(device.FileSystem(), device.Registry(), nullptr);
   for (auto _ : state) {
     OpenTitleModel model(context, "");
     model.ScanTitleFolders();
@@ -93,7 +93,7 @@ BENCHMARK(BM_LibraryScan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_LibraryScanFloor(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  platform::DeviceFileSystem& fs = Device(count).fs();
+  platform::DeviceFileSystem& fs = Device(count).FileSystem();
   uint8_t header[kDatabaseHeaderSize];
   for (auto _ : state) {
     size_t read = 0;
@@ -109,7 +109,7 @@ BENCHMARK(BM_LibraryScanFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark:
 
 void BM_LibraryScanPosixFloor(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const std::string folder = Device(count).titleFolder();
+  const std::string folder = Device(count).TitleFolder();
   uint8_t header[kDatabaseHeaderSize];
   for (auto _ : state) {
     size_t read = 0;

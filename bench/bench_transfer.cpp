@@ -86,7 +86,7 @@ void BM_TransferLoopback(benchmark::State& state) {
     });
     const exchange::TransferResult sent = exchange::SendTitle(*client, f.from, "\\Bench.pdb", senderEvents, limits);
     const exchange::TransferResult received = receiving.get();
-    if (!sent.ok() || !received.ok()) state.SkipWithError("the transfer failed");
+    if (!sent.IsOk() || !received.IsOk()) state.SkipWithError("the transfer failed");
     moved += received.bytes;
   }
   state.SetBytesProcessed(moved);

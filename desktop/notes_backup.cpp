@@ -26,8 +26,8 @@ class CheckedRec : public Rec {
   // Moves to the first (first) or the next record; false at the end.
   // readOk is false when the record reached could not be read.
   bool Step(bool first, bool& readOk) {
-    const CEOID reached = first ? this->store().CeSeekDatabase(this->handle(), platform::kCedbSeekBeginning, 0)
-                                : this->store().CeSeekDatabase(this->handle(), platform::kCedbSeekCurrent, 1);
+    const CEOID reached = first ? this->Store().CeSeekDatabase(this->Handle(), platform::kCedbSeekBeginning, 0)
+                                : this->Store().CeSeekDatabase(this->Handle(), platform::kCedbSeekCurrent, 1);
     return this->Reached(reached, &readOk);
   }
 };
@@ -276,7 +276,7 @@ bool WritePlan(NotesContext& notes, const Plan<T>& plan, IProgress& progress, st
     T::To(plan.records[i], rec);
     if (!rec.Write()) {
       why = std::string("Cannot write ") + T::kKind.plural + " to your device: " +
-            platform::ObjectStoreErrorText(notes.store().GetLastError()) + ".";
+            platform::ObjectStoreErrorText(notes.Store().GetLastError()) + ".";
       return false;
     }
     progress.SetPosition(i + 1);
@@ -346,7 +346,7 @@ NotesTransferResult RestoreNotes(NotesContext& notes, platform::IFileSystem& des
     ReadBackupFile(notes, desktop, base, result, bookmarks);
     Decide(notes, question, result, annotations);
     Decide(notes, question, result, bookmarks);
-    platform::IObjectStore& store = notes.store();
+    platform::IObjectStore& store = notes.Store();
     std::string why;
     bool written = store.BeginTransaction();
     if (!written)
@@ -364,8 +364,8 @@ NotesTransferResult RestoreNotes(NotesContext& notes, platform::IFileSystem& des
       // The identifiers the rolled-back work gave the databases are gone.
       CAnnotationRec::CloseDb(notes);
       CBookmarkRec::CloseDb(notes);
-      notes.state(NotesDb::kAnnotations).oid = 0;
-      notes.state(NotesDb::kBookmarks).oid = 0;
+      notes.State(NotesDb::kAnnotations).oid = 0;
+      notes.State(NotesDb::kBookmarks).oid = 0;
       Error(result, why + " Nothing was restored: the annotations and bookmarks on your device were not changed.");
       return;
     }

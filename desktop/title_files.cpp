@@ -79,14 +79,14 @@ std::optional<std::string> TitleFileName(platform::IFileSystem& fs, const std::s
     auto file = fs.OpenRead(path);
     PdbContainer container;
     container.Read(*file, path, 1);
-    const std::vector<uint8_t> start = ReadZeroFilled(*file, container.recordListEnd(), kHeaderRecordSize);
+    const std::vector<uint8_t> start = ReadZeroFilled(*file, container.RecordListEnd(), kHeaderRecordSize);
     const uint16_t word = GetBigEndian16(start.data());
     const size_t length = HeaderRecordLength(FormatIndexFromWord(word));
     if (length == 0) return std::nullopt;
     HeaderRecordBytes bytes{};
     std::copy(start.begin(), start.begin() + static_cast<long>(length), bytes.begin());
-    if (FirstChapterRecord(ParseHeaderRecord(bytes)) > container.recordCount()) return std::nullopt;
-    return platform::Utf16ToUtf8(DatabaseName(container.header()));
+    if (FirstChapterRecord(ParseHeaderRecord(bytes)) > container.RecordCount()) return std::nullopt;
+    return platform::Utf16ToUtf8(DatabaseName(container.Header()));
   } catch (const platform::FileError&) {
   } catch (const TitleFormatError&) {
   }

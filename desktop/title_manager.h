@@ -54,8 +54,8 @@ class TitleManager {
   // ---- The device folder drop-down ----
   // Reads the title folders again; entry 0 is selected (none: -1).
   void FillFolders();
-  const std::vector<TitlePathEntry>& folders() const { return folders_; }
-  int selectedFolder() const { return selected_; }
+  const std::vector<TitlePathEntry>& Folders() const { return folders_; }
+  int SelectedFolder() const { return selected_; }
   // Selects entry index (out of range: nothing) and reloads the lists.
   void SelectFolder(int index);
   // The device folder the device list shows; empty when there is none.
@@ -67,16 +67,16 @@ class TitleManager {
   // Reloads both lists; onDeviceFile is told each device file's name as
   // it is read (the wait window shows it).
   void LoadTitleLists(const std::function<void(const std::string&)>& onDeviceFile = {});
-  const std::vector<ListedTitle>& desktopTitles() const { return desktopTitles_; }
-  const std::vector<ListedTitle>& deviceTitles() const { return deviceTitles_; }
+  const std::vector<ListedTitle>& DesktopTitles() const { return desktopTitles_; }
+  const std::vector<ListedTitle>& DeviceTitles() const { return deviceTitles_; }
 
-  const std::string& desktopFolder() const { return desktopFolder_; }
+  const std::string& DesktopFolder() const { return desktopFolder_; }
   // The number of "*.pdb" files the lists passed over as not titles, and
   // the status line's words for it (empty for none).
-  size_t notTitles() const { return notTitles_; }
+  size_t NotTitles() const { return notTitles_; }
   // Counts the reloads of the lists: a window shows them again only when
   // this changed.
-  uint64_t listGeneration() const { return listGeneration_; }
+  uint64_t ListGeneration() const { return listGeneration_; }
 
   // Makes folder the desktop folder and reloads the lists when its text
   // differs from the current one (the edit box losing the focus): host
@@ -122,9 +122,9 @@ class TitleManager {
   NotesTransferResult Restore();
 
   // The reason of the last failed copy or removal (a file error's text).
-  const std::string& lastError() const { return lastError_; }
+  const std::string& LastError() const { return lastError_; }
 
-  platform::IRemoteDevice& device() const { return device_; }
+  platform::IRemoteDevice& Device() const { return device_; }
 
  private:
   void Message(const std::string& text, unsigned flags);

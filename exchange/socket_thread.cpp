@@ -55,7 +55,7 @@ void CSocketThread::Run(TransferRole role, std::string path, TransferLimits limi
   result_ = role == TransferRole::kSend ? RunSendTitle(link_, fs_, path, events, limits)
                                         : RunReceiveTitle(link_, fs_, path, events, limits);
   state_ = kStateFinished;
-  window_.PostDone(!result_.ok());
+  window_.PostDone(!result_.IsOk());
 }
 
 }  // namespace quorvel::exchange

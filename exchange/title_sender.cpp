@@ -26,7 +26,7 @@ class Sender {
     result_.name = platform::Utf16ToUtf8(FileNameOf(platform::Utf8ToUtf16(wireName_)));
     try {
       result_.outcome = Send();
-      if (result_.ok()) stream_.Finish();
+      if (result_.IsOk()) stream_.Finish();
     } catch (const LinkFailure& e) {
       result_.outcome = e.kind() == LinkFailure::kTimedOut    ? TransferOutcome::kTimeout
                         : e.kind() == LinkFailure::kCancelled ? TransferOutcome::kCancelled

@@ -32,7 +32,7 @@ struct TransferResult {
   int64_t blocks = 0; // blocks sent or received
   std::string file;   // the device path read or written; empty until known
   bool connected = false;  // a connection to the other device was made
-  bool ok() const { return outcome == TransferOutcome::kOk; }
+  bool IsOk() const { return outcome == TransferOutcome::kOk; }
 };
 
 }  // namespace quorvel::exchange

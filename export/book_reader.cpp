@@ -158,7 +158,7 @@ class BookBuilder {
       PdbContainer container;
       container.Read(*file, picturePath, 0);
       for (uint32_t r : records) {
-        if (r >= container.recordCount()) continue;
+        if (r >= container.RecordCount()) continue;
         std::vector<uint8_t> png = container.ReadRecord(*file, static_cast<uint16_t>(r));
         if (platform::IsPngStream(png)) out.pictures[r] = std::move(png);
       }
@@ -305,7 +305,7 @@ class BookBuilder {
   void ReadLists(size_t t) {
     CTitle& title = *pending_[t].title;
     std::vector<std::u16string> names;
-    if (title.GetFormatVersion() < 4) {
+    if (!title.Features().listDirectory) {
       if (title.IsFavoritesList(0)) names.push_back(kFavoritesListName);
       if (title.HasListRecord()) names.push_back(u"Index");
     } else {

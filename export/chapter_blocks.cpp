@@ -11,7 +11,7 @@ namespace {
 
 using namespace render;  // the item reader and the style byte rule
 
-constexpr uint8_t kPlainLeftStyle = AlignLeft;
+constexpr uint8_t kPlainLeftStyle = kAlignLeft;
 constexpr uint8_t kLineBreakCode = 0x0D;
 constexpr int kHangingFrom = 50;  // a percentage above this is a hanging indent of the rest
 
@@ -22,8 +22,8 @@ bool IsXmlChar(char16_t c) {
 }
 
 Alignment AlignmentOf(uint8_t styleByte) {
-  if (styleByte & AlignCentre) return Alignment::kCentre;
-  if (styleByte & AlignRight) return Alignment::kRight;
+  if (styleByte & kAlignCentre) return Alignment::kCentre;
+  if (styleByte & kAlignRight) return Alignment::kRight;
   return Alignment::kLeft;
 }
 

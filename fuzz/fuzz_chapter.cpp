@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t chapter = static_cast<uint16_t>(data[1] << 8 | data[2]);
   MaskLookup lookup(data[0]);
   quorvel::CChapterContent content;
-  quorvel::ContentParser parser(content, format, chapter, lookup);
+  quorvel::ContentParser parser(content, quorvel::TitleFeatures::Of(format), chapter, lookup);
   size_t used = 3;
   while (used < size && !parser.Put(data[used])) ++used;
 

@@ -8,7 +8,7 @@
 // limits of a chapter near 65535 bytes are the unit tests' to show: a text
 // that long would make each input a thousand times slower).
 //
-// The walk below reads the text item by item (view/chapter_items.h) with
+// The walk below reads the text item by item (view/render/chapter_items.h) with
 // the advances layout, painting and hit testing give each item, and checks
 // the line table, the painted calls and the hit test against it.
 #include <algorithm>
@@ -79,8 +79,8 @@ int Advance(const ChapterItem& item, bool painting) {
 
 int AlignedStart(const CLineRec& line, int x, int band) {
   switch (line.flags & kAlignMask) {
-    case AlignCentre: return x + (band / 2 - static_cast<int>(line.width / 2));
-    case AlignRight: return x + band - static_cast<int>(line.width);
+    case kAlignCentre: return x + (band / 2 - static_cast<int>(line.width / 2));
+    case kAlignRight: return x + band - static_cast<int>(line.width);
     default: return x;
   }
 }

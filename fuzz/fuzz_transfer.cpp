@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(Names(fs, "\\*").size() == 2);
   CHECK(Names(fs, "\\outside\\*").size() == 1);
   const std::vector<std::string> stored = Names(fs, "\\Titles\\*");
-  if (!r.ok()) {
+  if (!r.IsOk()) {
     CHECK(stored.size() == (existing ? 1u : 0u));
     if (existing) CHECK(platform::ReadWholeFile(fs, "\\Titles\\x.pdb") == old);
     return 0;

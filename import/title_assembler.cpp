@@ -97,12 +97,12 @@ class Assembler {
     if (book_.chapters.size() > 0xFFFE) throw ImportError("the book has more chapters than a title holds (65534)");
     title_.format = format_;
     title_.name = Cut(book_.name.empty() ? std::string("Imported book") : book_.name, kMaxTitleName);
-    title_.titleId = format_ >= 2 ? book_.titleId : 0;
+    title_.titleId = title_.Features().titleId ? book_.titleId : 0;
     Captions();
     Places();
     for (size_t c = 0; c < book_.chapters.size(); ++c) title_.chapters.push_back(Stream(c));
     Contents();
-    if (format_ == 4 && !book_.coverImage.empty()) {
+    if (title_.Features().intro && !book_.coverImage.empty()) {
       title_.introImage = book_.coverImage;
       title_.introText = book_.coverText.empty() ? title_.name : book_.coverText;
       title_.coverCaption = Cut(book_.coverCaption.empty() ? title_.name : book_.coverCaption, kMaxCoverCaption);
@@ -220,7 +220,7 @@ class Assembler {
         maker::LinkSpec link;
         link.text = r.text;
         if (r.web) {
-          if (format_ < 4 || r.key.size() > maker::kMaxLinkTitle) {
+          if (!title_.Features().linkKinds || r.key.size() > maker::kMaxLinkTitle) {
             ++book_.counts.webLinksAsText;
             b.Text(r.text);
             break;
@@ -300,9 +300,10 @@ class Assembler {
 
   void Contents() {
     Entries(book_.contents, title_.contents);
-    if (format_ == 0 || title_.contents.empty()) {
-      // Format 0 numbers chapters in tree order: every chapter, in order, at the top.
-      if (format_ == 0 && !title_.contents.empty()) ++book_.counts.contentsFlattened;
+    const bool numbered = title_.Features().numberedContents;
+    if (numbered || title_.contents.empty()) {
+      // Numbered contents number chapters in tree order: every chapter, in order, at the top.
+      if (numbered && !title_.contents.empty()) ++book_.counts.contentsFlattened;
       title_.contents.clear();
       for (size_t c = 0; c < book_.chapters.size(); ++c) {
         title_.contents.push_back(maker::ContentsNode::Chapter(

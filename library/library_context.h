@@ -21,15 +21,15 @@ class LibraryContext {
   LibraryContext(const LibraryContext&) = delete;
   LibraryContext& operator=(const LibraryContext&) = delete;
 
-  platform::IFileSystem& fs() const { return fs_; }
-  platform::IRegistry& registry() const { return registry_; }
-  platform::IUserInterface* ui() const { return ui_; }
+  platform::IFileSystem& FileSystem() const { return fs_; }
+  platform::IRegistry& Registry() const { return registry_; }
+  platform::IUserInterface* UserInterface() const { return ui_; }
   // The host's own file system, for title files opened from elsewhere on
   // the computer; null when the program offers none. It must outlive the
   // context.
-  platform::IFileSystem* hostFs() const { return hostFs_; }
+  platform::IFileSystem* HostFileSystem() const { return hostFs_; }
   void SetHostFs(platform::IFileSystem* hostFs) { hostFs_ = hostFs; }
-  TitleCatalogue& catalogue() { return catalogue_; }
+  TitleCatalogue& Catalogue() { return catalogue_; }
   // Told while a scan of the title folders works: with false once per file
   // it reads, with true once when the scan ends, before the scan reports
   // the titles it could not read. Empty: nobody is told.
@@ -37,7 +37,7 @@ class LibraryContext {
   void ScanProgress(bool done) const {
     if (scanProgress_) scanProgress_(done);
   }
-  const TitleCatalogue& catalogue() const { return catalogue_; }
+  const TitleCatalogue& Catalogue() const { return catalogue_; }
 
  private:
   platform::IFileSystem& fs_;

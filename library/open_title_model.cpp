@@ -14,16 +14,16 @@ OpenTitleModel::OpenTitleModel(LibraryContext& context, std::string requestedFil
     : context_(context), requested_(std::move(requestedFileName)) {}
 
 void OpenTitleModel::Initialise() {
-  EnsureMyDocumentsFolder(context_.registry());
+  EnsureMyDocumentsFolder(context_.Registry());
   ScanTitleFolders();
 }
 
 void OpenTitleModel::ScanTitleFolders() {
   items_.clear();
   paths_.clear();
-  context_.catalogue().Clear();
+  context_.Catalogue().Clear();
   std::vector<std::string> failures;
-  for (const std::u16string& stored : ReadTitleFolders(context_.registry())) {
+  for (const std::u16string& stored : ReadTitleFolders(context_.Registry())) {
     if (stored.empty()) continue;
     std::string folder = platform::Utf16ToUtf8(stored);
     if (folder.back() != '\\') folder += '\\';
@@ -33,7 +33,7 @@ void OpenTitleModel::ScanTitleFolders() {
   context_.ScanProgress(true);
   // Reported once the scan is over, so they come after whatever showed
   // while it worked.
-  if (platform::IUserInterface* ui = context_.ui()) {
+  if (platform::IUserInterface* ui = context_.UserInterface()) {
     for (const std::string& failure : failures) ui->ReportError(failure);
   }
 }
@@ -41,11 +41,11 @@ void OpenTitleModel::ScanTitleFolders() {
 void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::string>& failures) {
   std::vector<platform::FindData> found;
   try {
-    found = context_.fs().FindFiles(folder + "*.pdb");
+    found = context_.FileSystem().FindFiles(folder + "*.pdb");
   } catch (const platform::FileError&) {
     return;  // a folder that cannot be listed is skipped like a missing one
   }
-  TitleCatalogue& catalogue = context_.catalogue();
+  TitleCatalogue& catalogue = context_.Catalogue();
   for (const platform::FindData& file : found) {
     if (file.isDirectory) continue;
     const std::string path = folder + file.name;
@@ -102,19 +102,19 @@ void OpenTitleModel::Choose(int selectedItem) {
 }
 
 bool OpenTitleModel::UpdateLibrary() {
-  platform::IUserInterface* ui = context_.ui();
+  platform::IUserInterface* ui = context_.UserInterface();
   if (!ui || ui->MessageBox(kUpdateLibraryQuestion, kLibraryCaption, platform::kMbYesNo) != platform::kIdYes) {
     return false;
   }
-  platform::IFileSystem& fs = context_.fs();
+  platform::IFileSystem& fs = context_.FileSystem();
   try {
     if (fs.Exists(kReaderDebugFile)) fs.Delete(kReaderDebugFile);
   } catch (const platform::FileError&) {
     // The debug file is of no concern to the user.
   }
-  std::vector<std::u16string> folders = ReadTitleFolders(context_.registry());
+  std::vector<std::u16string> folders = ReadTitleFolders(context_.Registry());
   uint32_t count = static_cast<uint32_t>(folders.size());
-  SearchDeviceForTitles(fs, context_.registry(), folders, count, u"\\");
+  SearchDeviceForTitles(fs, context_.Registry(), folders, count, u"\\");
   ScanTitleFolders();
   return true;
 }

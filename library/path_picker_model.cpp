@@ -6,11 +6,11 @@
 namespace quorvel {
 
 void PathPickerModel::Say(const char* text) {
-  if (context_.ui()) context_.ui()->MessageBox(text, kLibraryCaption, platform::kMbOk);
+  if (context_.UserInterface()) context_.UserInterface()->MessageBox(text, kLibraryCaption, platform::kMbOk);
 }
 
 void PathPickerModel::Initialise() {
-  std::vector<std::u16string> folders = ReadTitleFolders(context_.registry());
+  std::vector<std::u16string> folders = ReadTitleFolders(context_.Registry());
   if (folders.empty()) {
     Say(kNoPathToStoreTitle);
     end_ = DialogEnd::kCancel;

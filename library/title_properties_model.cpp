@@ -7,7 +7,7 @@ namespace quorvel {
 
 TitlePropertiesModel::TitlePropertiesModel(LibraryContext& context, size_t titleIndex)
     : context_(context), index_(titleIndex) {
-  std::shared_ptr<CTitle> title = context_.catalogue().At(index_);
+  std::shared_ptr<CTitle> title = context_.Catalogue().At(index_);
   if (!title) return;
   name_ = title->GetName();
   chapters_ = platform::Utf8ToUtf16(std::to_string(static_cast<int>(title->GetChapterCount())));
@@ -15,16 +15,16 @@ TitlePropertiesModel::TitlePropertiesModel(LibraryContext& context, size_t title
 }
 
 bool TitlePropertiesModel::CanDelete() const {
-  return !context_.catalogue().IsOutsideTitle(index_);
+  return !context_.Catalogue().IsOutsideTitle(index_);
 }
 
 bool TitlePropertiesModel::Delete() {
   if (!CanDelete()) return false;
-  platform::IUserInterface* ui = context_.ui();
+  platform::IUserInterface* ui = context_.UserInterface();
   const unsigned flags = platform::kMbYesNo | platform::kMbIconQuestion | kMbDefButton2;
   if (!ui || ui->MessageBox(kDeleteTitleQuestion, kLibraryCaption, flags) != platform::kIdYes) return false;
   try {
-    removed_ = context_.catalogue().DeleteTitleFile(index_);
+    removed_ = context_.Catalogue().DeleteTitleFile(index_);
   } catch (const platform::FileError& e) {
     ui->ReportError(e.what());  // file and catalogue stay as they were
     removed_ = false;

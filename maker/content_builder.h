@@ -120,7 +120,7 @@ class ContentBuilder {
   // The stream with its end code; the builder is spent afterwards.
   std::string Finish();
 
-  int format() const { return format_; }
+  int Format() const { return format_; }
 
  private:
   void Start();

@@ -2,6 +2,7 @@
 
 #include "maker/maker_error.h"
 #include "maker/prefix_name_encoder.h"
+#include "titles/title_features.h"
 
 namespace quorvel::maker {
 namespace {
@@ -55,6 +56,7 @@ ContentsNode* At(std::vector<ContentsNode>& top, const std::vector<size_t>& path
 }  // namespace
 
 std::vector<ContentsNode> RebuildContents(const std::vector<FlatEntry>& entries, int format) {
+  const bool numbered = TitleFeatures::Of(format).numberedContents;
   // Sections are named by their path of indexes, which stays valid while
   // items are appended.
   std::vector<ContentsNode> top;
@@ -82,14 +84,14 @@ std::vector<ContentsNode> RebuildContents(const std::vector<FlatEntry>& entries,
       current = {top.size() - 1};
       hasCurrent = true;
     } else if (e.flags & kSectionFlag) {
-      if (format != 0) stack.push_back({hasCurrent ? current : std::vector<size_t>{}, e.flags});
+      if (!numbered) stack.push_back({hasCurrent ? current : std::vector<size_t>{}, e.flags});
       current = append(ContentsNode::Section(e.name));
       hasCurrent = true;
       sectionSinceClose = true;
     } else {
-      append(ContentsNode::Chapter(format == 0 ? nextChapter++ : e.chapter, e.name));
+      append(ContentsNode::Chapter(numbered ? nextChapter++ : e.chapter, e.name));
       if (!(e.flags & kLastChildFlag)) continue;
-      if (format == 0) {
+      if (numbered) {
         if (sectionSinceClose && !top.empty()) {
           current = {0};
           hasCurrent = top[0].kind == ContentsNode::Kind::kSection;
@@ -120,7 +122,7 @@ std::vector<FlatEntry> FlattenContents(const std::vector<ContentsNode>& contents
     throw MakerError("a contents tree holds at most 65535 items, not " + std::to_string(entries.size()));
   }
   if (RebuildContents(entries, format) != contents) {
-    throw MakerError(format == 0
+    throw MakerError(TitleFeatures::Of(format).numberedContents
                          ? "format 0 cannot express this contents tree: it numbers chapters in tree order "
                            "from 0, and only sections inside the first top-level section can be closed"
                          : "this contents tree cannot be written: an empty section must be its last item");

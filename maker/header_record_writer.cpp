@@ -30,14 +30,15 @@ size_t HeaderRecordBytes(int format) {
 Bytes WriteHeaderRecord(const HeaderFields& f) {
   Bytes out(HeaderRecordBytes(f.format), 0);
   Put16(out, 0, FormatWord(f.format));
-  if (f.format >= 2) {
+  const TitleFeatures features = TitleFeatures::Of(f.format);
+  if (features.contentsRecords) {
     Put16(out, 24, f.flags);
     Put16(out, 28, f.listRecord);
     Put16(out, 30, f.contentsEntryRecords);
     Put16(out, 32, f.contentsNameRecords);
     Put32(out, 34, f.titleId);
   }
-  if (f.format == 4) {
+  if (features.intro) {
     Put16(out, 72, f.introImageRecord);
     Put16(out, 74, f.introTextRecord);
     if (f.coverCaption.size() >= kCoverCaptionField ||

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "maker/byte_writer.h"
+#include "titles/title_features.h"
 
 namespace quorvel::maker {
 

@@ -39,7 +39,7 @@ class NameRecords {
   // The next name has no predecessor to share a prefix with.
   void Break() { encoder_.Reset(); }
 
-  std::vector<Bytes>& records() { return records_; }
+  std::vector<Bytes>& Records() { return records_; }
 
  private:
   const char* what_;
@@ -98,16 +98,16 @@ std::vector<Bytes> WriteIndexListRecords(const IndexListDescription& list) {
     r.push_back(nameRecord);
     r.push_back(targetRecord);
   }
-  if (names.records().empty()) names.records().emplace_back();
+  if (names.Records().empty()) names.Records().emplace_back();
   if (entryRecords.size() > 0xFFFF) throw MakerError("an index list needs more than 65535 entry records");
 
   std::vector<Bytes> out;
   out.push_back(WriteListHeader(static_cast<uint32_t>(list.entries.size()), static_cast<uint16_t>(entryRecords.size()),
-                                static_cast<uint16_t>(names.records().size()),
-                                static_cast<uint16_t>(targets.records().size())));
+                                static_cast<uint16_t>(names.Records().size()),
+                                static_cast<uint16_t>(targets.Records().size())));
   for (Bytes& r : entryRecords) out.push_back(std::move(r));
-  for (Bytes& r : names.records()) out.push_back(std::move(r));
-  for (Bytes& r : targets.records()) out.push_back(std::move(r));
+  for (Bytes& r : names.Records()) out.push_back(std::move(r));
+  for (Bytes& r : targets.Records()) out.push_back(std::move(r));
   return out;
 }
 

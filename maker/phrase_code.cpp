@@ -13,7 +13,7 @@ namespace {
 struct HuffmanTree {
   size_t leafCount = 0;
   std::vector<std::pair<uint32_t, uint32_t>> children;  // of inner node leafCount + i
-  uint32_t root() const { return static_cast<uint32_t>(leafCount + children.size() - 1); }
+  uint32_t Root() const { return static_cast<uint32_t>(leafCount + children.size() - 1); }
   bool isLeaf(uint32_t node) const { return node < leafCount; }
   const std::pair<uint32_t, uint32_t>& of(uint32_t node) const { return children[node - leafCount]; }
 };
@@ -125,7 +125,7 @@ PhraseCode BuildPhraseCode(const std::vector<PhraseLeaf>& leaves, const std::vec
     w.push_back(0);
   }
   const HuffmanTree tree = MakeHuffmanTree(w);
-  TreeWriter(tree, all, code).Write(tree.root(), 0, 0);
+  TreeWriter(tree, all, code).Write(tree.Root(), 0, 0);
   return code;
 }
 
@@ -133,7 +133,7 @@ std::vector<uint8_t> HuffmanLengths(const std::vector<uint64_t>& weights) {
   std::vector<uint8_t> lengths(weights.size(), 1);
   if (weights.size() < 2) return lengths;
   const HuffmanTree tree = MakeHuffmanTree(weights);
-  Depths(tree, tree.root(), 0, lengths);
+  Depths(tree, tree.Root(), 0, lengths);
   return lengths;
 }
 

@@ -54,7 +54,7 @@ class Parser {
       choice_[i] = bestNode;
     }
     nodes.clear();
-    for (size_t i = 0; i < n; i += set.trie.phraseLength(choice_[i])) nodes.push_back(choice_[i]);
+    for (size_t i = 0; i < n; i += set.trie.PhraseLength(choice_[i])) nodes.push_back(choice_[i]);
   }
 
  private:
@@ -105,13 +105,13 @@ std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector
   PhraseSet all;
   const size_t starts = std::min(dict.size(), kPhraseStartLimit);
   for (size_t i = 0; i < starts; ++i) all.trie.Add(dict, i, std::min(kMaxPhraseBytes, dict.size() - i));
-  all.cost.assign(all.trie.nodeCount(), kFirstGuessBits);
-  for (size_t node = 1; node < all.trie.nodeCount(); ++node) {
-    if (all.trie.phraseLength(static_cast<int32_t>(node)) == 1) all.cost[node] = kFirstGuessSingleBits;
+  all.cost.assign(all.trie.NodeCount(), kFirstGuessBits);
+  for (size_t node = 1; node < all.trie.NodeCount(); ++node) {
+    if (all.trie.PhraseLength(static_cast<int32_t>(node)) == 1) all.cost[node] = kFirstGuessSingleBits;
   }
   all.cost[0] = kNoCost;
 
-  std::vector<uint64_t> uses(all.trie.nodeCount(), 0);
+  std::vector<uint64_t> uses(all.trie.NodeCount(), 0);
   Parser parser;
   std::vector<int32_t> nodes;
   for (std::string_view text : Sample(streams, options.sampleBytes)) {
@@ -119,11 +119,11 @@ std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector
     for (int32_t node : nodes) ++uses[node];
   }
 
-  std::vector<bool> chosen(all.trie.nodeCount(), false);
+  std::vector<bool> chosen(all.trie.NodeCount(), false);
   std::vector<PhraseLeaf> leaves;
   const auto choose = [&](int32_t node) {
     chosen[node] = true;
-    leaves.push_back({all.trie.phraseOffset(node), all.trie.phraseLength(node)});
+    leaves.push_back({all.trie.PhraseOffset(node), all.trie.PhraseLength(node)});
     weights.push_back(uses[node]);
   };
   bool seen[256] = {};
@@ -159,8 +159,8 @@ void MakePhraseSet(const std::string& dict, const std::vector<PhraseLeaf>& leave
   for (size_t i = 0; i < leaves.size(); ++i) {
     nodeOf[i] = set.trie.Add(dict, leaves[i].offset, leaves[i].length);
   }
-  set.cost.assign(set.trie.nodeCount(), kNoCost);
-  set.phrase.assign(set.trie.nodeCount(), -1);
+  set.cost.assign(set.trie.NodeCount(), kNoCost);
+  set.phrase.assign(set.trie.NodeCount(), -1);
   for (size_t i = 0; i < leaves.size(); ++i) {
     set.cost[nodeOf[i]] = lengths[i];
     set.phrase[nodeOf[i]] = static_cast<int32_t>(i);

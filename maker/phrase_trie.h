@@ -2,7 +2,7 @@
 //
 // Node 0 is the root (the empty string). Every other node is one phrase
 // candidate: the string spelled by the path to it, which occurs in the
-// dictionary at phraseOffset(node). Children are found through a 256-entry
+// dictionary at PhraseOffset(node). Children are found through a 256-entry
 // table at the root and an open-addressing hash table below it.
 #pragma once
 
@@ -34,9 +34,9 @@ class PhraseTrie {
     }
   }
 
-  size_t nodeCount() const { return offsets_.size(); }
-  uint16_t phraseOffset(int32_t node) const { return offsets_[node]; }
-  uint8_t phraseLength(int32_t node) const { return lengths_[node]; }
+  size_t NodeCount() const { return offsets_.size(); }
+  uint16_t PhraseOffset(int32_t node) const { return offsets_[node]; }
+  uint8_t PhraseLength(int32_t node) const { return lengths_[node]; }
 
  private:
   static constexpr uint64_t kEmptyKey = ~uint64_t{0};

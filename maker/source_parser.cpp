@@ -271,12 +271,6 @@ class Parser : private InlineContext {
     if (!chapter_) throw SourceError(line_, std::string("\\") + command + " outside a chapter");
   }
 
-  void NeedFormat(int min, int max, const char* what) {
-    if (title_.format < min || title_.format > max) {
-      throw SourceError(line_, std::string(what) + (min == max ? " needs format 4" : " need format 2, 3 or 4"));
-    }
-  }
-
   // ---- header commands ----
   void OnTitle(std::string_view a) {
     title_.name = Argument(a, "title");
@@ -331,10 +325,11 @@ class Parser : private InlineContext {
     CheckFormatFeatures();
   }
   void CheckFormatFeatures() {
-    if (title_.format < 2 && idLine_) throw SourceError(idLine_, "\\id needs format 2, 3 or 4");
-    if (title_.format < 2 && indexFirstLine_) throw SourceError(indexFirstLine_, "\\indexfirst needs format 2, 3 or 4");
-    if (title_.format != 4 && coverLine_) throw SourceError(coverLine_, "\\cover needs format 4");
-    if (title_.format != 4 && introLine_) throw SourceError(introLine_, "intro text and image need format 4");
+    const TitleFeatures features = title_.Features();
+    if (!features.titleId && idLine_) throw SourceError(idLine_, "\\id needs format 2, 3 or 4");
+    if (!features.indexLists && indexFirstLine_) throw SourceError(indexFirstLine_, "\\indexfirst needs format 2, 3 or 4");
+    if (!features.intro && coverLine_) throw SourceError(coverLine_, "\\cover needs format 4");
+    if (!features.intro && introLine_) throw SourceError(introLine_, "intro text and image need format 4");
   }
 
   // ---- contents commands ----
@@ -501,7 +496,7 @@ class Parser : private InlineContext {
     List(list, line_).entries.push_back({name, chapter, target});
   }
   void OnFavorite(std::string_view a) {
-    if (title_.format < 2) throw SourceError(line_, "favourites need format 2, 3 or 4");
+    if (!title_.Features().indexLists) throw SourceError(line_, "favourites need format 2, 3 or 4");
     if (title_.name.size() > kMaxFavoritesTitleName) {
       throw SourceError(line_, "a title with favourites has a name of at most " +
                                    std::to_string(kMaxFavoritesTitleName) + " bytes");
@@ -572,7 +567,7 @@ class Parser : private InlineContext {
       } else {
         throw SourceError(line, "a chapter of another title is given by its number, not \"" + chapterPart + "\"");
       }
-      if (Format() == 4 && !link.kind) link.kind = notes ? kLinkKindNote : kLinkKindOtherChapter;
+      if (Features().linkKinds && !link.kind) link.kind = notes ? kLinkKindNote : kLinkKindOtherChapter;
       return;
     }
 
@@ -590,7 +585,7 @@ class Parser : private InlineContext {
       link.chapter = std::to_string(chapter + 1);
     }
     if (!link.target.empty()) checks_.push_back({static_cast<uint16_t>(chapter), link.target, line});
-    if (Format() == 4 && !link.kind) {
+    if (Features().linkKinds && !link.kind) {
       link.kind = notes ? kLinkKindNote : chapter == current ? kLinkKindChapter : kLinkKindOtherChapter;
     }
   }
@@ -602,9 +597,9 @@ class Parser : private InlineContext {
   }
 
   IndexListDescription& List(const std::string& requested, int line) {
-    if (title_.format < 2) throw SourceError(line, "index lists need format 2, 3 or 4");
+    if (!title_.Features().indexLists) throw SourceError(line, "index lists need format 2, 3 or 4");
     const std::string name = requested.empty() ? kDefaultList : requested;
-    if (title_.format != 4 && name != kDefaultList) {
+    if (!title_.Features().listDirectory && name != kDefaultList) {
       throw SourceError(line, "formats 2 and 3 hold one list, the index: \"" + name + "\" needs format 4");
     }
     if (name.size() > kMaxListName) throw SourceError(line, "the list name \"" + name + "\" is longer than 31 bytes");

@@ -156,7 +156,7 @@ class InlineWriter {
     if (text_.substr(pos_, 2) == "{}") pos_ += 2;
   }
   uint8_t KindDigit(std::string_view option) {
-    if (context_.Format() != 4) Fail(command_, "kinds ([digit]) need format 4");
+    if (!context_.Features().linkKinds) Fail(command_, "kinds ([digit]) need format 4");
     if (option.size() != 1 || option[0] < '0' || option[0] > '9') {
       Fail(command_, "a kind is one digit 0-9, not [" + std::string(option) + "]");
     }
@@ -220,7 +220,7 @@ class InlineWriter {
     out_.Link(link);
     // A link ends in plain style, and a web link in the default colour.
     if (!styles_.empty()) RestoreStyles();
-    const bool web = context_.Format() == 4 && link.kind.value_or(DefaultLinkKind(link)) == kLinkKindWeb;
+    const bool web = context_.Features().linkKinds && link.kind.value_or(DefaultLinkKind(link)) == kLinkKindWeb;
     if (web && !colours_.empty()) RestoreColour();
   }
   void OnLink() {
@@ -234,7 +234,7 @@ class InlineWriter {
     WriteLink(link);
   }
   void OnWeb() {
-    if (context_.Format() != 4) Fail(command_, "web links need format 4");
+    if (!context_.Features().linkKinds) Fail(command_, "web links need format 4");
     LinkSpec link;
     link.kind = kLinkKindWeb;
     link.text = PlainGroup("link text");
@@ -248,7 +248,7 @@ class InlineWriter {
     if (option) target.kind = KindDigit(*option);
     target.name = PlainGroup("target name");
     if (GroupFollows()) {
-      if (context_.Format() != 4) Fail(command_, "target labels need format 4");
+      if (!context_.Features().linkKinds) Fail(command_, "target labels need format 4");
       target.label = PlainGroup("target label");
     }
     context_.AddTarget(target.name, Line(command_));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "maker/content_builder.h"
+#include "titles/title_features.h"
 
 namespace quorvel::maker {
 
@@ -40,6 +41,7 @@ class InlineContext {
  public:
   virtual ~InlineContext() = default;
   virtual int Format() const = 0;
+  TitleFeatures Features() const { return TitleFeatures::Of(Format()); }
   // Fills link's title, chapter and target fields (and, for format 4
   // without a kind given, its kind) from a \link's destination.
   virtual void ResolveLink(std::string_view destination, LinkSpec& link, int line) = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "maker/index_list_description.h"
+#include "titles/title_features.h"
 
 namespace quorvel::maker {
 
@@ -47,6 +48,7 @@ inline constexpr uint16_t kOpensOnIndexFlag = 0x0002;
 struct TitleDescription {
   std::string name;       // database name, at most 32 bytes
   int format = 4;         // 0-4
+  TitleFeatures Features() const { return TitleFeatures::Of(format); }
   uint32_t titleId = 0;   // formats 2-4
   uint16_t flags = 0;     // formats 2-4; kOpensOnIndexFlag: the Index opens on the first list
   std::string coverCaption;  // format 4, at most 15 bytes

@@ -74,8 +74,9 @@ Bytes IntroTextRecord(const std::string& text) {
 // the first of them still ends the chapters for the reader's count.
 void AppendTrailingRecords(const TitleDescription& title, std::vector<PdbRecord>& records, HeaderFields& header) {
   const bool intro = !title.introText.empty() || !title.introImage.empty();
-  if (title.format < 2 && !title.lists.empty()) throw MakerError("index lists need format 2, 3 or 4");
-  if (title.format != 4 && intro) throw MakerError("intro text and image need format 4");
+  const TitleFeatures features = title.Features();
+  if (!features.indexLists && !title.lists.empty()) throw MakerError("index lists need format 2, 3 or 4");
+  if (!features.intro && intro) throw MakerError("intro text and image need format 4");
   for (const IndexListDescription& list : title.lists) CheckListChapters(list, title.chapters.size());
   for (const FavoriteEntry& f : title.favorites) {
     if (f.chapter >= title.chapters.size()) {
@@ -84,7 +85,7 @@ void AppendTrailingRecords(const TitleDescription& title, std::vector<PdbRecord>
     }
   }
 
-  if (title.format == 2 || title.format == 3) {
+  if (features.singleIndex) {
     if (title.lists.size() > 1) {
       throw MakerError("formats 2 and 3 hold one index list, not " + std::to_string(title.lists.size()));
     }
@@ -93,7 +94,7 @@ void AppendTrailingRecords(const TitleDescription& title, std::vector<PdbRecord>
     for (Bytes& r : WriteIndexListRecords(title.lists[0])) records.push_back(Record(std::move(r)));
     return;
   }
-  if (title.format != 4) return;
+  if (!features.listDirectory) return;
 
   if (!title.lists.empty()) {
     CheckFormat4Lists(title.lists);
@@ -163,14 +164,15 @@ PdbDatabase BuildTitleDatabase(const TitleDescription& title, const CompressorOp
   PdbDatabase db;
   db.name = title.name;
   db.records.emplace_back();  // the header record, written last
-  if (title.format <= 1) {
-    db.records.push_back(Record(title.format == 0 ? WriteFormat0Contents(entries) : WriteFormat1Contents(entries)));
+  const TitleFeatures features = title.Features();
+  if (!features.contentsRecords) {
+    db.records.push_back(Record(features.numberedContents ? WriteFormat0Contents(entries) : WriteFormat1Contents(entries)));
     db.records.push_back(Record(std::move(text.dictionary)));
     db.records.push_back(Record(std::move(text.tree)));
   } else {
     header.flags = title.flags;
     header.titleId = title.titleId;
-    header.coverCaption = title.format == 4 ? title.coverCaption : std::string();
+    header.coverCaption = features.intro ? title.coverCaption : std::string();
     SplitContents contents = WriteSplitContents(entries);
     header.contentsEntryRecords = static_cast<uint16_t>(contents.entryRecords.size());
     header.contentsNameRecords = static_cast<uint16_t>(contents.nameRecords.size());

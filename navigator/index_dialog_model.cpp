@@ -13,7 +13,7 @@ inline constexpr char16_t kIndexEntry[] = u"Index";
 
 IndexDialogModel::IndexDialogModel(CTitle& title, std::u16string preset) : title_(title) {
   chooser_.push_back(kContentsEntry);
-  if (title.GetFormatVersion() < 4) {
+  if (!title.Features().listDirectory) {
     if (title.IsFavoritesList(0)) chooser_.push_back(kFavoritesListName);
     if (title.HasListRecord()) chooser_.push_back(kIndexEntry);
   } else {

@@ -35,7 +35,7 @@ std::vector<CePropVal> CAnnotationRec::MakeProperties() {
 
 bool CAnnotationRec::FindFirstInChapter(std::u16string_view title, uint16_t chapterNumber) {
   const std::u16string prefix = MakeChapterPrefix(title, chapterNumber);
-  if (!Reached(store().CeSeekDatabase(handle(), kCedbSeekValueGreaterOrEqual, CePropVal::String(kKeyProp, prefix))))
+  if (!Reached(Store().CeSeekDatabase(Handle(), kCedbSeekValueGreaterOrEqual, CePropVal::String(kKeyProp, prefix))))
     return false;
   if (!EqualsFolded(titleName, title) || chapter != chapterNumber) {
     Reset();
@@ -45,7 +45,7 @@ bool CAnnotationRec::FindFirstInChapter(std::u16string_view title, uint16_t chap
 }
 
 bool CAnnotationRec::FindNextInChapter(std::u16string_view title, uint16_t chapterNumber) {
-  if (!Reached(store().CeSeekDatabase(handle(), kCedbSeekCurrent, 1))) return false;
+  if (!Reached(Store().CeSeekDatabase(Handle(), kCedbSeekCurrent, 1))) return false;
   if (titleName != title || chapter != chapterNumber) {
     Reset();
     return false;

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "notes/bookmark_add_model.h"
+#include "notes/add_bookmark_model.h"
 #include "platform/dialog_end.h"
 #include "notes/bookmark_frame.h"
 #include "notes/bookmark_item_list.h"

@@ -6,7 +6,7 @@
 namespace quorvel {
 
 DeviceNotes::DeviceNotes(const std::string& root, NotesProgram program)
-    : systemDbPath_(platform::DeviceFolder::Open(root).systemDbPath()),
+    : systemDbPath_(platform::DeviceFolder::Open(root).SystemDbPath()),
       store_(systemDbPath_),
       context_(store_, program) {}
 

@@ -15,8 +15,8 @@ class DeviceNotes {
   // (platform::DeviceFolder::Open; throws its FileError or SystemDbError).
   DeviceNotes(const std::string& root, NotesProgram program);
 
-  NotesContext& context() { return context_; }
-  const std::string& systemDbPath() const { return systemDbPath_; }
+  NotesContext& Context() { return context_; }
+  const std::string& SystemDbPath() const { return systemDbPath_; }
 
   // Opens the Annotations database; on failure false, with message saying
   // why ("cannot open the Annotations database in PATH: REASON").

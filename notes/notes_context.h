@@ -34,9 +34,9 @@ class NotesContext {
   NotesContext(const NotesContext&) = delete;
   NotesContext& operator=(const NotesContext&) = delete;
 
-  platform::IObjectStore& store() const { return store_; }
-  NotesProgram program() const { return program_; }
-  DbState& state(NotesDb db) { return states_[static_cast<size_t>(db)]; }
+  platform::IObjectStore& Store() const { return store_; }
+  NotesProgram Program() const { return program_; }
+  DbState& State(NotesDb db) { return states_[static_cast<size_t>(db)]; }
 
  private:
   platform::IObjectStore& store_;

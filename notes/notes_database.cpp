@@ -23,7 +23,7 @@ std::span<const platform::SortOrderSpec> SortOrdersOf(NotesDb db) {
 }
 
 CeHandle Open(NotesContext& ctx, NotesDb db, CEOID& oid) {
-  return ctx.store().CeOpenDatabase(&oid, NotesDbName(db), SortPropertyOf(db));
+  return ctx.Store().CeOpenDatabase(&oid, NotesDbName(db), SortPropertyOf(db));
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ std::u16string_view NotesDbName(NotesDb db) {
 }
 
 bool OpenNotesDb(NotesContext& ctx, NotesDb db) {
-  NotesContext::DbState& st = ctx.state(db);
-  platform::IObjectStore& store = ctx.store();
+  NotesContext::DbState& st = ctx.State(db);
+  platform::IObjectStore& store = ctx.Store();
   CloseNotesDb(ctx, db);
 
   CEOID oid = st.oid;
@@ -62,7 +62,7 @@ bool OpenNotesDb(NotesContext& ctx, NotesDb db) {
     st.oid = oid;
     return true;
   }
-  if (ctx.program() == NotesProgram::kReader && store.GetLastError() != platform::kErrorFileNotFound) return false;
+  if (ctx.Program() == NotesProgram::kReader && store.GetLastError() != platform::kErrorFileNotFound) return false;
   if (st.oid != 0) return false;
 
   CEOID created = store.CeCreateDatabase(NotesDbName(db), 0, SortOrdersOf(db));
@@ -85,28 +85,28 @@ bool OpenNotesDb(NotesContext& ctx, NotesDb db) {
 }
 
 void CloseNotesDb(NotesContext& ctx, NotesDb db) {
-  NotesContext::DbState& st = ctx.state(db);
-  if (st.handle != kInvalidHandle) ctx.store().CeCloseHandle(st.handle);
+  NotesContext::DbState& st = ctx.State(db);
+  if (st.handle != kInvalidHandle) ctx.Store().CeCloseHandle(st.handle);
   st.handle = kInvalidHandle;
 }
 
 bool DeleteNotesDb(NotesContext& ctx, NotesDb db) {
-  NotesContext::DbState& st = ctx.state(db);
+  NotesContext::DbState& st = ctx.State(db);
   if (st.oid == 0) return false;
   CloseNotesDb(ctx, db);
   // A database already gone is as good as deleted.
   const bool deleted =
-      ctx.store().CeDeleteDatabase(st.oid) || ctx.store().GetLastError() == platform::kErrorFileNotFound;
+      ctx.Store().CeDeleteDatabase(st.oid) || ctx.Store().GetLastError() == platform::kErrorFileNotFound;
   if (deleted) st.oid = 0;
   const bool opened = OpenNotesDb(ctx, db);
   return deleted && opened;
 }
 
 uint16_t NotesDbRecordCount(NotesContext& ctx, NotesDb db) {
-  const NotesContext::DbState& st = ctx.state(db);
+  const NotesContext::DbState& st = ctx.State(db);
   if (st.oid == 0) return 0;
   platform::CeOidInfo info;
-  if (!ctx.store().CeOidGetInfo(st.oid, info) || info.type != platform::CeObjectType::kDatabase) return 0;
+  if (!ctx.Store().CeOidGetInfo(st.oid, info) || info.type != platform::CeObjectType::kDatabase) return 0;
   return static_cast<uint16_t>(std::min<uint32_t>(info.numRecords, 0xFFFF));
 }
 

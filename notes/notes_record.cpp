@@ -15,7 +15,7 @@ bool CNotesRecord::Reached(CEOID reached, bool* readOk) {
   oid = reached;
   PropBuffer buffer(1024);
   uint16_t count = 0;
-  if (store().CeReadRecordProps(handle(), kCedbAllowRealloc, &count, {}, buffer) == 0) {
+  if (Store().CeReadRecordProps(Handle(), kCedbAllowRealloc, &count, {}, buffer) == 0) {
     // Values of the record read before must not pass for this one's.
     Reset();
     if (!readOk) return false;
@@ -24,20 +24,20 @@ bool CNotesRecord::Reached(CEOID reached, bool* readOk) {
     return true;
   }
   ResetFields();
-  for (const CePropVal& v : buffer.props())
+  for (const CePropVal& v : buffer.Props())
     if ((v.flags & kCedbPropNotFound) == 0) TakeProperty(v);
   return true;
 }
 
-bool CNotesRecord::SeekById(CEOID id) { return Reached(store().CeSeekDatabase(handle(), kCedbSeekCeoid, id)); }
+bool CNotesRecord::SeekById(CEOID id) { return Reached(Store().CeSeekDatabase(Handle(), kCedbSeekCeoid, id)); }
 
-bool CNotesRecord::SeekFirst() { return Reached(store().CeSeekDatabase(handle(), kCedbSeekBeginning, 0)); }
+bool CNotesRecord::SeekFirst() { return Reached(Store().CeSeekDatabase(Handle(), kCedbSeekBeginning, 0)); }
 
-bool CNotesRecord::SeekNext() { return Reached(store().CeSeekDatabase(handle(), kCedbSeekCurrent, 1)); }
+bool CNotesRecord::SeekNext() { return Reached(Store().CeSeekDatabase(Handle(), kCedbSeekCurrent, 1)); }
 
 bool CNotesRecord::Write() {
   const std::vector<CePropVal> props = MakeProperties();
-  const CEOID written = store().CeWriteRecordProps(handle(), oid, props);
+  const CEOID written = Store().CeWriteRecordProps(Handle(), oid, props);
   // On failure the identifier stays, so writing again replaces the record
   // instead of adding a second one.
   if (written != 0) oid = written;
@@ -55,7 +55,7 @@ bool CNotesRecord::FitsStore() {
 
 bool CNotesRecord::Delete() {
   if (oid == 0) return false;
-  const bool ok = store().CeDeleteRecord(handle(), oid);
+  const bool ok = Store().CeDeleteRecord(Handle(), oid);
   Reset();
   return ok;
 }

@@ -58,8 +58,8 @@ class CNotesRecord {
   // the record (and into scratch members the record fills here).
   virtual std::vector<platform::CePropVal> MakeProperties() = 0;
 
-  platform::CeHandle handle() const { return ctx_->state(db_).handle; }
-  platform::IObjectStore& store() const { return ctx_->store(); }
+  platform::CeHandle Handle() const { return ctx_->State(db_).handle; }
+  platform::IObjectStore& Store() const { return ctx_->Store(); }
 
   // After a seek reached `reached` (0: nothing) reads it. Reset and false
   // when nothing was reached or the record cannot be read (the store's

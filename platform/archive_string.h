@@ -29,7 +29,7 @@ class ArchiveStringTooLong : public std::runtime_error {
  public:
   explicit ArchiveStringTooLong(uint64_t length)
       : std::runtime_error("string of " + std::to_string(length) + " characters is too long"), length_(length) {}
-  uint64_t length() const { return length_; }
+  uint64_t Length() const { return length_; }
 
  private:
   uint64_t length_;

@@ -76,7 +76,7 @@ int OpenByNames(int dir, const std::vector<std::string>& names, int flags) {
 DeviceFileSystem::DeviceFileSystem(std::string filesRoot) : filesRoot_(std::move(filesRoot)) {}
 
 DeviceFileSystem::DeviceFileSystem(const DeviceFolder& folder)
-    : DeviceFileSystem(folder.filesPath()) {}
+    : DeviceFileSystem(folder.FilesPath()) {}
 
 DeviceFileSystem::~DeviceFileSystem() { CloseRoot(); }
 

@@ -135,7 +135,7 @@ DeviceFolder DeviceFolder::Open(const std::string& root) {
   }
 
   struct stat st {};
-  const std::string db = folder.systemDbPath();
+  const std::string db = folder.SystemDbPath();
   if (::fstatat(rootFd.get(), "system.db", &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) Refuse(db + " is a link; the device's database must be a file of its own.");
     folder.readOnly_ = !writable || ::faccessat(rootFd.get(), "system.db", W_OK, AT_EACCESS) != 0;

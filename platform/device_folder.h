@@ -49,13 +49,13 @@ class DeviceFolder {
   // Whether nothing can be saved on the device: root or its system.db
   // cannot be written. Its system.db is then read into memory
   // (SystemDb::InMemoryCopy) and what changes is lost at the end.
-  bool readOnly() const { return readOnly_; }
+  bool IsReadOnly() const { return readOnly_; }
 
-  const std::string& root() const { return root_; }
+  const std::string& Root() const { return root_; }
   // The host folder of device path "\".
-  std::string filesPath() const { return root_ + "/files"; }
+  std::string FilesPath() const { return root_ + "/files"; }
   // The host path of the device's SQLite database.
-  std::string systemDbPath() const { return root_ + "/system.db"; }
+  std::string SystemDbPath() const { return root_ + "/system.db"; }
 
  private:
   explicit DeviceFolder(std::string root) : root_(std::move(root)) {}

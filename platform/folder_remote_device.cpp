@@ -11,7 +11,7 @@ namespace quorvel::platform {
 
 struct FolderRemoteDevice::Connection {
   explicit Connection(const DeviceFolder& folder)
-      : fs(folder), db(folder.systemDbPath()), registry(db), store(db) {}
+      : fs(folder), db(folder.SystemDbPath()), registry(db), store(db) {}
   DeviceFileSystem fs;
   SystemDb db;
   SqliteRegistry registry;

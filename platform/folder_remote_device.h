@@ -31,7 +31,7 @@ class FolderRemoteDevice : public IRemoteDevice {
   IObjectStore& ObjectStore() override;
   DeviceScreen Screen() override { return DeviceScreen{}; }
 
-  const std::string& root() const { return root_; }
+  const std::string& Root() const { return root_; }
 
  private:
   struct Connection;

@@ -118,7 +118,7 @@ class PropBuffer {
   PropBuffer& operator=(const PropBuffer&) = delete;
 
   size_t size() const { return size_; }
-  std::span<const CePropVal> props() const { return props_; }
+  std::span<const CePropVal> Props() const { return props_; }
 
   // Store side: replaces the content with the given values (copying
   // their strings and blobs). Fails, changing nothing, when they need more

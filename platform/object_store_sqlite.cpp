@@ -169,7 +169,7 @@ SqliteObjectStore::SqliteObjectStore(std::string path, int busyTimeoutMs)
   static_assert(sizeof(statements_) / sizeof(statements_[0]) >= kQueryCount);
 }
 
-SqliteObjectStore::SqliteObjectStore(SystemDb& db) : path_(db.path()), db_(&db) {}
+SqliteObjectStore::SqliteObjectStore(SystemDb& db) : path_(db.Path()), db_(&db) {}
 
 SqliteObjectStore::~SqliteObjectStore() {
   for (auto& s : statements_) s.reset();
@@ -209,7 +209,7 @@ auto SqliteObjectStore::Guarded(F&& f) -> decltype(f()) {
     Db();
     // SQLite ends a transaction itself on some failures (a full disk, an
     // I/O error): what follows must not run outside it.
-    if (transactionOpen_ && sqlite3_get_autocommit(db_->handle()) != 0) throw StoreError(kErrorGenFailure);
+    if (transactionOpen_ && sqlite3_get_autocommit(db_->Handle()) != 0) throw StoreError(kErrorGenFailure);
     auto result = f();
     lastMessage_.clear();
     return result;
@@ -287,7 +287,7 @@ CEOID SqliteObjectStore::InsertDatabase(const DatabaseRow& row, const std::u16st
       BindBlob(q.get(), 3, {});
       q.Step();
     }
-    const sqlite3_int64 oid = sqlite3_last_insert_rowid(db_->handle());
+    const sqlite3_int64 oid = sqlite3_last_insert_rowid(db_->Handle());
     if (!ValidOid(oid)) throw StoreError(kErrorDiskFull);
     {
       Use q(Prepared(kInsertDb));
@@ -355,7 +355,7 @@ void SqliteObjectStore::AfterOwnWrite() {
 
 uint32_t SqliteObjectStore::FileDataVersion() {
   unsigned version = 0;
-  sqlite3_file_control(db_->handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  sqlite3_file_control(db_->Handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
   return version;
 }
 
@@ -505,7 +505,7 @@ CEOID SqliteObjectStore::PutRecord(CEOID db, CEOID oid, std::span<const CePropVa
     }
     CEOID written = oid;
     if (oid == 0) {
-      const sqlite3_int64 id = sqlite3_last_insert_rowid(db_->handle());
+      const sqlite3_int64 id = sqlite3_last_insert_rowid(db_->Handle());
       if (!ValidOid(id)) throw StoreError(kErrorDiskFull);
       written = static_cast<CEOID>(id);
     }
@@ -569,8 +569,8 @@ void SqliteObjectStore::FinishTransaction() {
 
 void SqliteObjectStore::UndoTransaction() noexcept {
   transactionOpen_ = false;
-  if (db_ != nullptr && sqlite3_get_autocommit(db_->handle()) == 0)
-    sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_ != nullptr && sqlite3_get_autocommit(db_->Handle()) == 0)
+    sqlite3_exec(db_->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
   ForgetOrders();
 }
 

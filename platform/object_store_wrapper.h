@@ -10,7 +10,7 @@ class ObjectStoreWrapper : public IObjectStore {
  public:
   // target must outlive the wrapper.
   explicit ObjectStoreWrapper(IObjectStore& target) : target_(target) {}
-  IObjectStore& target() const { return target_; }
+  IObjectStore& Target() const { return target_; }
 
   CeHandle CeOpenDatabase(CEOID* oid, std::u16string_view name, CEPROPID sortProperty, uint32_t flags = 0) override {
     return target_.CeOpenDatabase(oid, name, sortProperty, flags);

@@ -40,7 +40,7 @@ class RegistryBase : public IRegistry {
 
   // The store's message for the last call that failed in the store
   // (empty when none did).
-  const std::string& lastStoreError() const { return lastStoreError_; }
+  const std::string& LastStoreError() const { return lastStoreError_; }
 
  protected:
   // Keys are numbered by the store; kRootKey is HKEY_CURRENT_USER and always

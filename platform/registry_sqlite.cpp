@@ -91,7 +91,7 @@ RegistryBase::KeyId SqliteRegistry::AddSubKey(KeyId parent, const std::u16string
   BindText(s, 3, folded);
   BindText(s, 4, keyClass);
   s.Step();
-  return sqlite3_last_insert_rowid(db_.handle());
+  return sqlite3_last_insert_rowid(db_.Handle());
 }
 
 bool SqliteRegistry::KeyExists(KeyId key) {
@@ -147,7 +147,7 @@ bool SqliteRegistry::RemoveValue(KeyId key, const std::u16string& folded) {
   sqlite3_bind_int64(s.get(), 1, key);
   BindText(s, 2, folded);
   s.Step();
-  return sqlite3_changes(db_.handle()) > 0;
+  return sqlite3_changes(db_.Handle()) > 0;
 }
 
 void SqliteRegistry::RemoveKey(KeyId key) {

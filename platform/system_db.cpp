@@ -126,7 +126,7 @@ void SystemDb::Exec(const char* sql) {
 }
 
 Statement::Statement(SystemDb& db, const char* sql) : db_(db) {
-  db_.Check(sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr), "prepare");
+  db_.Check(sqlite3_prepare_v2(db.Handle(), sql, -1, &stmt_, nullptr), "prepare");
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -145,17 +145,17 @@ void Statement::Reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-Transaction::Transaction(SystemDb& db) : db_(db), nested_(sqlite3_get_autocommit(db.handle()) == 0) {
+Transaction::Transaction(SystemDb& db) : db_(db), nested_(sqlite3_get_autocommit(db.Handle()) == 0) {
   db_.Exec(nested_ ? "SAVEPOINT quorvel_part" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
   if (done_) return;
   if (nested_) {
-    sqlite3_exec(db_.handle(), "ROLLBACK TO quorvel_part", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_.handle(), "RELEASE quorvel_part", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_.Handle(), "ROLLBACK TO quorvel_part", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_.Handle(), "RELEASE quorvel_part", nullptr, nullptr, nullptr);
   } else {
-    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
 }
 

@@ -41,8 +41,8 @@ class SystemDb {
   SystemDb(const SystemDb&) = delete;
   SystemDb& operator=(const SystemDb&) = delete;
 
-  sqlite3* handle() const { return db_; }
-  const std::string& path() const { return path_; }
+  sqlite3* Handle() const { return db_; }
+  const std::string& Path() const { return path_; }
 
   // Runs SQL without parameters (schema, pragmas). Throws on failure.
   void Exec(const char* sql);

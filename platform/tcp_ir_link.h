@@ -47,7 +47,7 @@ class TcpIrLink : public IIrLink {
   std::unique_ptr<IIrListener> Listen(const std::string& service) override;
   std::unique_ptr<IIrConnection> Connect(uint32_t deviceId, const std::string& service) override;
 
-  const TcpIrLinkOptions& options() const { return options_; }
+  const TcpIrLinkOptions& Options() const { return options_; }
 
  private:
   TcpIrLinkOptions options_;

@@ -410,7 +410,7 @@ bool SearchIndex::UpdateNotes(NotesContext& notes) {
   };
   std::vector<Note> found;
   const auto complete = [&] {
-    const uint32_t last = notes.store().GetLastError();
+    const uint32_t last = notes.Store().GetLastError();
     return last == 0 || last == platform::kErrorFileNotFound || last == platform::kErrorNoMoreItems;
   };
   if (CAnnotationRec::OpenDb(notes)) {

@@ -81,12 +81,12 @@ void FailingFileSystem::FailCall(uint64_t n, FileErrorCause cause, bool persiste
   counter_->persistent = persistent;
 }
 
-uint64_t FailingFileSystem::calls() const {
+uint64_t FailingFileSystem::Calls() const {
   std::lock_guard<std::mutex> lock(counter_->mu);
   return counter_->calls;
 }
 
-uint64_t FailingFileSystem::failures() const {
+uint64_t FailingFileSystem::Failures() const {
   std::lock_guard<std::mutex> lock(counter_->mu);
   return counter_->failures;
 }
@@ -166,7 +166,7 @@ uint64_t RunWithEachFault(FailingFileSystem& fs, const std::function<void()>& op
     } catch (const FileError&) {
       // What op does with a failure is for check to judge.
     }
-    const bool failed = fs.failures() > 0;
+    const bool failed = fs.Failures() > 0;
     fs.FailCall(0);
     check(n, failed);
     if (!failed) return n;

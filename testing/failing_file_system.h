@@ -30,9 +30,9 @@ class FailingFileSystem : public IFileSystem {
   void FailCall(uint64_t n, FileErrorCause cause = FileErrorCause::kHardIo,
                 bool persistent = false);
   // Calls counted since the last FailCall.
-  uint64_t calls() const;
+  uint64_t Calls() const;
   // How many calls were failed since the last FailCall.
-  uint64_t failures() const;
+  uint64_t Failures() const;
 
   std::unique_ptr<IFile> OpenRead(const std::string& path) override;
   std::unique_ptr<IFile> Create(const std::string& path) override;

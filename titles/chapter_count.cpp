@@ -9,11 +9,13 @@ int16_t ComputeChapterCount(const TitleHeader& header, uint16_t recordCount, uin
   const int64_t n = recordCount;
   const int64_t f = firstChapterRecord;
   int64_t count = n - f;
-  if (header.format == 2 || header.format == 3) {
+  const TitleFeatures features = header.Features();
+  if (features.singleIndex) {
     if (indexHeader) {
       count -= int64_t{indexHeader->entryRecords} + indexHeader->nameRecords + indexHeader->targetRecords + 1;
     }
-  } else if (header.format == 4) {
+  } else if (features.listDirectory) {
+    // The chapters end at the list directory, the intro image or the intro text.
     if (header.listRecord != kNoListRecord) {
       count = int64_t{header.listRecord} - f;
     } else if (header.introImageRecord != 0) {

@@ -41,11 +41,11 @@ int64_t ReadDecimal(std::string_view s, size_t pos) {
 
 }  // namespace
 
-ContentParser::ContentParser(CChapterContent& content, int format, uint16_t chapterIndex,
+ContentParser::ContentParser(CChapterContent& content, const TitleFeatures& features, uint16_t chapterIndex,
                              ITitleLookup& lookup)
     : content_(content),
       lookup_(lookup),
-      kindDigits_(format == 4),
+      kindDigits_(features.linkKinds),
       chapterNumber_(static_cast<int32_t>(chapterIndex) + 1) {}
 
 bool ContentParser::LimitReached() {

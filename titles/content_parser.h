@@ -45,6 +45,7 @@
 #include "titles/chapter_content.h"
 #include "titles/content_sink.h"
 #include "titles/phrase_decoder.h"
+#include "titles/title_features.h"
 #include "titles/title_lookup.h"
 
 namespace quorvel {
@@ -57,11 +58,11 @@ class ContentParser final : public IContentSink {
   static constexpr size_t kMaxTargetChapter = 32;
 
   // Parses into content (which must be empty) the stream of chapter index
-  // chapterIndex of a title of format `format` (0-4; format 4 carries kind
-  // digits). lookup is asked once per link with a target title; both must
+  // chapterIndex of a title with `features` (kind digits in links and
+  // targets when it has link kinds). lookup is asked once per link with a target title; both must
   // outlive the parser. Throws std::bad_alloc when its field buffers cannot
   // be allocated.
-  ContentParser(CChapterContent& content, int format, uint16_t chapterIndex, ITitleLookup& lookup);
+  ContentParser(CChapterContent& content, const TitleFeatures& features, uint16_t chapterIndex, ITitleLookup& lookup);
   ContentParser(const ContentParser&) = delete;
   ContentParser& operator=(const ContentParser&) = delete;
 

@@ -26,7 +26,7 @@ class CollectingSink : public IContentSink {
     bytes_ += static_cast<char>(byte);
     return byte == 0x03;
   }
-  const std::string& bytes() const { return bytes_; }
+  const std::string& Bytes() const { return bytes_; }
 
  private:
   std::string bytes_;

@@ -126,13 +126,14 @@ void ReadEntryRecords(platform::IFile& file, const PdbContainer& container, cons
 
 ContentsList ReadContents(platform::IFile& file, const PdbContainer& container, const TitleHeader& header,
                           const std::string& path) {
-  ContentsTreeBuilder builder(header.format);
-  if (header.format == 0) {
-    ReadFormat0(file, container, builder);
-  } else if (header.format == 1) {
-    ReadFormat1(file, container, builder, path);
-  } else {
+  const TitleFeatures features = header.Features();
+  ContentsTreeBuilder builder(features);
+  if (features.contentsRecords) {
     ReadEntryRecords(file, container, header, builder, path);
+  } else if (features.numberedContents) {
+    ReadFormat0(file, container, builder);
+  } else {
+    ReadFormat1(file, container, builder, path);
   }
   return builder.Take();
 }

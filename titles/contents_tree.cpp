@@ -61,7 +61,7 @@ void ContentsTreeBuilder::Add(ContentsEntry entry) {
     return;
   }
   if (entry.flags & kSectionEntryFlag) {
-    if (format_ >= 1) stack_.push_back({current_, entry.flags});
+    if (!numbered_) stack_.push_back({current_, entry.flags});
     auto section = std::make_unique<CSectionInfo>(std::move(entry.name));
     CSectionInfo* added = section.get();
     AppendToCurrent(std::move(section));
@@ -69,13 +69,13 @@ void ContentsTreeBuilder::Add(ContentsEntry entry) {
     sectionSinceClose_ = true;
     return;
   }
-  const uint16_t index = format_ == 0 ? nextChapter_++ : entry.chapterIndex;
+  const uint16_t index = numbered_ ? nextChapter_++ : entry.chapterIndex;
   AppendToCurrent(std::make_unique<CChapterInfo>(index, std::move(entry.name)));
   if (entry.flags & kLastChildFlag) CloseSections();
 }
 
 void ContentsTreeBuilder::CloseSections() {
-  if (format_ == 0) {
+  if (numbered_) {
     if (sectionSinceClose_ && !top_.empty()) {
       // The first top-level item; a chapter there leaves no section open.
       CContentsItem* first = top_.front().get();

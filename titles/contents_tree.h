@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "titles/title_features.h"
+
 namespace quorvel {
 
 class CSectionInfo;
@@ -88,11 +90,12 @@ inline constexpr uint8_t kSectionEntryFlag = 0x80;
 inline constexpr uint8_t kLastChildFlag = 0x01;
 
 // Builds a title's top-level list from its contents entries, in order, by
-// the tree rules of the title's format (0 numbers chapters itself and closes
-// sections its own way; 1-4 use the stored indexes and a section stack).
+// the tree rules of the title's format (numbered contents number chapters
+// themselves and close sections their own way; the others use the stored
+// indexes and a section stack).
 class ContentsTreeBuilder {
  public:
-  explicit ContentsTreeBuilder(int format) : format_(format) {}
+  explicit ContentsTreeBuilder(const TitleFeatures& features) : numbered_(features.numberedContents) {}
   void Add(ContentsEntry entry);
   // The finished list; the builder is empty afterwards.
   ContentsList Take();
@@ -105,12 +108,12 @@ class ContentsTreeBuilder {
     CSectionInfo* section;
     uint8_t flags;
   };
-  int format_;
+  bool numbered_;
   ContentsList top_;
   CSectionInfo* current_ = nullptr;
   std::vector<Open> stack_;
-  uint16_t nextChapter_ = 0;        // format 0 numbering
-  bool sectionSinceClose_ = false;  // format 0 closing rule
+  uint16_t nextChapter_ = 0;        // numbered contents: the next chapter's index
+  bool sectionSinceClose_ = false;  // numbered contents' closing rule
 };
 
 }  // namespace quorvel

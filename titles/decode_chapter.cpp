@@ -38,7 +38,7 @@ std::unique_ptr<CChapterContent> DecodeChapter(CTitle& title, int k, ITitleLooku
     return nullptr;
   };
   try {
-    ContentParser parser(*content, title.GetFormatVersion(), chapter, lookup);
+    ContentParser parser(*content, title.Features(), chapter, lookup);
     title.GetPhraseDecoder().Decompress(record, parser);
     title.SetChapterCaption(CaptionText(parser.Caption()));
     record.clear();

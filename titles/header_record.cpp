@@ -20,14 +20,15 @@ TitleHeader ParseHeaderRecord(const HeaderRecordBytes& bytes) {
   TitleHeader h;
   h.formatWord = GetBigEndian16(bytes.data());
   h.format = FormatIndexFromWord(h.formatWord);
-  if (h.format >= 2) {
+  const TitleFeatures features = h.Features();
+  if (features.contentsRecords) {
     h.flags = GetBigEndian16(&bytes[24]);
     h.listRecord = GetBigEndian16(&bytes[28]);
     h.contentsEntryRecords = GetBigEndian16(&bytes[30]);
     h.contentsNameRecords = GetBigEndian16(&bytes[32]);
     h.titleId = GetBigEndian32(&bytes[34]);
   }
-  if (h.format == 4) {
+  if (features.intro) {
     h.introImageRecord = GetBigEndian16(&bytes[72]);
     h.introTextRecord = GetBigEndian16(&bytes[74]);
     // Up to the first zero byte; a caption without one ends with its field.
@@ -41,7 +42,7 @@ TitleHeader ParseHeaderRecord(const HeaderRecordBytes& bytes) {
 }
 
 uint32_t FirstChapterRecord(const TitleHeader& header) {
-  if (header.format < 2) return 4;
+  if (!header.Features().contentsRecords) return 4;
   return 4u + header.contentsEntryRecords + header.contentsNameRecords;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "titles/title_features.h"
+
 namespace quorvel {
 
 inline constexpr size_t kHeaderRecordSize = 208;
@@ -42,6 +44,8 @@ struct TitleHeader {
   uint16_t introImageRecord = 0;         // format 4, offset 72
   uint16_t introTextRecord = 0;          // format 4, offset 74
   std::string coverCaption;              // format 4, 8-bit text at offset 92, at most 16 bytes
+
+  TitleFeatures Features() const { return TitleFeatures::Of(format); }
 };
 
 // Parses a zero-padded header record. format must be 0-4.

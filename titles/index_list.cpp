@@ -19,7 +19,7 @@ void IndexLists::Clear() {
   std::lock_guard lock(mutex_);
   path_.clear();
   favoritesPath_.clear();
-  format_ = 0;
+  features_ = {};
   listRecord_ = 0xFFFF;
   container_ = nullptr;
   hasIndex_ = false;
@@ -41,15 +41,15 @@ void IndexLists::Load(platform::IFileSystem& fs, platform::IFile& titleFile, con
   std::lock_guard lock(mutex_);
   path_ = source.path;
   favoritesPath_ = source.favoritesPath;
-  format_ = source.format;
+  features_ = source.features;
   listRecord_ = source.listRecord;
   container_ = source.container;
-  if (format_ < 2 || format_ > 4 || !container_) return;
+  if (!features_.indexLists || !container_) return;
 
   LoadFavorites(fs);
   if (listRecord_ == 0xFFFF) return;
   try {
-    if (format_ == 4) {
+    if (features_.listDirectory) {
       std::vector<IndexListInfo> own =
           index_records::ReadDirectory(titleFile, *container_, listRecord_, false, path_);
       lists_.insert(lists_.end(), own.begin(), own.end());
@@ -81,7 +81,7 @@ bool IndexLists::LoadFavorites(platform::IFileSystem& fs) {
     std::unique_ptr<platform::IFile> file = fs.OpenRead(favoritesPath_);
     PdbContainer container;
     container.Read(*file, favoritesPath_, 0);
-    if (container.recordCount() == 0) return false;
+    if (container.RecordCount() == 0) return false;
     std::vector<IndexListInfo> lists = index_records::ReadDirectory(*file, container, 0, true, favoritesPath_);
     file->Close();
     favorites_ = std::move(container);
@@ -97,7 +97,7 @@ bool IndexLists::LoadFavorites(platform::IFileSystem& fs) {
 
 void IndexLists::ReloadFavorites(platform::IFileSystem& fs) {
   std::lock_guard lock(mutex_);
-  if (format_ < 2 || format_ > 4 || !container_) return;
+  if (!features_.indexLists || !container_) return;
   LoadFavorites(fs);
 }
 
@@ -139,11 +139,11 @@ bool IndexLists::HasIndex() const {
   return hasIndex_;
 }
 
-// Selecting the list for a name: formats 2 and 3 read their index for any
+// Selecting the list for a name: a single index is read for any
 // name but "My Favorites"; otherwise the directory: an empty name is its
 // first list, any other the first list of exactly that name.
 bool IndexLists::Select(std::u16string_view listName, Selected& out) const {
-  if ((format_ == 2 || format_ == 3) && !IsFavoritesName(listName)) {
+  if (features_.singleIndex && !IsFavoritesName(listName)) {
     out.info = index_;  // entry count 0 when the title has no index
     out.container = container_;
     out.path = &path_;
@@ -163,7 +163,7 @@ bool IndexLists::Select(std::u16string_view listName, Selected& out) const {
 int64_t IndexLists::GetListEntryCount(std::u16string_view listName) const {
   std::lock_guard lock(mutex_);
   if (!hasIndex_ && lists_.empty()) return -1;
-  if ((format_ == 2 || format_ == 3) && !IsFavoritesName(listName)) {
+  if (features_.singleIndex && !IsFavoritesName(listName)) {
     return hasIndex_ ? int64_t{index_.header.entryCount} : 0;
   }
   Selected s;

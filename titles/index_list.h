@@ -46,6 +46,7 @@
 #include "platform/files.h"
 #include "titles/list_header.h"
 #include "titles/pdb_container.h"
+#include "titles/title_features.h"
 
 namespace quorvel {
 
@@ -84,15 +85,15 @@ struct IndexEntry {
 struct IndexListSource {
   std::string path;             // the title file
   std::string favoritesPath;    // its favourites file
-  int format = 0;               // 2-4 carry lists
-  uint16_t listRecord = 0xFFFF; // formats 2-4: the title's index or directory
+  TitleFeatures features;       // lists only with indexLists
+  uint16_t listRecord = 0xFFFF; // the title's index or directory
   const PdbContainer* container = nullptr;  // the title's record list; outlives the lists
 };
 
 class IndexLists {
  public:
   // Loads the directory: the favourites file's lists, then the title's
-  // (formats 2-4 only; others get an empty directory). titleFile is the
+  // (titles with index lists only; others get an empty directory). titleFile is the
   // title's open file. Throws platform::FileError or TitleFormatError for
   // the title's lists; the lists are then empty.
   void Load(platform::IFileSystem& fs, platform::IFile& titleFile, const IndexListSource& source);
@@ -141,11 +142,11 @@ class IndexLists {
   mutable std::mutex mutex_;
   std::string path_;
   std::string favoritesPath_;
-  int format_ = 0;
+  TitleFeatures features_;
   uint16_t listRecord_ = 0xFFFF;
   const PdbContainer* container_ = nullptr;
   bool hasIndex_ = false;
-  IndexListInfo index_;               // formats 2 and 3
+  IndexListInfo index_;               // a single index (formats 2 and 3)
   std::vector<IndexListInfo> lists_;  // the directory
   PdbContainer favorites_;
   bool favoritesLoaded_ = false;

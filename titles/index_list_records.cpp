@@ -20,14 +20,14 @@ std::string ListLabel(const IndexListInfo& list) {
 
 ListHeader ReadClampedHeader(platform::IFile& file, const PdbContainer& container, uint16_t H,
                              const std::string& path) {
-  if (H >= container.recordCount()) {
+  if (H >= container.RecordCount()) {
     ThrowBadTitle(path, "an index list starts at record " + std::to_string(H) + ", which does not exist");
   }
   ListHeader header = ReadListHeader(file, container, H);
   uint64_t held = 0;
   for (uint32_t r = 0; r < header.entryRecords && held < header.entryCount; ++r) {
     const uint32_t record = H + 1u + r;
-    if (record >= container.recordCount()) break;
+    if (record >= container.RecordCount()) break;
     const uint32_t n = std::min<uint32_t>(kEntriesPerRecord, container.Extent(static_cast<uint16_t>(record)).size /
                                                                  kIndexEntrySize);
     held += n;
@@ -39,7 +39,7 @@ ListHeader ReadClampedHeader(platform::IFile& file, const PdbContainer& containe
 
 std::vector<IndexListInfo> ReadDirectory(platform::IFile& file, const PdbContainer& container,
                                          uint16_t record, bool fromFavorites, const std::string& path) {
-  if (record >= container.recordCount()) {
+  if (record >= container.RecordCount()) {
     ThrowBadTitle(path, "its list directory record " + std::to_string(record) + " does not exist");
   }
   const RecordExtent extent = container.Extent(record);
@@ -67,7 +67,7 @@ void ListRecordReader::Bad(const std::string& why) const {
 RawEntry ListRecordReader::Entry(int64_t i) {
   const uint32_t record = list_.headerRecord + 1u + static_cast<uint32_t>(i / kEntriesPerRecord);
   const uint32_t offset = static_cast<uint32_t>(i % kEntriesPerRecord) * kIndexEntrySize;
-  if (record >= container_.recordCount() ||
+  if (record >= container_.RecordCount() ||
       container_.Extent(static_cast<uint16_t>(record)).size < offset + kIndexEntrySize) {
     Bad("entry " + std::to_string(i) + " lies beyond its record");
   }
@@ -89,7 +89,7 @@ bool ListRecordReader::StoredName(const RawEntry& e, bool target, std::vector<ui
   const uint32_t record = first + (target ? e.targetRecord : e.nameRecord);
   const uint32_t offset = target ? e.targetOffset : e.nameOffset;
   const char* what = target ? "a target name" : "a name";
-  if (record >= container_.recordCount()) {
+  if (record >= container_.RecordCount()) {
     Bad(std::string(what) + " lies in record " + std::to_string(record) + ", which does not exist");
   }
   const RecordExtent extent = container_.Extent(static_cast<uint16_t>(record));

@@ -61,12 +61,12 @@ class PdbContainer {
   void Read(platform::IFile& file, const std::string& path, uint16_t firstChecked);
   void Clear();
 
-  const DatabaseHeader& header() const { return header_; }
-  uint16_t recordCount() const { return static_cast<uint16_t>(records_.size()); }
-  uint32_t fileLength() const { return fileLength_; }
-  const std::vector<RecordEntry>& records() const { return records_; }
+  const DatabaseHeader& Header() const { return header_; }
+  uint16_t RecordCount() const { return static_cast<uint16_t>(records_.size()); }
+  uint32_t FileLength() const { return fileLength_; }
+  const std::vector<RecordEntry>& Records() const { return records_; }
   // The file position right after the record list: 78 + 8 * n.
-  uint32_t recordListEnd() const {
+  uint32_t RecordListEnd() const {
     return static_cast<uint32_t>(kDatabaseHeaderSize + kRecordEntrySize * records_.size());
   }
 

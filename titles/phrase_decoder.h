@@ -83,9 +83,9 @@ class PhraseDecoder {
   // reach) for Decompress(chapter, sink).
   PhraseDecoder(std::vector<uint8_t> tree, std::span<const uint8_t> dictionary);
 
-  const std::vector<uint8_t>& tree() const { return tree_; }
+  const std::vector<uint8_t>& Tree() const { return tree_; }
   // Table entries in use (the root's table included).
-  size_t entryCount() const { return entries_.size(); }
+  size_t EntryCount() const { return entries_.size(); }
 
   // Decompresses one chapter record into sink with the phrases of
   // dictionary. Sink is IContentSink or any class with bool Put(uint8_t)

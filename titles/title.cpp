@@ -26,9 +26,13 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
   }
 }
 
-// Where each format keeps its phrase dictionary and tree.
-constexpr uint16_t kDictionaryRecord[] = {2, 2, 1, 1, 1};
-constexpr uint16_t kTreeRecord[] = {3, 3, 2, 2, 2};
+// Where the phrase dictionary and tree lie: first after the header record
+// when the contents have records of their own, else after the contents
+// record.
+constexpr uint16_t kDictionaryRecordFirst = 1;
+constexpr uint16_t kTreeRecordFirst = 2;
+constexpr uint16_t kDictionaryRecordAfterContents = 2;
+constexpr uint16_t kTreeRecordAfterContents = 3;
 
 // How much of a file AttachPath reads at once: the database header, the
 // record list of a title of a few hundred records and its header record.
@@ -146,7 +150,7 @@ std::string CTitle::GetFavoritesPath() const {
 CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
   HeaderPart part;
   part.container.Read(file, path_, 1);
-  const uint32_t start = part.container.recordListEnd();
+  const uint32_t start = part.container.RecordListEnd();
   const std::vector<uint8_t> first = ReadZeroFilled(file, start, kHeaderRecordStartSize);
   std::copy(first.begin(), first.end(), part.record.begin());
   const uint16_t word = GetBigEndian16(first.data());
@@ -157,7 +161,7 @@ CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
   std::copy(rest.begin(), rest.end(), part.record.begin() + kHeaderRecordStartSize);
   part.header = ParseHeaderRecord(part.record);
 
-  const uint16_t n = part.container.recordCount();
+  const uint16_t n = part.container.RecordCount();
   const uint32_t f = FirstChapterRecord(part.header);
   if (f > n) {
     ThrowBadTitle(path_, "it has " + std::to_string(n) + " records, but its chapters start at record " +
@@ -173,7 +177,7 @@ bool CTitle::Open() {
     stamp_ = fs_.Stamp(path_);
     auto file = fs_.OpenRead(path_);
     HeaderPart part = ReadHeaderPart(*file);
-    fileLength_ = part.container.fileLength();
+    fileLength_ = part.container.FileLength();
     container_ = std::move(part.container);
     headerRecord_ = std::make_unique<HeaderRecordBytes>(part.record);
     header_ = std::move(part.header);
@@ -183,7 +187,7 @@ bool CTitle::Open() {
     ComputeChapterCount(*file);
     LoadContents(*file);
     if (!indexLists_) indexLists_ = std::make_unique<IndexLists>();
-    indexLists_->Load(fs_, *file, {path_, GetFavoritesPath(), header_.format, header_.listRecord, &container_});
+    indexLists_->Load(fs_, *file, {path_, GetFavoritesPath(), header_.Features(), header_.listRecord, &container_});
     file->Close();
     return true;
   } catch (const platform::FileError& e) {
@@ -199,23 +203,23 @@ bool CTitle::Open() {
 }
 
 void CTitle::LoadTables(platform::IFile& file) {
-  const int format = header_.format;
-  std::vector<uint8_t> tree = container_.ReadRecord(file, kTreeRecord[format]);
-  dictionary_ = container_.ReadRecord(file, kDictionaryRecord[format]);
+  const bool first = header_.Features().contentsRecords;
+  std::vector<uint8_t> tree = container_.ReadRecord(file, first ? kTreeRecordFirst : kTreeRecordAfterContents);
+  dictionary_ = container_.ReadRecord(file, first ? kDictionaryRecordFirst : kDictionaryRecordAfterContents);
   decoder_ = std::make_unique<const PhraseDecoder>(std::move(tree), dictionary_);
 }
 
 void CTitle::ComputeChapterCount(platform::IFile& file) {
   const ListHeader* indexHeader = nullptr;
   indexListHeader_ = {};
-  if ((header_.format == 2 || header_.format == 3) && HasListRecord()) {
-    if (header_.listRecord >= container_.recordCount()) {
+  if (header_.Features().singleIndex && HasListRecord()) {
+    if (header_.listRecord >= container_.RecordCount()) {
       ThrowBadTitle(path_, "its list record " + std::to_string(header_.listRecord) + " does not exist");
     }
     indexListHeader_ = ReadListHeader(file, container_, header_.listRecord);
     indexHeader = &indexListHeader_;
   }
-  chapterCount_ = quorvel::ComputeChapterCount(header_, container_.recordCount(), firstChapterRecord_,
+  chapterCount_ = quorvel::ComputeChapterCount(header_, container_.RecordCount(), firstChapterRecord_,
                                                indexHeader, path_);
 }
 
@@ -260,8 +264,8 @@ const IndexLists& CTitle::Lists() const {
   return indexLists_ ? *indexLists_ : empty;
 }
 
-bool CTitle::UsesIndexFirst() const { return header_.format >= 2 && (header_.flags & kIndexFirstFlag) != 0; }
+bool CTitle::UsesIndexFirst() const { return header_.Features().indexLists && (header_.flags & kIndexFirstFlag) != 0; }
 
-bool CTitle::HasListRecord() const { return header_.format >= 2 && header_.listRecord != kNoListRecord; }
+bool CTitle::HasListRecord() const { return header_.Features().indexLists && header_.listRecord != kNoListRecord; }
 
 }  // namespace quorvel

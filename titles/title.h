@@ -102,12 +102,14 @@ class CTitle {
   // --- header record (read by AttachPath and by Open; the last values read
   // stay after Clear)
   int GetFormatVersion() const { return header_.format; }
+  // What the title's format carries.
+  TitleFeatures Features() const { return header_.Features(); }
   const TitleHeader& GetHeader() const { return header_; }
   // The header record's bytes as the last Open read them (zeros before).
   const HeaderRecordBytes& GetHeaderRecord() const;
   // The title ID (0 for formats 0 and 1, and when the header record could
   // not be read), as the last AttachPath or Open read it; reads no file.
-  uint32_t GetTitleId() const { return header_.format >= 2 ? header_.titleId : 0; }
+  uint32_t GetTitleId() const { return Features().titleId ? header_.titleId : 0; }
   // The chapter count, a signed 16-bit number; 0 before Open.
   int16_t GetChapterCount() const { return chapterCount_; }
   // F: chapter k is record F + k.
@@ -126,7 +128,7 @@ class CTitle {
   // The file's length, known after the first full open (0 before); stays
   // after Clear.
   uint32_t GetFileLength() const { return fileLength_; }
-  uint16_t GetRecordCount() const { return container_.recordCount(); }
+  uint16_t GetRecordCount() const { return container_.RecordCount(); }
   const PdbContainer& GetContainer() const { return container_; }
   RecordExtent GetRecordExtent(uint16_t i) const { return container_.Extent(i); }
   // Record i of the open file, whole, in an owned zero-filled buffer.
@@ -149,7 +151,7 @@ class CTitle {
 
   // --- decompression (valid after Open) -----------------------------------
   std::span<const uint8_t> GetPhraseDictionary() const { return dictionary_; }
-  std::span<const uint8_t> GetPhraseTree() const { return GetPhraseDecoder().tree(); }
+  std::span<const uint8_t> GetPhraseTree() const { return GetPhraseDecoder().Tree(); }
   // The decoder exists only while the title is open; before, an empty one.
   const PhraseDecoder& GetPhraseDecoder() const;
 

@@ -18,7 +18,7 @@ std::vector<uint8_t> IntroRecord(const CTitle& title, platform::IFile& file, uin
 TitleIntro ReadTitleIntro(const CTitle& title) {
   TitleIntro intro;
   const TitleHeader& header = title.GetHeader();
-  if (title.GetFormatVersion() != 4 || !title.IsOpen()) return intro;
+  if (!title.Features().intro || !title.IsOpen()) return intro;
   if (header.introImageRecord == 0 && header.introTextRecord == 0) return intro;
   std::unique_ptr<platform::IFile> file = title.FileSystem().OpenRead(title.GetPath());
   intro.picture = IntroRecord(title, *file, header.introImageRecord);

@@ -37,7 +37,7 @@ void ReaderDialogs::RunOpenTitle(OpenTitleModel& model) { RunOpenTitleDialog(mod
 std::optional<std::string> ReaderDialogs::ChooseTitleFile() {
   // The first time, a title read from elsewhere gives its folder.
   if (titleFileFolder_.isEmpty() && frame_ != nullptr && frame_->HasTitle() &&
-      frame_->Library().catalogue().IsOutsideTitle(static_cast<size_t>(frame_->TitleIndex()))) {
+      frame_->Library().Catalogue().IsOutsideTitle(static_cast<size_t>(frame_->TitleIndex()))) {
     titleFileFolder_ = QFileInfo(QString::fromStdString(frame_->Title()->GetPath())).absolutePath();
   }
   return quorvel::ChooseTitleFile(parent_.data(), titleFileFolder_);
@@ -75,7 +75,7 @@ void ReaderDialogs::StartTransfer(TransferMode mode, const std::string& path) {
   // opening (after the dialog's own call has returned); a sender stays on
   // its page.
   const auto ended = [this, mode](const exchange::TransferResult& result) {
-    if (mode != TransferMode::kReceive || !result.ok() || result.file.empty()) return;
+    if (mode != TransferMode::kReceive || !result.IsOk() || result.file.empty()) return;
     QTimer::singleShot(0, parent_.data(), [this, file = result.file] {
       if (frame_ != nullptr) frame_->TitleReceived(file);
     });
@@ -120,7 +120,7 @@ void ReaderDialogs::ShowTitleCover(const std::string& path, CTitle& title) {
 
 void ReaderDialogs::RunPreferences() {
   if (frame_ == nullptr) return;
-  PreferencesModel model(frame_->Library().registry());
+  PreferencesModel model(frame_->Library().Registry());
   model.Open();
   RunPreferencesDialog(model, parent_.data());
 }
@@ -135,7 +135,7 @@ void ReaderDialogs::ShowImage(const std::string& imagePath, const std::vector<CA
   pictures.reserve(anchors.size());
   for (const CAnchorRec& a : anchors) pictures.push_back({a.kind, a.number});
   // The picture file lies beside the title shown, wherever that is read from.
-  platform::IFileSystem& fs = frame_->Title() != nullptr ? frame_->Title()->FileSystem() : frame_->Library().fs();
+  platform::IFileSystem& fs = frame_->Title() != nullptr ? frame_->Title()->FileSystem() : frame_->Library().FileSystem();
   const std::u16string titleName = frame_->Title() != nullptr ? frame_->Title()->GetName() : std::u16string();
   quorvel::ShowImage(pngLibrary_, fs, frame_->Ui(), imagePath, pictures, index, [this, &titleName](ImageViewerModel& viewer) {
     RunImageViewerDialog(viewer, titleName, parent_.data());
@@ -187,7 +187,7 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   if (frame_ == nullptr) return false;
   AnnotationModel model(frame_->Notes(), frame_->Ui(), annotationId);
   if (!model.Found()) return false;
-  CTitle* title = model.FindNoteTitle(frame_->Library().catalogue());
+  CTitle* title = model.FindNoteTitle(frame_->Library().Catalogue());
   if (title == nullptr) return false;
   if (!title->IsOpen() && !title->Open()) {
     frame_->Ui().ReportError(title->LastError());

@@ -6,10 +6,10 @@ namespace quorvel {
 namespace {
 
 std::unique_ptr<platform::SystemDb> OpenSystemDb(const platform::DeviceFolder& folder) {
-  if (folder.readOnly()) {
-    return std::make_unique<platform::SystemDb>(folder.systemDbPath(), platform::SystemDb::InMemoryCopy{});
+  if (folder.IsReadOnly()) {
+    return std::make_unique<platform::SystemDb>(folder.SystemDbPath(), platform::SystemDb::InMemoryCopy{});
   }
-  return std::make_unique<platform::SystemDb>(folder.systemDbPath());
+  return std::make_unique<platform::SystemDb>(folder.SystemDbPath());
 }
 
 }  // namespace
@@ -29,13 +29,13 @@ ReaderServices::ReaderServices(const std::string& deviceRoot)
       typography(graphics),
       notes(store, NotesProgram::kReader),
       library(fs, registry, &ui),
-      link(platform::TcpIrLinkOptionsFor(folder.root())) {
+      link(platform::TcpIrLinkOptionsFor(folder.Root())) {
   library.SetHostFs(&hostFs);
 }
 
 void ReaderServices::TellWhenReadOnly() {
-  if (folder.readOnly()) {
-    ui.MessageBox(ReadOnlyDeviceNotice(folder.root()), kReaderCaption, platform::kMbOk | platform::kMbIconWarning);
+  if (folder.IsReadOnly()) {
+    ui.MessageBox(ReadOnlyDeviceNotice(folder.Root()), kReaderCaption, platform::kMbOk | platform::kMbIconWarning);
   }
 }
 

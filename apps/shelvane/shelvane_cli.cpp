@@ -170,10 +170,10 @@ int Folders(const Args& args, Session& s, std::ostream& out) {
   if (p.json) {
     platform::JsonWriter w(out);
     w.BeginArray();
-    for (const auto& f : s.manager->folders()) w.String(f.folder);
+    for (const auto& f : s.manager->Folders()) w.String(f.folder);
     w.EndArray();
   } else {
-    for (const auto& f : s.manager->folders()) out << f.folder << "\n";
+    for (const auto& f : s.manager->Folders()) out << f.folder << "\n";
   }
   return 0;
 }
@@ -213,7 +213,7 @@ int List(const Args& args, Session& s, std::ostream& out) {
     titles = ListDeviceTitles(s.device.Files(), ExistingDeviceFolder(s.device.Files(), p.folder));
   } else {
     s.manager->LoadTitleLists();
-    titles = s.manager->deviceTitles();
+    titles = s.manager->DeviceTitles();
   }
   WriteTitles(out, titles, p.json, [](const ListedTitle& t) { return t.path; });
   return 0;
@@ -225,7 +225,7 @@ int ListDesktop(const Args& args, Session& s, std::ostream& out) {
   const std::string folder = p.positional.empty() ? std::string(".") : p.positional[0];
   if (!std::filesystem::is_directory(folder)) throw Failure{"there is no folder " + folder};
   s.manager->SetDesktopFolder(folder);
-  WriteTitles(out, s.manager->desktopTitles(), p.json, [](const ListedTitle& t) {
+  WriteTitles(out, s.manager->DesktopTitles(), p.json, [](const ListedTitle& t) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(t.path, ec).lexically_normal();
     return ec ? t.path : absolute.string();

@@ -157,7 +157,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   auto* lists = new QHBoxLayout;
   auto* available = new QGroupBox("Titles Available to Install", this);
   auto* availableLayout = new QGridLayout(available);
-  desktopFolder_ = new QLineEdit(Q(manager_->desktopFolder()), available);
+  desktopFolder_ = new QLineEdit(Q(manager_->DesktopFolder()), available);
   desktopFolder_->setObjectName("desktopFolder");
   auto* browse = new QPushButton("&Browse...", available);
   browse->setObjectName("browse");
@@ -277,23 +277,23 @@ void CTitleManagerDlg::FillList(QListWidget* list, const std::vector<ListedTitle
 void CTitleManagerDlg::Refresh() {
   filling_ = true;
   deviceFolders_->clear();
-  for (const TitlePathEntry& e : manager_->folders()) deviceFolders_->addItem(Q(e.folder));
-  deviceFolders_->setCurrentIndex(manager_->selectedFolder());
+  for (const TitlePathEntry& e : manager_->Folders()) deviceFolders_->addItem(Q(e.folder));
+  deviceFolders_->setCurrentIndex(manager_->SelectedFolder());
   filling_ = false;
-  desktopFolder_->setText(Q(manager_->desktopFolder()));
-  FillList(desktopList_, manager_->desktopTitles());
-  FillList(deviceList_, manager_->deviceTitles());
+  desktopFolder_->setText(Q(manager_->DesktopFolder()));
+  FillList(desktopList_, manager_->DesktopTitles());
+  FillList(deviceList_, manager_->DeviceTitles());
   UpdateCommands();
 }
 
 void CTitleManagerDlg::UpdateCommands() {
-  copyAction_->setEnabled(!desktopList_->selectedItems().isEmpty() && manager_->selectedFolder() >= 0);
+  copyAction_->setEnabled(!desktopList_->selectedItems().isEmpty() && manager_->SelectedFolder() >= 0);
   removeAction_->setEnabled(!deviceList_->selectedItems().isEmpty());
-  removeTitlePathAction_->setEnabled(!manager_->folders().empty());
+  removeTitlePathAction_->setEnabled(!manager_->Folders().empty());
 }
 
 void CTitleManagerDlg::RefreshIfReloaded(uint64_t generation) {
-  if (manager_->listGeneration() != generation) Refresh();
+  if (manager_->ListGeneration() != generation) Refresh();
 }
 
 void CTitleManagerDlg::SetBusy(bool busy) {
@@ -371,14 +371,14 @@ void CTitleManagerDlg::CopyToDevice() {
 void CTitleManagerDlg::RemoveFromDevice() {
   const std::vector<size_t> selected = Selected(deviceList_);
   if (selected.empty() || copying_) return;
-  const uint64_t generation = manager_->listGeneration();
+  const uint64_t generation = manager_->ListGeneration();
   WaitCursor wait;
   manager_->RemoveFromDevice(selected);
   RefreshIfReloaded(generation);
 }
 
 void CTitleManagerDlg::AddTitlePath() {
-  CAddTitlePathDlg picker(manager_->device(), ui_, this);
+  CAddTitlePathDlg picker(manager_->Device(), ui_, this);
   if (picker.exec() != QDialog::Accepted) return;
   WaitCursor wait;
   manager_->AddTitlePath(picker.ChosenPath());
@@ -386,7 +386,7 @@ void CTitleManagerDlg::AddTitlePath() {
 }
 
 void CTitleManagerDlg::RemoveTitlePath() {
-  const uint64_t generation = manager_->listGeneration();
+  const uint64_t generation = manager_->ListGeneration();
   WaitCursor wait;
   manager_->RemoveTitlePath();
   RefreshIfReloaded(generation);
@@ -408,7 +408,7 @@ void CTitleManagerDlg::Browse() {
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   dialog.setLabelText(QFileDialog::LookIn, kBrowseTitle);
-  dialog.setDirectory(manager_->desktopFolder().empty() ? QDir::currentPath() : Q(manager_->desktopFolder()));
+  dialog.setDirectory(manager_->DesktopFolder().empty() ? QDir::currentPath() : Q(manager_->DesktopFolder()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   WaitCursor wait;
   manager_->SetDesktopFolder(dialog.selectedFiles().first().toStdString());

@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-#include "notes/bookmark_add_model.h"
+#include "notes/add_bookmark_model.h"
 #include "notes/bookmark_list_model.h"
 #include "notes/category_list_model.h"
 

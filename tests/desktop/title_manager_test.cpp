@@ -29,18 +29,18 @@ TEST_F(DesktopTest, ListsShowTitlesByNameAndOfferOnlyThoseTheDeviceLacks) {
   DesktopFile("notes.txt", "not a title");
 
   TitleManager& m = Manager();
-  ASSERT_EQ(m.folders().size(), 2u);
+  ASSERT_EQ(m.Folders().size(), 2u);
   EXPECT_EQ(m.SelectedDeviceFolder(), "\\My Documents");
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"Atlas"}));
-  EXPECT_EQ(m.deviceTitles()[0].path, "\\My Documents\\atlas.pdb");
-  EXPECT_EQ(m.notTitles(), 1u);  // Broken.pdb
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"Birds", "Birds", std::string(32, 'C')}));
-  EXPECT_EQ(m.desktopTitles()[0].size, TitleFile("Birds").size());
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Atlas"}));
+  EXPECT_EQ(m.DeviceTitles()[0].path, "\\My Documents\\atlas.pdb");
+  EXPECT_EQ(m.NotTitles(), 1u);  // Broken.pdb
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Birds", "Birds", std::string(32, 'C')}));
+  EXPECT_EQ(m.DesktopTitles()[0].size, TitleFile("Birds").size());
 
   m.SelectFolder(1);
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"Zoo"}));
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"ATLAS", "Birds", "Birds", std::string(32, 'C')}));
-  EXPECT_EQ(TitleLabels(m.desktopTitles()),
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Zoo"}));
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"ATLAS", "Birds", "Birds", std::string(32, 'C')}));
+  EXPECT_EQ(TitleLabels(m.DesktopTitles()),
             (std::vector<std::string>{"ATLAS", "Birds (b1.pdb)", "Birds (b2.pdb)", std::string(32, 'C')}));
 }
 
@@ -63,10 +63,10 @@ TEST_F(DesktopTest, OnlyFilesThatReadAsTitlesAreListedAndCompanionsInAnyCaseAreH
   DesktopFile("mixedi.pdb", TitleFile("Mixed pictures"));
   DesktopFile("Other_Fav.pdb", TitleFile("Lone favourites"));
   TitleManager& m = Manager();
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"Taxi", "Upper"}));
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"Mixed"}));
-  EXPECT_EQ(m.notTitles(), 3u);
-  EXPECT_EQ(NotTitlesText(m.notTitles()), "3 files are not titles");
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Taxi", "Upper"}));
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Mixed"}));
+  EXPECT_EQ(m.NotTitles(), 3u);
+  EXPECT_EQ(NotTitlesText(m.NotTitles()), "3 files are not titles");
   EXPECT_EQ(NotTitlesText(1), "1 file is not a title");
   EXPECT_EQ(NotTitlesText(0), "");
 
@@ -75,7 +75,7 @@ TEST_F(DesktopTest, OnlyFilesThatReadAsTitlesAreListedAndCompanionsInAnyCaseAreH
   ASSERT_TRUE(m.CopyToDevice({0}));
   EXPECT_EQ(device.files.FileBytes("\\My Documents\\Mixed_fav.pdb"), TitleFile("Mixed favourites"));
   EXPECT_EQ(device.files.FileBytes("\\My Documents\\MixedI.pdb"), TitleFile("Mixed pictures"));
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"Mixed", "Taxi", "Upper"}));
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Mixed", "Taxi", "Upper"}));
 }
 
 TEST_F(DesktopTest, CopyBringsTheCompanionFiles) {
@@ -84,14 +84,14 @@ TEST_F(DesktopTest, CopyBringsTheCompanionFiles) {
   DesktopFile("atlas_fav.pdb", "favourites");
   DesktopFile("atlasI.pdb", "pictures");
   TitleManager& m = Manager();
-  ASSERT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"Atlas"}));
+  ASSERT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Atlas"}));
   ASSERT_TRUE(m.CopyToDevice({0}));
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kAddTitlesQuestion}));
   EXPECT_EQ(device.files.FileBytes("\\My Documents\\atlas.pdb"), TitleFile("Atlas"));
   EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\atlas_fav.pdb")), "favourites");
   EXPECT_EQ(AsString(device.files.FileBytes("\\My Documents\\atlasI.pdb")), "pictures");
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"Atlas"}));
-  EXPECT_TRUE(m.desktopTitles().empty());
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"Atlas"}));
+  EXPECT_TRUE(m.DesktopTitles().empty());
 }
 
 // A desktop tour.pdb holding another title than the device's tour.pdb: the
@@ -118,7 +118,7 @@ TEST_F(DesktopTest, ReplacingAFileThatHoldsAnotherTitleIsAskedAndTakesItsCompani
     manager = std::make_unique<TitleManager>(device, hostFs, ui, progress, fresh.path());
     manager->FillFolders();
     manager->LoadTitleLists();
-    ASSERT_EQ(Names(manager->desktopTitles()), (std::vector<std::string>{"Replacement Tour"}));
+    ASSERT_EQ(Names(manager->DesktopTitles()), (std::vector<std::string>{"Replacement Tour"}));
     EXPECT_EQ(manager->CopyToDevice({0}), c.answer == platform::kIdYes);
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].text,
@@ -186,7 +186,7 @@ TEST_F(DesktopTest, ACancelledCopyLeavesNothingOnTheDevice) {
   DesktopFile("small.pdb", TitleFile("Small"));
   const uint64_t titleSize = TitleFile("Big", std::string(30000, 'x')).size();
   TitleManager& m = Manager();
-  ASSERT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"Big", "Small"}));
+  ASSERT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"Big", "Small"}));
   // Cancelled while the title is written, and while its companion is.
   for (const uint64_t at : {uint64_t{kCopyBufferSize}, titleSize + kCopyBufferSize}) {
     SCOPED_TRACE(at);
@@ -238,7 +238,7 @@ TEST_F(DesktopTest, AFailedCopyAtAnyCallLeavesTheOldTitleWhole) {
         device.files.AddFile("\\My Documents\\atlasI.pdb", std::string("old pictures"));
         ui.shown.clear();
         m.LoadTitleLists();
-        ASSERT_EQ(m.desktopTitles().size(), 1u);
+        ASSERT_EQ(m.DesktopTitles().size(), 1u);
         m.CopyToDevice({0});
       },
       [&](uint64_t n, bool failed) {
@@ -341,7 +341,7 @@ TEST_F(DesktopTest, RemoveTakesTheCompanionFilesAndReportsAFailure) {
   TitleManager& m = Manager();
   ASSERT_TRUE(m.RemoveFromDevice({0}));
   EXPECT_EQ(device.files.AllFiles(), (std::vector<std::string>{"\\My Documents\\b.pdb"}));
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"B"}));
 
   device.failing.FailCall(1, platform::FileErrorCause::kAccessDenied, true);
   EXPECT_FALSE(m.RemoveFromDevice({0}));
@@ -366,10 +366,10 @@ TEST_F(DesktopTest, RemovingATitlePathDeletesOnlyTheTitlesListedInIt) {
   EXPECT_EQ(device.files.AllFiles(),
             (std::vector<std::string>{"\\Books\\Deeper\\c.pdb", "\\Books\\readme.txt", "\\My Documents\\m.pdb",
                                       "\\Other\\a.pdb"}));
-  ASSERT_EQ(m.folders().size(), 2u);
-  EXPECT_EQ(m.folders()[1].folder, "\\Other");
-  EXPECT_EQ(m.selectedFolder(), 0);
-  EXPECT_EQ(Names(m.deviceTitles()), (std::vector<std::string>{"M"}));
+  ASSERT_EQ(m.Folders().size(), 2u);
+  EXPECT_EQ(m.Folders()[1].folder, "\\Other");
+  EXPECT_EQ(m.SelectedFolder(), 0);
+  EXPECT_EQ(Names(m.DeviceTitles()), (std::vector<std::string>{"M"}));
 }
 
 TEST_F(DesktopTest, ATitlePathStillListedOtherwiseKeepsItsTitles) {
@@ -378,7 +378,7 @@ TEST_F(DesktopTest, ATitlePathStillListedOtherwiseKeepsItsTitles) {
   TitleManager& m = Manager();
   ASSERT_TRUE(m.RemoveTitlePath());
   EXPECT_TRUE(device.files.Exists("\\Books\\a.pdb"));
-  EXPECT_EQ(m.folders().size(), 1u);
+  EXPECT_EQ(m.Folders().size(), 1u);
 }
 
 TEST_F(DesktopTest, TheOnlyTitlePathCannotBeRemovedAndAnsweringNoKeepsOne) {
@@ -388,11 +388,11 @@ TEST_F(DesktopTest, TheOnlyTitlePathCannotBeRemovedAndAnsweringNoKeepsOne) {
   EXPECT_FALSE(m.RemoveTitlePath());
   EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kOnlyTitlePath}));
   ASSERT_TRUE(m.AddTitlePath("\\Books"));
-  EXPECT_EQ(m.selectedFolder(), 1);
+  EXPECT_EQ(m.SelectedFolder(), 1);
   ui.answers = {platform::kIdNo};
   m.SelectFolder(0);
   EXPECT_FALSE(m.RemoveTitlePath());
-  EXPECT_EQ(m.folders().size(), 2u);
+  EXPECT_EQ(m.Folders().size(), 2u);
   EXPECT_TRUE(device.files.Exists("\\My Documents\\a.pdb"));
   EXPECT_FALSE(m.AddTitlePath("\\books"));
   EXPECT_EQ(ui.Texts().back(), kPathAlreadyAdded);
@@ -413,9 +413,9 @@ TEST_F(DesktopTest, ADeviceWithoutTitlePathsListsNothingAndCopiesNothing) {
   device.files.AddFile("\\My Documents\\a.pdb", TitleFile("A"));
   DesktopFile("b.pdb", TitleFile("B"));
   TitleManager& m = Manager();
-  EXPECT_EQ(m.selectedFolder(), -1);
-  EXPECT_TRUE(m.deviceTitles().empty());
-  EXPECT_EQ(Names(m.desktopTitles()), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(m.SelectedFolder(), -1);
+  EXPECT_TRUE(m.DeviceTitles().empty());
+  EXPECT_EQ(Names(m.DesktopTitles()), (std::vector<std::string>{"B"}));
   EXPECT_FALSE(m.CopyToDevice({0}));
   EXPECT_TRUE(ui.shown.empty());
   EXPECT_FALSE(device.files.Exists("\\b.pdb"));
@@ -436,10 +436,10 @@ TEST_F(DesktopTest, TheDesktopFolderChangesWhenItsTextDiffersEvenOnlyInCase) {
   manager = std::make_unique<TitleManager>(device, hostFs, ui, progress, lower);
   manager->FillFolders();
   manager->LoadTitleLists();
-  EXPECT_EQ(Names(manager->desktopTitles()), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(Names(manager->DesktopTitles()), (std::vector<std::string>{"X"}));
   EXPECT_FALSE(manager->ChangeDesktopFolder(lower));
   EXPECT_TRUE(manager->ChangeDesktopFolder(upper));
-  EXPECT_EQ(Names(manager->desktopTitles()), (std::vector<std::string>{"Y"}));
+  EXPECT_EQ(Names(manager->DesktopTitles()), (std::vector<std::string>{"Y"}));
   manager->Backup();
   EXPECT_TRUE(std::filesystem::exists(upper + "/" + kAnnotationsBackupFile));
   EXPECT_FALSE(std::filesystem::exists(lower + "/" + kAnnotationsBackupFile));

@@ -81,7 +81,7 @@ TEST(ReceivedTitle, EveryFileFaultLeavesTheFolderAsItWas) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"Atlas.pdb", "Other.pdb"}));
         const Bytes now = platform::ReadWholeFile(memory, "\\Titles\\Atlas.pdb");
-        if (result.ok()) {
+        if (result.IsOk()) {
           EXPECT_EQ(now, data);
           memory.AddFile("\\Titles\\Atlas.pdb", old);  // the next run replaces it again
         } else {
@@ -112,7 +112,7 @@ TEST(ReceivedTitle, LeftoversGoAndAPlantedLinkIsNotWrittenThrough) {
     TransferLimits limits;
     limits.slice = platform::Wait(10);
     const TransferResult result = ReceiveTitle(pair.receiver(), fs, "\\Titles", events, limits);
-    ASSERT_TRUE(result.ok()) << platform::Utf16ToUtf8(name);
+    ASSERT_TRUE(result.IsOk()) << platform::Utf16ToUtf8(name);
     EXPECT_EQ(platform::ReadWholeFile(fs, "\\Titles\\" + platform::Utf16ToUtf8(name)), data);
   }
   EXPECT_EQ(dir.Read("victim"), "precious");

@@ -18,7 +18,7 @@ class Find : public LibraryTest {
     AddTitle("\\My Documents\\e.pdb", "Again", 77);
     OpenTitleModel m(context, "");
     m.Initialise();
-    ASSERT_EQ(context.catalogue().Count(), 5u);
+    ASSERT_EQ(context.Catalogue().Count(), 5u);
   }
 };
 
@@ -39,7 +39,7 @@ TEST_F(Find, NamesAndIdsGiveTheFirstMatchingIndex) {
       {u"#", TitleCatalogue::kNoTitle},
       {u"Nothing", TitleCatalogue::kNoTitle},
   };
-  TitleCatalogue& cat = context.catalogue();
+  TitleCatalogue& cat = context.Catalogue();
   for (const Case& c : cases) {
     EXPECT_EQ(cat.FindCatalogueTitle(c.name), c.index) << std::string(c.name.begin(), c.name.end());
     const std::string bytes(c.name.begin(), c.name.end());
@@ -50,7 +50,7 @@ TEST_F(Find, NamesAndIdsGiveTheFirstMatchingIndex) {
 
 TEST_F(Find, AnswersFromWhatTheScanReadWithoutReadingFiles) {
   for (const std::string& path : fs.AllFiles()) fs.Delete(path);
-  TitleCatalogue& cat = context.catalogue();
+  TitleCatalogue& cat = context.Catalogue();
   EXPECT_EQ(cat.FindCatalogueTitle(u"#77"), 1u);
   EXPECT_EQ(cat.FindCatalogueTarget("#-2147483648"), 3u);
   EXPECT_EQ(cat.FindCatalogueTarget("again"), 4u);
@@ -62,8 +62,8 @@ TEST_F(Find, TargetBytesAreReadThroughTheCodePage) {
   AddTitle("\\My Documents\\f.pdb", "Caf\xe9");
   OpenTitleModel m(context, "");
   m.Initialise();
-  EXPECT_EQ(context.catalogue().FindCatalogueTarget("CAF\xc9"), 5u);
-  EXPECT_EQ(context.catalogue().FindCatalogueTitle(u"CAF\u00c9"), 5u);
+  EXPECT_EQ(context.Catalogue().FindCatalogueTarget("CAF\xc9"), 5u);
+  EXPECT_EQ(context.Catalogue().FindCatalogueTitle(u"CAF\u00c9"), 5u);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(Scan, ListsTitlesOfEachFolderInFolderOrderAndAlignsPathsWithCatalogue) {
   const std::vector<std::string> paths = {"\\Books\\a.pdb", "\\Books\\b.pdb", "\\My Documents\\Atlas.pdb",
                                           "\\My Documents\\Loud_FAV.PDB"};
   EXPECT_EQ(m.PathList(), paths);
-  TitleCatalogue& cat = context.catalogue();
+  TitleCatalogue& cat = context.Catalogue();
   ASSERT_EQ(cat.Count(), paths.size());
   for (size_t k = 0; k < paths.size(); ++k) EXPECT_EQ(cat.At(k)->GetPath(), paths[k]);
   // Sorted without regard to case; each item's data is its path's position.
@@ -120,14 +120,14 @@ TEST_F(Scan, UnreadableTitleIsReportedOnceAndSkippedAndTheOthersStayListed) {
   // items; the titles after them are listed and can be chosen.
   EXPECT_EQ(m.PathList(), (std::vector<std::string>{"\\My Documents\\A_bad.pdb", "\\My Documents\\B_empty.pdb",
                                                     "\\My Documents\\C.pdb", "\\Storage Card\\D.pdb"}));
-  EXPECT_EQ(context.catalogue().Count(), 4u);
+  EXPECT_EQ(context.Catalogue().Count(), 4u);
   EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"Listed", u"Shown"}));
   EXPECT_EQ(m.Items()[0].data, 3);
   EXPECT_EQ(m.End(), DialogEnd::kOk);
   EXPECT_EQ(m.ChosenTitleIndex(), 2);
 
   // Lookups pass over the bad entries and report nothing again.
-  TitleCatalogue& cat = context.catalogue();
+  TitleCatalogue& cat = context.Catalogue();
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(cat.IsInstalled("#5"));
     EXPECT_EQ(cat.FindCatalogueTitle(u""), TitleCatalogue::kNoTitle);
@@ -175,8 +175,8 @@ TEST_F(Scan, RescanReplacesCatalogue) {
   AddTitle("\\My Documents\\Map.pdb", "Map");
   m.ScanTitleFolders();
   EXPECT_EQ(ItemNames(m), std::vector<std::u16string>{u"Map"});
-  ASSERT_EQ(context.catalogue().Count(), 1u);
-  EXPECT_EQ(context.catalogue().At(0)->GetName(), u"Map");
+  ASSERT_EQ(context.Catalogue().Count(), 1u);
+  EXPECT_EQ(context.Catalogue().At(0)->GetName(), u"Map");
 }
 
 TEST_F(Scan, FolderThatCannotBeNamedIsSkipped) {

@@ -27,7 +27,7 @@ TEST_F(Choose, TapTakesTheItemsPathAndIndex) {
   EXPECT_EQ(m.End(), DialogEnd::kOk);
   EXPECT_EQ(m.ChosenPath(), "\\My Documents\\Map.pdb");
   EXPECT_EQ(m.ChosenTitleIndex(), 1);
-  EXPECT_EQ(context.catalogue().At(1)->GetPath(), m.ChosenPath());
+  EXPECT_EQ(context.Catalogue().At(1)->GetPath(), m.ChosenPath());
 }
 
 TEST_F(Choose, NoSelectionCancels) {
@@ -61,7 +61,7 @@ TEST_F(Choose, AutoSelectedIndexNamesTheChosenFileBehindAnUnreadableTitle) {
   m.Initialise();
   ASSERT_EQ(m.End(), DialogEnd::kOk);
   EXPECT_EQ(m.ChosenPath(), "\\My Documents\\Map.pdb");
-  EXPECT_EQ(context.catalogue().At(static_cast<size_t>(m.ChosenTitleIndex()))->GetPath(), m.ChosenPath());
+  EXPECT_EQ(context.Catalogue().At(static_cast<size_t>(m.ChosenTitleIndex()))->GetPath(), m.ChosenPath());
 }
 
 TEST_F(Choose, CompanionFilesAreNeverChosen) {

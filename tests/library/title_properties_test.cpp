@@ -20,11 +20,11 @@ class Properties : public LibraryTest {
     AddTitle("\\My Documents\\Zoo.pdb", "Zoo");
     OpenTitleModel m(context, "");
     m.Initialise();
-    ASSERT_EQ(context.catalogue().Count(), 3u);
+    ASSERT_EQ(context.Catalogue().Count(), 3u);
   }
   std::vector<std::string> CataloguePaths() {
     std::vector<std::string> p;
-    for (size_t i = 0; i < context.catalogue().Count(); ++i) p.push_back(context.catalogue().At(i)->GetPath());
+    for (size_t i = 0; i < context.Catalogue().Count(); ++i) p.push_back(context.Catalogue().At(i)->GetPath());
     return p;
   }
 };
@@ -33,7 +33,7 @@ TEST_F(Properties, ShowNameChaptersAndLengthOfTheOpenedTitle) {
   // The frame replaces the entry by the fully opened title.
   auto opened = std::make_shared<CTitle>(fs, "\\My Documents\\Map.pdb");
   ASSERT_TRUE(opened->Open());
-  ASSERT_TRUE(context.catalogue().Replace(1, opened));
+  ASSERT_TRUE(context.Catalogue().Replace(1, opened));
   TitlePropertiesModel p(context, 1);
   EXPECT_EQ(p.TitleName(), u"Map");
   EXPECT_EQ(p.Chapters(), u"1");
@@ -44,7 +44,7 @@ TEST_F(Properties, ShowNameChaptersAndLengthOfTheOpenedTitle) {
 TEST_F(Properties, ATitleFromElsewhereIsNeverDeleted) {
   fs.AddFile("\\Elsewhere\\Own.pdb", "");
   AddTitle("\\Elsewhere\\Own.pdb", "Own");
-  const size_t index = context.catalogue().AddOutsideTitle(std::make_shared<CTitle>(fs, "\\Elsewhere\\Own.pdb"));
+  const size_t index = context.Catalogue().AddOutsideTitle(std::make_shared<CTitle>(fs, "\\Elsewhere\\Own.pdb"));
   ui.shown.clear();
   ui.answers = {platform::kIdYes};
   TitlePropertiesModel p(context, index);
@@ -65,11 +65,11 @@ TEST_F(Properties, NoKeepsEverything) {
   EXPECT_EQ(ui.shown[0].text, kDeleteTitleQuestion);
   EXPECT_EQ(ui.shown[0].flags, platform::kMbYesNo | platform::kMbIconQuestion | kMbDefButton2);
   EXPECT_TRUE(fs.Exists("\\My Documents\\Atlas.pdb"));
-  EXPECT_EQ(context.catalogue().Count(), 3u);
+  EXPECT_EQ(context.Catalogue().Count(), 3u);
 }
 
 TEST_F(Properties, YesRemovesOnlyTheTitleFileAndItsEntry) {
-  std::shared_ptr<CTitle> inView = context.catalogue().At(0);
+  std::shared_ptr<CTitle> inView = context.Catalogue().At(0);
   ui.answers = {platform::kIdYes};
   TitlePropertiesModel p(context, 0);
   EXPECT_TRUE(p.Delete());
@@ -93,7 +93,7 @@ TEST_F(Properties, FailedRemovalIsReportedAndStillEndsWithDeleted) {
   EXPECT_FALSE(p.Removed());
   ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[1].flags, platform::kMbOk | platform::kMbIconError);
-  EXPECT_EQ(context.catalogue().Count(), 3u);
+  EXPECT_EQ(context.Catalogue().Count(), 3u);
 }
 
 TEST_F(Properties, IndexBeyondTheCatalogueShowsAndDeletesNothing) {
@@ -102,8 +102,8 @@ TEST_F(Properties, IndexBeyondTheCatalogueShowsAndDeletesNothing) {
   EXPECT_EQ(p.TitleName(), u"");
   EXPECT_TRUE(p.Delete());
   EXPECT_FALSE(p.Removed());
-  EXPECT_EQ(context.catalogue().Count(), 3u);
-  EXPECT_FALSE(context.catalogue().DeleteTitleFile(3));
+  EXPECT_EQ(context.Catalogue().Count(), 3u);
+  EXPECT_FALSE(context.Catalogue().DeleteTitleFile(3));
 }
 
 }  // namespace

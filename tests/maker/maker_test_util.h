@@ -45,7 +45,7 @@ class MadeTitle {
   std::string Chapter(int k) {
     CollectingSink sink;
     EXPECT_TRUE(title->DecompressChapter(k, sink)) << title->LastError();
-    return sink.bytes();
+    return sink.Bytes();
   }
 
   maker::WrittenTitle written;

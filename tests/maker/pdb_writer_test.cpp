@@ -24,8 +24,8 @@ TEST(PdbWriter, ReaderSeesNameAndRecords) {
   auto file = fs.OpenRead("\\t.pdb");
   PdbContainer c;
   c.Read(*file, "\\t.pdb", 0);
-  EXPECT_EQ(DatabaseName(c.header()), std::u16string(32, u'N'));
-  ASSERT_EQ(c.recordCount(), 3);
+  EXPECT_EQ(DatabaseName(c.Header()), std::u16string(32, u'N'));
+  ASSERT_EQ(c.RecordCount(), 3);
   EXPECT_EQ(c.Extent(0).offset, 78u + 3 * 8);  // right after the record list
   EXPECT_EQ(c.Extent(0).size, 3u);
   EXPECT_EQ(c.Extent(1).size, 0u);

@@ -30,7 +30,7 @@ TEST(PictureFile, OneRecordPerPictureInOrder) {
   const auto file = fs.OpenRead("\\AI.pdb");
   PdbContainer container;
   container.Read(*file, "\\AI.pdb", 0);
-  ASSERT_EQ(container.recordCount(), 2);
+  ASSERT_EQ(container.RecordCount(), 2);
   EXPECT_EQ(container.ReadRecord(*file, 0), a);
   EXPECT_EQ(container.ReadRecord(*file, 1), b);
 }

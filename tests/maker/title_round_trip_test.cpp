@@ -83,7 +83,7 @@ TEST_P(RoundTrip, BitByBitDecoderAgrees) {
     const DecompressResult r =
         DecompressChapter(made.title->GetPhraseTree(), made.title->GetPhraseDictionary(), record, sink);
     EXPECT_EQ(r.stop, DecompressStop::kEndCode);
-    EXPECT_EQ(sink.bytes(), maker::WithEndCode(d.chapters[k]));
+    EXPECT_EQ(sink.Bytes(), maker::WithEndCode(d.chapters[k]));
   }
 }
 

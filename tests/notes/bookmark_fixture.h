@@ -75,7 +75,7 @@ class BookmarkDialogTest : public ::testing::TestWithParam<bool> {
   NotesContext& notes() { return *ctx_; }
   FailingOpenStore& store() { return *store_; }
 
-  bool IsOpen(NotesDb db) { return ctx_->state(db).handle != platform::kInvalidHandle; }
+  bool IsOpen(NotesDb db) { return ctx_->State(db).handle != platform::kInvalidHandle; }
 
   int32_t AddCategory(const std::u16string& name) {
     EXPECT_TRUE(CCategoryRec::OpenDb(notes()));

@@ -51,35 +51,35 @@ class SpyStore : public ObjectStoreWrapper {
       if (injected_ != 0) return kInvalidHandle;
     }
     injected_ = 0;
-    return target().CeOpenDatabase(oid, name, sort, flags);
+    return Target().CeOpenDatabase(oid, name, sort, flags);
   }
   CEOID CeCreateDatabase(std::u16string_view name, uint32_t type, std::span<const SortOrderSpec> orders) override {
     injected_ = 0;
     if (beforeCreate) beforeCreate();
-    const CEOID oid = target().CeCreateDatabase(name, type, orders);
+    const CEOID oid = Target().CeCreateDatabase(name, type, orders);
     calls.push_back({"create", oid, std::u16string(name), 0, {orders.begin(), orders.end()}});
     return oid;
   }
   bool CeDeleteDatabase(CEOID oid) override {
     injected_ = deleteFailure;
-    return deleteFailure == 0 && target().CeDeleteDatabase(oid);
+    return deleteFailure == 0 && Target().CeDeleteDatabase(oid);
   }
   bool CeOidGetInfo(CEOID oid, CeOidInfo& info) override {
     injected_ = 0;
-    if (!target().CeOidGetInfo(oid, info)) return false;
+    if (!Target().CeOidGetInfo(oid, info)) return false;
     if (reportRecords) info.numRecords = reportRecords;
     return true;
   }
   CEOID CeReadRecordProps(CeHandle h, uint32_t flags, uint16_t* count, std::span<const CEPROPID> ids,
                           PropBuffer& buffer) override {
     injected_ = failReads ? kErrorGenFailure : 0;
-    return failReads ? 0 : target().CeReadRecordProps(h, flags, count, ids, buffer);
+    return failReads ? 0 : Target().CeReadRecordProps(h, flags, count, ids, buffer);
   }
   bool CeCloseHandle(CeHandle h) override {
     ++closes;
-    return target().CeCloseHandle(h);
+    return Target().CeCloseHandle(h);
   }
-  uint32_t GetLastError() const override { return injected_ ? injected_ : target().GetLastError(); }
+  uint32_t GetLastError() const override { return injected_ ? injected_ : Target().GetLastError(); }
 
   std::vector<std::string> Kinds() const {
     std::vector<std::string> out;
@@ -123,10 +123,10 @@ TEST_F(NotesDatabase, FirstOpenCreatesTheDatabaseLaterOpensUseItsIdentifier) {
       EXPECT_TRUE(spy_.calls[1].orders.empty());
     }
     EXPECT_EQ(spy_.calls[2].oid, created);
-    EXPECT_EQ(ctx.state(c.db).oid, created);
+    EXPECT_EQ(ctx.State(c.db).oid, created);
 
     CloseNotesDb(ctx, c.db);
-    EXPECT_EQ(ctx.state(c.db).handle, kInvalidHandle);
+    EXPECT_EQ(ctx.State(c.db).handle, kInvalidHandle);
     spy_.calls.clear();
     ASSERT_TRUE(OpenNotesDb(ctx, c.db));
     ASSERT_EQ(spy_.Kinds(), (std::vector<std::string>{"open"}));
@@ -141,15 +141,15 @@ TEST_F(NotesDatabase, AnotherProgramFindsTheExistingDatabaseByNameAndRemembersIt
   spy_.calls.clear();
   ASSERT_TRUE(CBookmarkRec::OpenDb(second));
   EXPECT_EQ(spy_.Kinds(), (std::vector<std::string>{"open"}));
-  EXPECT_EQ(second.state(NotesDb::kBookmarks).oid, first.state(NotesDb::kBookmarks).oid);
+  EXPECT_EQ(second.State(NotesDb::kBookmarks).oid, first.State(NotesDb::kBookmarks).oid);
 }
 
 TEST_F(NotesDatabase, OpeningWhileAHandleIsHeldReplacesAndClosesIt) {
   NotesContext ctx(spy_, NotesProgram::kReader);
   ASSERT_TRUE(CCategoryRec::OpenDb(ctx));
-  const CeHandle old = ctx.state(NotesDb::kCategories).handle;
+  const CeHandle old = ctx.State(NotesDb::kCategories).handle;
   ASSERT_TRUE(CCategoryRec::OpenDb(ctx));
-  EXPECT_NE(ctx.state(NotesDb::kCategories).handle, old);
+  EXPECT_NE(ctx.State(NotesDb::kCategories).handle, old);
   EXPECT_EQ(spy_.closes, 1);
   EXPECT_FALSE(memory_.CeCloseHandle(old));
 }
@@ -173,7 +173,7 @@ TEST_F(NotesDatabase, TheReaderCreatesOnlyWhenTheDatabaseIsMissingTheDesktopRega
     spy.openFailures = {c.error};
     EXPECT_EQ(CAnnotationRec::OpenDb(ctx), c.created);
     EXPECT_EQ(spy.Kinds().size() > 1, c.created);
-    EXPECT_EQ(ctx.state(NotesDb::kAnnotations).handle != kInvalidHandle, c.created);
+    EXPECT_EQ(ctx.State(NotesDb::kAnnotations).handle != kInvalidHandle, c.created);
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(NotesDatabase, AKnownDatabaseThatFailsToOpenIsNotCreatedAgain) {
   spy_.openFailures = {kErrorSharingViolation};
   EXPECT_FALSE(CAnnotationRec::OpenDb(ctx));
   EXPECT_EQ(spy_.Kinds(), (std::vector<std::string>{"open"}));
-  EXPECT_EQ(ctx.state(NotesDb::kAnnotations).handle, kInvalidHandle);
+  EXPECT_EQ(ctx.State(NotesDb::kAnnotations).handle, kInvalidHandle);
 }
 
 TEST_F(NotesDatabase, ADatabaseDeletedByTheOtherProgramIsFoundAgainByName) {
@@ -193,7 +193,7 @@ TEST_F(NotesDatabase, ADatabaseDeletedByTheOtherProgramIsFoundAgainByName) {
   NotesContext desktop(memory_, NotesProgram::kDesktop);
   ASSERT_TRUE(CAnnotationRec::OpenDb(reader));
   CAnnotationRec::CloseDb(reader);
-  const CEOID before = reader.state(NotesDb::kAnnotations).oid;
+  const CEOID before = reader.State(NotesDb::kAnnotations).oid;
 
   ASSERT_TRUE(CAnnotationRec::OpenDb(desktop));
   ASSERT_TRUE(CAnnotationRec::DeleteDb(desktop));
@@ -204,7 +204,7 @@ TEST_F(NotesDatabase, ADatabaseDeletedByTheOtherProgramIsFoundAgainByName) {
   CAnnotationRec::CloseDb(desktop);
 
   ASSERT_TRUE(CAnnotationRec::OpenDb(reader));
-  EXPECT_NE(reader.state(NotesDb::kAnnotations).oid, before);
+  EXPECT_NE(reader.State(NotesDb::kAnnotations).oid, before);
   CAnnotationRec rec(reader);
   ASSERT_TRUE(rec.FindFirstInChapter(u"T", 0));
   EXPECT_EQ(rec.text, u"restored");
@@ -215,7 +215,7 @@ TEST_F(NotesDatabase, ADatabaseCreatedMeanwhileByAnotherProgramIsOpened) {
   spy_.beforeCreate = [this] { memory_.CeCreateDatabase(u"Bookmarks", 0, {}); };
   ASSERT_TRUE(CBookmarkRec::OpenDb(ctx));
   CeOidInfo info;
-  ASSERT_TRUE(memory_.CeOidGetInfo(ctx.state(NotesDb::kBookmarks).oid, info));
+  ASSERT_TRUE(memory_.CeOidGetInfo(ctx.State(NotesDb::kBookmarks).oid, info));
   EXPECT_EQ(info.name, u"Bookmarks");
 }
 
@@ -230,17 +230,17 @@ TEST_F(NotesDatabase, DeleteDbEmptiesTheDatabaseUnderANewIdentifier) {
     ASSERT_TRUE(rec.Write());
   }
   EXPECT_EQ(CBookmarkRec::RecordCount(ctx), 3);
-  const CEOID old = ctx.state(NotesDb::kBookmarks).oid;
+  const CEOID old = ctx.State(NotesDb::kBookmarks).oid;
 
   spy_.deleteFailure = kErrorSharingViolation;
   EXPECT_FALSE(CBookmarkRec::DeleteDb(ctx));
-  EXPECT_EQ(ctx.state(NotesDb::kBookmarks).oid, old);
-  EXPECT_NE(ctx.state(NotesDb::kBookmarks).handle, kInvalidHandle);  // open again for the caller
+  EXPECT_EQ(ctx.State(NotesDb::kBookmarks).oid, old);
+  EXPECT_NE(ctx.State(NotesDb::kBookmarks).handle, kInvalidHandle);  // open again for the caller
   EXPECT_EQ(CBookmarkRec::RecordCount(ctx), 3);
 
   spy_.deleteFailure = 0;
   ASSERT_TRUE(CBookmarkRec::DeleteDb(ctx));
-  EXPECT_NE(ctx.state(NotesDb::kBookmarks).oid, old);
+  EXPECT_NE(ctx.State(NotesDb::kBookmarks).oid, old);
   EXPECT_EQ(CBookmarkRec::RecordCount(ctx), 0);
   EXPECT_FALSE(rec.SeekFirst());
   rec.Reset();
@@ -292,7 +292,7 @@ TEST(NotesDatabaseOnDisk, ADamagedSystemDbIsNeitherOpenedNorReplaced) {
     SqliteObjectStore store(dir / "system.db");
     NotesContext ctx(store, program);
     EXPECT_FALSE(CAnnotationRec::OpenDb(ctx));
-    EXPECT_EQ(ctx.state(NotesDb::kAnnotations).handle, kInvalidHandle);
+    EXPECT_EQ(ctx.State(NotesDb::kAnnotations).handle, kInvalidHandle);
     CAnnotationRec rec(ctx);
     EXPECT_FALSE(rec.FindFirstInChapter(u"T", 0));
   }

@@ -211,7 +211,7 @@ TEST_P(NotesRecords, PropertiesOfOtherTypesAreIgnoredAndMissingOnesReset) {
   // A bookmark written by someone else: chapter and position with the wrong
   // types, an unknown property, no description.
   platform::IObjectStore& store = *store_;
-  const platform::CeHandle h = ctx().state(NotesDb::kBookmarks).handle;
+  const platform::CeHandle h = ctx().State(NotesDb::kBookmarks).handle;
   const uint8_t blob[] = {1, 2, 3};
   const CePropVal odd[] = {CePropVal::String(0x0000001F, u"Odd"), CePropVal::I4(0x00050003, 7),
                            CePropVal::Ui2(0x00060012, 9), CePropVal::Blob(0x00020041, blob),
@@ -237,7 +237,7 @@ TEST_P(NotesRecords, PropertiesOfOtherTypesAreIgnoredAndMissingOnesReset) {
   EXPECT_EQ(rec.position, 0);
 
   // An annotation without a key sorts first and reads as title "", 0, 0.
-  const platform::CeHandle ah = ctx().state(NotesDb::kAnnotations).handle;
+  const platform::CeHandle ah = ctx().State(NotesDb::kAnnotations).handle;
   Annotate({u"A", 0, 0, u"keyed"});
   const CePropVal textOnly = CePropVal::String(CAnnotationRec::kTextProp, u"no key");
   ASSERT_NE(store.CeWriteRecordProps(ah, 0, {&textOnly, 1}), 0u);
@@ -260,7 +260,7 @@ TEST_P(NotesRecords, TheChapterLoadersSourceListsMarksInKeyOrderAndClosesTheData
   EXPECT_EQ(marks[0].storedPosition, 7);
   EXPECT_EQ(marks[1].id, b);
   EXPECT_EQ(marks[1].storedPosition, 50);
-  EXPECT_EQ(ctx().state(NotesDb::kAnnotations).handle, platform::kInvalidHandle);
+  EXPECT_EQ(ctx().State(NotesDb::kAnnotations).handle, platform::kInvalidHandle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, NotesRecords, ::testing::Values(false, true),

@@ -54,18 +54,18 @@ TEST(DeviceFolder, IsCreatedOnFirstUseAndKeptAfterwards) {
   TempDir dir;
   const std::string root = dir / "a/b/device";
   DeviceFolder folder = DeviceFolder::Open(root + "/");
-  EXPECT_EQ(folder.root(), root);
-  EXPECT_EQ(folder.filesPath(), root + "/files");
-  EXPECT_EQ(folder.systemDbPath(), root + "/system.db");
+  EXPECT_EQ(folder.Root(), root);
+  EXPECT_EQ(folder.FilesPath(), root + "/files");
+  EXPECT_EQ(folder.SystemDbPath(), root + "/system.db");
   struct stat st {};
   EXPECT_EQ(::stat((root + "/files/My Documents").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   {
-    SystemDb db(folder.systemDbPath());
+    SystemDb db(folder.SystemDbPath());
     db.Exec("CREATE TABLE kept(x)");
   }
   DeviceFolder::Open(root);  // a second open changes nothing
-  SystemDb db(folder.systemDbPath());
+  SystemDb db(folder.SystemDbPath());
   Statement s(db, "SELECT count(*) FROM sqlite_master WHERE name = 'kept'");
   ASSERT_TRUE(s.Step());
   EXPECT_EQ(sqlite3_column_int(s.get(), 0), 1);
@@ -148,8 +148,8 @@ TEST(DeviceFolder, OnAReadOnlyDiskIsReadAndChangesStayInMemory) {
   std::filesystem::create_directories(bare + "/files");
   const std::optional<std::string> result = RunOnReadOnlyMount(dir.path(), [&]() -> std::string {
     const DeviceFolder folder = DeviceFolder::Open(withDb);
-    if (!folder.readOnly()) return "a read-only device folder was taken as writable";
-    SystemDb copy(folder.systemDbPath(), SystemDb::InMemoryCopy{});
+    if (!folder.IsReadOnly()) return "a read-only device folder was taken as writable";
+    SystemDb copy(folder.SystemDbPath(), SystemDb::InMemoryCopy{});
     if (StoredNumber(copy) != 7) return "the copy does not hold what is stored";
     copy.Exec("UPDATE t SET n = 8");
     if (StoredNumber(copy) != 8) return "the copy cannot be changed";
@@ -157,8 +157,8 @@ TEST(DeviceFolder, OnAReadOnlyDiskIsReadAndChangesStayInMemory) {
     // Without a system.db and without My Documents: nothing can be made,
     // and the device opens all the same with an empty database.
     const DeviceFolder empty = DeviceFolder::Open(bare);
-    if (!empty.readOnly()) return "a read-only device folder without a database was taken as writable";
-    SystemDb none(empty.systemDbPath(), SystemDb::InMemoryCopy{});
+    if (!empty.IsReadOnly()) return "a read-only device folder without a database was taken as writable";
+    SystemDb none(empty.SystemDbPath(), SystemDb::InMemoryCopy{});
     if (StoredNumber(none) != -1) return "the empty copy holds something";
     if (OpenError(dir / "new") .find("cannot be made") == std::string::npos) return "a new folder was not refused";
     return "";
@@ -173,8 +173,8 @@ TEST(DeviceFolder, OnAReadOnlyDiskIsReadAndChangesStayInMemory) {
 
 TEST(DeviceFolder, AWritableFolderIsNotReadOnly) {
   TempDir dir;
-  EXPECT_FALSE(DeviceFolder::Open(dir / "device").readOnly());
-  EXPECT_FALSE(DeviceFolder::Open(dir / "device").readOnly());
+  EXPECT_FALSE(DeviceFolder::Open(dir / "device").IsReadOnly());
+  EXPECT_FALSE(DeviceFolder::Open(dir / "device").IsReadOnly());
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST(FailingFileSystem, FailsExactlyTheChosenCallWithItsCauseAndPath) {
   }
   EXPECT_EQ(file->Read(buf, 2), 2u);  // call 3 goes through; the failed one moved nothing
   EXPECT_EQ(std::string(buf, 2), "bc");
-  EXPECT_EQ(fs.calls(), 3u);
-  EXPECT_EQ(fs.failures(), 1u);
+  EXPECT_EQ(fs.Calls(), 3u);
+  EXPECT_EQ(fs.Failures(), 1u);
 }
 
 TEST(FailingFileSystem, PersistentFailureFailsEveryLaterCall) {
@@ -46,7 +46,7 @@ TEST(FailingFileSystem, PersistentFailureFailsEveryLaterCall) {
   EXPECT_THROW(fs.Exists("\\x"), FileError);
   EXPECT_THROW(fs.CreateDirectory("\\x"), FileError);
   EXPECT_FALSE(memory.Exists("\\x"));
-  EXPECT_EQ(fs.failures(), 2u);
+  EXPECT_EQ(fs.Failures(), 2u);
 }
 
 TEST(FailingFileSystem, EachFaultPointLeavesTheSourceIntactAndTheCopyWholeOrAbsent) {

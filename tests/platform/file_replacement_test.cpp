@@ -73,7 +73,7 @@ TEST(FileReplacement, AFailureAtAnyStepKeepsTheOldFileWhole) {
     const auto bytes = ReadWholeFile(memory, "\\a.pdb");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), failed ? "old" : "new!") << "fault " << n;
     EXPECT_EQ(Names(memory, "\\*").size(), 1u) << "fault " << n;
-    if (fs.failures() == 0) break;
+    if (fs.Failures() == 0) break;
     ASSERT_LT(n, 50u);
   }
 }

@@ -94,7 +94,7 @@ class ObjectStoreContract : public ::testing::TestWithParam<NamedFactory> {
     PropBuffer buf;
     uint16_t count = 0;
     if (store().CeReadRecordProps(h, kCedbAllowRealloc, &count, {}, buf) == 0) return u"<unreadable>";
-    for (const CePropVal& v : buf.props())
+    for (const CePropVal& v : buf.Props())
       if (v.propid == id) return std::u16string(v.lpwstr);
     return u"<none>";
   }
@@ -227,7 +227,7 @@ TEST_P(ObjectStoreContract, NumberOrdersAreNumeric) {
     uint16_t count = 0;
     const CEPROPID want[] = {kNumber};
     ASSERT_NE(store().CeReadRecordProps(h, 0, &count, want, buf), 0u);
-    order.push_back(buf.props()[0].lVal);
+    order.push_back(buf.Props()[0].lVal);
   }
   EXPECT_EQ(order, (std::vector<int32_t>{-70000, -1, 0, 5, 300000}));
 }
@@ -312,20 +312,20 @@ TEST_P(ObjectStoreContract, ReadGivesEveryPropertyInTheRecordsOrderOrTheOnesAske
   uint16_t count = 0;
   ASSERT_EQ(store().CeReadRecordProps(h, 0, &count, {}, all), id);
   ASSERT_EQ(count, 4);
-  EXPECT_EQ(all.props()[0].propid, kSmall);
-  EXPECT_EQ(all.props()[0].uiVal, 65535);
-  EXPECT_EQ(all.props()[1].lpwstr, u"abc");  // a string ends at its first zero
-  EXPECT_EQ(std::vector<uint8_t>(all.props()[2].blob.begin(), all.props()[2].blob.end()),
+  EXPECT_EQ(all.Props()[0].propid, kSmall);
+  EXPECT_EQ(all.Props()[0].uiVal, 65535);
+  EXPECT_EQ(all.Props()[1].lpwstr, u"abc");  // a string ends at its first zero
+  EXPECT_EQ(std::vector<uint8_t>(all.Props()[2].blob.begin(), all.Props()[2].blob.end()),
             std::vector<uint8_t>(std::begin(bytes), std::end(bytes)));
-  EXPECT_EQ(all.props()[3].lVal, -5);
+  EXPECT_EQ(all.Props()[3].lVal, -5);
 
   const CEPROPID asked[] = {kNumber, kText};
   PropBuffer some;
   ASSERT_EQ(store().CeReadRecordProps(h, 0, &count, asked, some), id);
   ASSERT_EQ(count, 2);
-  EXPECT_EQ(some.props()[0].lVal, -5);
-  EXPECT_EQ(some.props()[1].propid, kText);
-  EXPECT_EQ(some.props()[1].flags, kCedbPropNotFound);
+  EXPECT_EQ(some.Props()[0].lVal, -5);
+  EXPECT_EQ(some.Props()[1].propid, kText);
+  EXPECT_EQ(some.Props()[1].flags, kCedbPropNotFound);
 }
 
 TEST_P(ObjectStoreContract, ReadGrowsTheBufferOnlyWhenAllowed) {
@@ -343,7 +343,7 @@ TEST_P(ObjectStoreContract, ReadGrowsTheBufferOnlyWhenAllowed) {
   EXPECT_EQ(count, 7);
   ASSERT_EQ(store().CeReadRecordProps(h, kCedbAllowRealloc, &count, {}, buf), id);
   EXPECT_EQ(buf.size(), 16u + 2 * 5001);
-  EXPECT_EQ(buf.props()[0].lpwstr, longText);
+  EXPECT_EQ(buf.Props()[0].lpwstr, longText);
 }
 
 TEST_P(ObjectStoreContract, ReadNeedsACurrentRecordThatStillExists) {
@@ -374,9 +374,9 @@ TEST_P(ObjectStoreContract, UpdateReplacesNamedPropertiesKeepsTheOthersAndMovesT
   uint16_t count = 0;
   ASSERT_EQ(store().CeReadRecordProps(h, 0, &count, {}, buf), a);
   std::vector<CEPROPID> ids;
-  for (const CePropVal& v : buf.props()) ids.push_back(v.propid);
+  for (const CePropVal& v : buf.Props()) ids.push_back(v.propid);
   EXPECT_EQ(ids, (std::vector<CEPROPID>{kName, kText, kNumber, kSmall}));
-  EXPECT_EQ(buf.props()[2].lVal, 2);
+  EXPECT_EQ(buf.Props()[2].lVal, 2);
 }
 
 TEST_P(ObjectStoreContract, InvalidWritesStoreNothing) {
@@ -553,7 +553,7 @@ TEST(ObjectStoreEquivalence, RandomRunsAgreeOnBothStores) {
         PropBuffer buf;
         uint16_t count = 0;
         if (at && st.CeReadRecordProps(h, 0, &count, {}, buf)) {
-          for (const CePropVal& v : buf.props())
+          for (const CePropVal& v : buf.Props())
             line += " " + std::to_string(v.propid) + "=" + std::to_string(v.lVal) + std::to_string(v.lpwstr.size());
         }
       }

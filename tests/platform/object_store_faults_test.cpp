@@ -67,7 +67,7 @@ Contents ReadAll(const std::string& path) {
     uint16_t count = 0;
     EXPECT_NE(store.CeReadRecordProps(h, kCedbAllowRealloc, &count, {}, buf), 0u);
     std::u16string name, text;
-    for (const CePropVal& v : buf.props()) (v.propid == kName ? name : text) = std::u16string(v.lpwstr);
+    for (const CePropVal& v : buf.Props()) (v.propid == kName ? name : text) = std::u16string(v.lpwstr);
     out[name] = text;
   }
   return out;
@@ -393,7 +393,7 @@ std::vector<std::u16string> Names(IObjectStore& store, CeHandle h) {
     PropBuffer buf;
     uint16_t count = 0;
     store.CeReadRecordProps(h, kCedbAllowRealloc, &count, {}, buf);
-    names.push_back(std::u16string(buf.props()[0].lpwstr));
+    names.push_back(std::u16string(buf.Props()[0].lpwstr));
   }
   return names;
 }

@@ -298,7 +298,7 @@ TEST(SqliteRegistry, ADatabaseThatCannotBeWrittenFailsWritesAndKeepsItsValues) {
   db.Exec("PRAGMA query_only = ON");  // the connection can no longer write
   SqliteRegistry reg(db);  // the tables exist: nothing to write
   EXPECT_EQ(WriteNumber(reg, u"NumPaths", 2), kErrorAccessDenied);
-  EXPECT_NE(reg.lastStoreError().find("readonly"), std::string::npos) << reg.lastStoreError();
+  EXPECT_NE(reg.LastStoreError().find("readonly"), std::string::npos) << reg.LastStoreError();
   RegKey key = 0;
   EXPECT_EQ(reg.CreateKey(HKEY_CURRENT_USER, u"Software\\New", u"VLClass", &key, nullptr),
             kErrorAccessDenied);
@@ -367,7 +367,7 @@ TEST(SqliteRegistry, ADamagedDatabaseFailsCallsWithoutCrashing) {
     SystemDb db(dir / "system.db");
     SqliteRegistry reg(db);
     const long rc = WriteNumber(reg, u"NumPaths", 9);
-    EXPECT_EQ(rc, kErrorBadDb) << reg.lastStoreError();
+    EXPECT_EQ(rc, kErrorBadDb) << reg.LastStoreError();
     EXPECT_EQ(ReadNumber(reg, u"NumPaths"), 0xFFFFFFFFu);
   } catch (const SystemDbError& e) {
     EXPECT_EQ(e.code(), SQLITE_CORRUPT) << e.what();

@@ -73,7 +73,7 @@ TEST_F(ChapterCommandTest, MarkersFromTheDevice) {
   const std::string device = dir / "device";
   {
     platform::DeviceFolder folder = platform::DeviceFolder::Open(device);
-    platform::SqliteObjectStore store(folder.systemDbPath());
+    platform::SqliteObjectStore store(folder.SystemDbPath());
     NotesContext ctx(store, NotesProgram::kReader);
     ASSERT_TRUE(CAnnotationRec::OpenDb(ctx));
     for (int32_t position : {2, 1}) {

@@ -60,19 +60,19 @@ TEST_F(ExportCommand, DeviceNotesStandBesideTheirPlaces) {
   ASSERT_EQ(r.code, 0) << r.err;
   {
     DeviceNotes notes(device, NotesProgram::kReader);
-    CCategoryRec category(notes.context());
+    CCategoryRec category(notes.Context());
     category.name = u"Reading";
-    ASSERT_TRUE(CCategoryRec::OpenDb(notes.context()) && category.Write());
-    CCategoryRec::CloseDb(notes.context());
-    CBookmarkRec bookmark(notes.context());
+    ASSERT_TRUE(CCategoryRec::OpenDb(notes.Context()) && category.Write());
+    CCategoryRec::CloseDb(notes.Context());
+    CBookmarkRec bookmark(notes.Context());
     bookmark.titleName = u"notes test";
     bookmark.chapterName = u"First";
     bookmark.description = u"here";
     bookmark.note = u"look";
     bookmark.category = static_cast<int32_t>(category.oid);
     bookmark.position = 12;
-    ASSERT_TRUE(CBookmarkRec::OpenDb(notes.context()) && bookmark.Write());
-    CBookmarkRec::CloseDb(notes.context());
+    ASSERT_TRUE(CBookmarkRec::OpenDb(notes.Context()) && bookmark.Write());
+    CBookmarkRec::CloseDb(notes.Context());
   }
   r = RunQtitle({"export", dir_ / "T.pdb", "--format", "text", "-o", dir_ / "notes.txt", "--device", device});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -65,7 +65,7 @@ TEST_F(SearchCommandTest, HitsAreRankedWithTheirDisplayPositions) {
   // --device` shows the chapter.
   {
     const platform::DeviceFolder folder = platform::DeviceFolder::Open(device);
-    platform::SqliteObjectStore store(folder.systemDbPath());
+    platform::SqliteObjectStore store(folder.SystemDbPath());
     NotesContext notes(store, NotesProgram::kReader);
     ASSERT_TRUE(CAnnotationRec::OpenDb(notes));
     CAnnotationRec a(notes);

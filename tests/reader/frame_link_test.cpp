@@ -75,7 +75,7 @@ TEST_F(FrameLinkTest, LinkToAnotherTitleOpensItAndGoesToTheTarget) {
     SCOPED_TRACE(word);
     Tap(word);
     ASSERT_EQ(frame.Title()->GetName(), u"Globe");
-    EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+    EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
     EXPECT_EQ(frame.Chapter(), 1);
     EXPECT_EQ(frame.View().ChapterIndex(), 1);
     EXPECT_EQ(frame.View().TitleIndex(), frame.TitleIndex());
@@ -117,7 +117,7 @@ TEST_F(FrameLinkTest, LinkToATitleIdZeroIsNotInstalled) {
 TEST_F(FrameLinkTest, FindCatalogueTitleByNameOrId) {
   const uint16_t globe = frame.FindCatalogueTitle(u"globe");
   ASSERT_NE(globe, TitleCatalogue::kNoTitle);
-  EXPECT_EQ(library.catalogue().At(globe)->GetName(), u"Globe");
+  EXPECT_EQ(library.Catalogue().At(globe)->GetName(), u"Globe");
   EXPECT_EQ(frame.FindCatalogueTitle(u"#4242"), globe);
   EXPECT_EQ(frame.FindCatalogueTitle(u"#42"), TitleCatalogue::kNoTitle);
   EXPECT_EQ(frame.FindCatalogueTitle(u"Lost"), TitleCatalogue::kNoTitle);
@@ -168,7 +168,7 @@ TEST_F(FrameLinkTest, GoToPlaceInATitleThatCannotBeOpenedKeepsTheOpenTitle) {
   ASSERT_TRUE(frame.ChooseAndOpenTitle());  // the scan lists the new title
   EXPECT_THROW(frame.GoToPlace(u"Broken", u"C0", 0, 0), TitleOpenFailure);
   ASSERT_EQ(frame.Title()->GetName(), u"Atlas");
-  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
   ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
   EXPECT_EQ(ShownText().substr(0, 4), "two ");
 }

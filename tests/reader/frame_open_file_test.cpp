@@ -54,7 +54,7 @@ class FrameOpenFileTest : public FrameTest {
     const platform::Point p = testing::TapPointOf(frame.View(), window.dc, word);
     frame.View().OnTap(p.x, p.y);
   }
-  CTitle* IndexedTitle() { return library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(); }
+  CTitle* IndexedTitle() { return library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(); }
 
   platform::testing::TempDir dir;
   platform::HostFileSystem host;
@@ -135,14 +135,14 @@ TEST_F(FrameOpenFileTest, TheTitleStaysInTheCatalogueAcrossScansAndOpeningItAgai
   // A scan that finds one more title moves the outside title's index.
   AddTitle(Chapters("Birds", 1), "Birds.pdb");
   ASSERT_TRUE(RunFrameCommand(frame, kCmdOpen));  // cancelled: back to the title
-  EXPECT_EQ(library.catalogue().Count(), 3u);
+  EXPECT_EQ(library.Catalogue().Count(), 3u);
   EXPECT_EQ(frame.TitleIndex(), 2);
   EXPECT_EQ(IndexedTitle(), frame.Title());
   EXPECT_EQ(frame.Title()->GetName(), u"Comets");
   EXPECT_EQ(ShownText().substr(0, 16), "Comets chapter 1");
 
   ASSERT_TRUE(frame.OpenTitleFile(Comets()));
-  EXPECT_EQ(library.catalogue().Count(), 3u);
+  EXPECT_EQ(library.Catalogue().Count(), 3u);
   EXPECT_EQ(IndexedTitle(), frame.Title());
 
   // Choosing a listed title leaves it in the catalogue for links and lookups.
@@ -203,7 +203,7 @@ TEST_F(FrameOpenFileTest, APathThatIsNoTitleIsReportedOnceAndTheTitleShownStays)
     EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
     EXPECT_EQ(IndexedTitle(), frame.Title());
     EXPECT_EQ(ShownText(), "Atlas chapter 1");
-    EXPECT_EQ(library.catalogue().Count(), 1u);
+    EXPECT_EQ(library.Catalogue().Count(), 1u);
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(FrameOpenFileTest, EachFailingFileCallIsReportedAndChangesNothing) {
   platform::RunWithEachFault(
       failing,
       [&] {
-        while (library.catalogue().Count() > 0) library.catalogue().Remove(0);
+        while (library.Catalogue().Count() > 0) library.Catalogue().Remove(0);
         OpenByName(u"Atlas");
         ui.shown.clear();
         opened = frame.OpenTitleFile(Comets());
@@ -233,7 +233,7 @@ TEST_F(FrameOpenFileTest, EachFailingFileCallIsReportedAndChangesNothing) {
         }
         EXPECT_EQ(ui.shown.size(), 1u);
         EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
-        EXPECT_EQ(library.catalogue().Count(), 1u);
+        EXPECT_EQ(library.Catalogue().Count(), 1u);
       });
   EXPECT_TRUE(opened);
   EXPECT_EQ(frame.Title()->GetName(), u"Comets");

@@ -32,7 +32,7 @@ TEST_F(FrameOpenTest, ChosenTitleIsOpenedAsTheCatalogueEntryThenTheNavigatorPick
   EXPECT_EQ(frame.Title()->GetName(), u"Globe");
   EXPECT_TRUE(frame.Title()->IsOpen());
   // The frame's title is the catalogue entry at its title index.
-  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
   EXPECT_EQ(dialogs.log, (std::vector<std::string>{"open title", "cover \\My Documents\\Globe.pdb", "navigator"}));
   EXPECT_EQ(shell.captions, (std::vector<std::u16string>{u"Globe"}));
   EXPECT_EQ(frame.Chapter(), 1);
@@ -151,7 +151,7 @@ TEST_F(FrameBrokenTitleTest, ATitleThatCannotBeOpenedWhileReadingKeepsThePageSho
   ASSERT_TRUE(frame.HasTitle());
   EXPECT_EQ(frame.Title()->GetName(), u"Globe");
   EXPECT_EQ(ShownText(), "Globe chapter 1");
-  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
   EXPECT_TRUE(shell.quits.empty());
 }
 
@@ -192,7 +192,7 @@ TEST_F(FrameOpenTest, SendStartsTheTransferOfTheChosenTitleAndStaysOnThePage) {
   EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
   EXPECT_EQ(ShownText(), "Atlas chapter 1");
   EXPECT_EQ(frame.View().PositionCount(), 1u);
-  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
   EXPECT_TRUE(shell.quits.empty());
 }
 
@@ -260,7 +260,7 @@ TEST_F(FrameOpenTest, CancelledSendKeepsTheOpenTitleReadable) {
   EXPECT_TRUE(dialogs.transfers.empty());
   EXPECT_TRUE(shell.quits.empty());
   ASSERT_EQ(frame.Title()->GetName(), u"Globe");
-  EXPECT_EQ(library.catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
+  EXPECT_EQ(library.Catalogue().At(static_cast<size_t>(frame.TitleIndex())).get(), frame.Title());
   ASSERT_TRUE(RunFrameCommand(frame, kCmdNextChapter));
   EXPECT_EQ(ShownText(), "Globe chapter 1");
 }

@@ -26,13 +26,13 @@ TEST(LinkListEntries, LinksOfTheKindWithoutStarsOrRepeats) {
       {1, "", 0, "t2", 32, 9}, {1, "", 0, "t3", 42, 17}, {2, "", 3, "m", 60, 5},
   };
   using E = LinkListEntry;
-  EXPECT_EQ(LinkListEntries(*chapter, 3, 1),
+  EXPECT_EQ(LinkListEntries(*chapter, TitleFeatures::Of(3), 1),
             (std::vector<E>{{u"Chapter 1", 0, -1}, {u"Chapter 2", 3, -1}, {u"Chapter 1 (cont.)", 4, -1}}));
-  EXPECT_EQ(LinkListEntries(*chapter, 4, 2), (std::vector<E>{{u"Maps", 5, -1}}));  // codes left out
+  EXPECT_EQ(LinkListEntries(*chapter, TitleFeatures::Of(4), 2), (std::vector<E>{{u"Maps", 5, -1}}));  // codes left out
 
   // Format 4 offers the targets of kind 1 for Quick Navigation.
   chapter->targets = {{1, "North", "n", 3}, {0, "Hidden", "h", 5}, {1, "South", "s", 9}};
-  EXPECT_EQ(LinkListEntries(*chapter, 4, 1), (std::vector<E>{{u"North", -1, 0}, {u"South", -1, 2}}));
+  EXPECT_EQ(LinkListEntries(*chapter, TitleFeatures::Of(4), 1), (std::vector<E>{{u"North", -1, 0}, {u"South", -1, 2}}));
 }
 
 TEST(LinkListPlacement, UnderTheHeaderOrAboveTheBottom) {

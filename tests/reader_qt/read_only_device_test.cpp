@@ -29,7 +29,7 @@ constexpr char kDeviceVariable[] = "QUORVEL_TEST_READ_ONLY_DEVICE";
 // In the second copy, on the read-only device folder at root.
 void RunOnReadOnlyDevice(const std::string& root) {
   ReaderServices services(root);
-  EXPECT_TRUE(services.folder.readOnly());
+  EXPECT_TRUE(services.folder.IsReadOnly());
   std::vector<QString> shown;
   {
     ModalScript<QMessageBox> ok([&](QMessageBox& box) {

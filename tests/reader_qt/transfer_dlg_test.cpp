@@ -98,9 +98,9 @@ TEST(TransferDialog, SendsATitleToAnotherReaderWithProgressAndBothGoOn) {
   // No notice that the program ends: both are told once, and hide.
   EXPECT_EQ(receiver.ui.Texts(), std::vector<std::string>{});
   EXPECT_EQ(sender.ui.Texts(), std::vector<std::string>{});
-  EXPECT_TRUE(receiver.ended->ok());
+  EXPECT_TRUE(receiver.ended->IsOk());
   EXPECT_EQ(receiver.ended->file, "\\My Documents\\Guided Tour.pdb");
-  EXPECT_TRUE(sender.ended->ok());
+  EXPECT_TRUE(sender.ended->IsOk());
   EXPECT_EQ(receiver.endings, 1);
   EXPECT_EQ(sender.endings, 1);
   EXPECT_FALSE(receiver.dialog->isVisible());

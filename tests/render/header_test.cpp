@@ -47,20 +47,20 @@ TEST(HasQuickLinks, LooksForLinksWithShownTextOrKindOneTargets) {
     return l;
   };
   chapter->links = {link(1, 4, 3), link(2, 17, 2), link(2, 4, 200)};
-  EXPECT_FALSE(HasQuickLinks(*chapter, 2, 1));  // only stars
-  EXPECT_TRUE(HasQuickLinks(*chapter, 2, 2));   // the long one shows text
+  EXPECT_FALSE(HasQuickLinks(*chapter, TitleFeatures::Of(2), 1));  // only stars
+  EXPECT_TRUE(HasQuickLinks(*chapter, TitleFeatures::Of(2), 2));   // the long one shows text
   chapter->links = {link(2, 17, 4)};            // 0x1A 0x1E 0x01 0x02: nothing shown
-  EXPECT_FALSE(HasQuickLinks(*chapter, 2, 2));
+  EXPECT_FALSE(HasQuickLinks(*chapter, TitleFeatures::Of(2), 2));
   chapter->links = {link(1, 500, 3)};           // beyond the text
-  EXPECT_FALSE(HasQuickLinks(*chapter, 2, 1));
+  EXPECT_FALSE(HasQuickLinks(*chapter, TitleFeatures::Of(2), 1));
 
   chapter->links = {link(1, 0, 3)};
-  EXPECT_TRUE(HasQuickLinks(*chapter, 2, 1));
-  EXPECT_FALSE(HasQuickLinks(*chapter, 4, 1));  // format 4 asks for targets of kind 1
+  EXPECT_TRUE(HasQuickLinks(*chapter, TitleFeatures::Of(2), 1));
+  EXPECT_FALSE(HasQuickLinks(*chapter, TitleFeatures::Of(4), 1));  // format 4 asks for targets of kind 1
   CTargetRec target;
   target.kind = 1;
   chapter->targets = {target};
-  EXPECT_TRUE(HasQuickLinks(*chapter, 4, 1));
+  EXPECT_TRUE(HasQuickLinks(*chapter, TitleFeatures::Of(4), 1));
 }
 
 TEST(PaintReaderPage, HeaderAboveTheTextRectangle) {

@@ -73,7 +73,7 @@ TEST(LayoutChapter, BreaksLinesAsTheRulesSay) {
       {"alignment goes to the line at its end, style at its start; a paragraph end resets both",
        "\x14\x1A" "ab\x02" "cd", 100, {{0, 4, 12, 32, 0}, {5, 2, 12, 16, 0}}, {0, 1}},
       {"a cut line starts in the style in force at the break; an alignment code after it goes with the next line",
-       "\x15\x1B" "aaa \x14" "bbb", 37, {{0, 6, 24, 64, 0}, {6, 4, 18, 32 | StyleItalic, 0}}, {0}},
+       "\x15\x1B" "aaa \x14" "bbb", 37, {{0, 6, 24, 64, 0}, {6, 4, 18, 32 | kStyleItalic, 0}}, {0}},
       {"markers, numbers and bullets add their widths", "\x07" "a\x18" "\x05" "b\x95", 200,
        {{0, 6, 12 + 6 + 35 + 6 + 6 + 5, 16, 0}}, {0}},
       {"colour codes colour the next line", "ab\x1F\x02" "FF8000" "cd\x02" "e", 100,
@@ -97,7 +97,7 @@ TEST(LayoutChapter, BreaksLinesAsTheRulesSay) {
        "x\x1F\x02" "FF0000" "aaaa\x1F\x04" "bb\x16" "0001\x16", 50,
        {{0, 9, 6, 16, 0, 0}, {9, 8, 36, 16, 0, 0x0000FF}, {17, 6, 22, 16, 0, 0}}, {0}},
       {"a run with nothing of width before it stays whole; only the anchor moves on", "\x1A" "aaaaaa\x16" "0001\x16",
-       50, {{0, 7, 36, 16, 0}, {7, 6, 22, 16 | StyleBold, 0}}, {0}},
+       50, {{0, 7, 36, 16, 0}, {7, 6, 22, 16 | kStyleBold, 0}}, {0}},
       {"the only line of a hanging block keeps indent 0 when a paragraph end follows the block's end",
        "\x0E\x38" "\x95 item\x0E\x99\x02" "next", 200,
        {{0, 0, 0, 16, 0}, {2, 8, 41, 16, 0}, {11, 4, 24, 16, 0}}, {0, 2}},
@@ -123,7 +123,7 @@ TEST(LayoutChapter, CentredLineWidthIsWhatItShows) {
   const auto chapter = LaidOut("\x14" "Centred title\x02" "and text", 228);
   ASSERT_EQ(GetLineCount(*chapter), 2);
   EXPECT_EQ(chapter->layout.lines[0].width, 13 * 6);
-  EXPECT_EQ(chapter->layout.lines[0].flags & kAlignMask, AlignCentre);
+  EXPECT_EQ(chapter->layout.lines[0].flags & kAlignMask, kAlignCentre);
 }
 
 std::string AnchorText(const LaidOutChapter& chapter) { return std::string(chapter.TextView()); }
@@ -239,7 +239,7 @@ void ExpectSoundTable(const LaidOutChapter& chapter, const std::string& what) {
       ASSERT_EQ(stop, chapter.layout.textEnd);
     }
     const int align = l.flags & kAlignMask;
-    ASSERT_TRUE(align == AlignLeft || align == AlignCentre || align == AlignRight) << i;
+    ASSERT_TRUE(align == kAlignLeft || align == kAlignCentre || align == kAlignRight) << i;
     ASSERT_EQ(l.flags & 0x80, 0);
   }
   const auto& paragraphs = chapter.layout.paragraphFirstLines;

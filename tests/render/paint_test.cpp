@@ -150,7 +150,7 @@ TEST(PaintLine, ALineCutAtAnEarlierRunsBreakGoesOnInTheStyleAndColourThere) {
   ASSERT_EQ(GetLineCount(*chapter), 2);
   const CLineRec& second = chapter->layout.lines[1];
   EXPECT_EQ(second.start, 4);
-  EXPECT_EQ(second.flags & kStyleMask, StyleBold);
+  EXPECT_EQ(second.flags & kStyleMask, kStyleBold);
   EXPECT_EQ(second.colour, 0u);
   FixedMetricsDC dc;
   PaintLine(*chapter, dc, 1, 10, 0, 14, 37);

@@ -17,11 +17,11 @@ TEST(StyleByte, OneUpdateRule) {
     uint8_t style, add, expected;
   };
   const Case cases[] = {
-      {0x10 | StyleBold | StyleItalic, 0, 0x10},                      // plain keeps the alignment
-      {0x10 | StyleBold, StyleItalic, 0x10 | StyleBold | StyleItalic},  // styles add up
-      {0x10 | StyleReverse, AlignCentre, 0x20 | StyleReverse},        // one alignment at a time
-      {0x20 | StyleBold, AlignRight, 0x40 | StyleBold},
-      {0x40, AlignLeft, 0x10},
+      {0x10 | kStyleBold | kStyleItalic, 0, 0x10},                      // plain keeps the alignment
+      {0x10 | kStyleBold, kStyleItalic, 0x10 | kStyleBold | kStyleItalic},  // styles add up
+      {0x10 | kStyleReverse, kAlignCentre, 0x20 | kStyleReverse},        // one alignment at a time
+      {0x20 | kStyleBold, kAlignRight, 0x40 | kStyleBold},
+      {0x40, kAlignLeft, 0x10},
   };
   for (const Case& c : cases) EXPECT_EQ(AddStyle(c.style, c.add), c.expected) << int(c.style) << "+" << int(c.add);
 }
@@ -36,9 +36,9 @@ TEST(StyleFonts, EachStyleByteGetsTheFontOfItsBoldItalicUnderline) {
     const platform::LogFont& d = font->Description();
     EXPECT_EQ(d.faceName, u"Tahoma");
     EXPECT_EQ(d.height, -12);
-    EXPECT_EQ(d.weight == 700, (style & StyleBold) != 0) << style;
-    EXPECT_EQ(d.italic, (style & StyleItalic) != 0) << style;
-    EXPECT_EQ(d.underline, (style & StyleUnderline) != 0) << style;
+    EXPECT_EQ(d.weight == 700, (style & kStyleBold) != 0) << style;
+    EXPECT_EQ(d.italic, (style & kStyleItalic) != 0) << style;
+    EXPECT_EQ(d.underline, (style & kStyleUnderline) != 0) << style;
   }
 }
 
@@ -46,10 +46,10 @@ TEST(StyleFonts, ColoursFollowReverseVideo) {
   FixedMetricsDC dc;
   LaidOutChapter chapter;
   chapter.layout.currentColour = 0x0000CC;
-  SelectStyleFont(chapter, dc, AlignCentre | StyleBold);
+  SelectStyleFont(chapter, dc, kAlignCentre | kStyleBold);
   EXPECT_EQ(dc.GetTextColor(), 0x0000CCu);
   EXPECT_EQ(dc.GetBkColor(), platform::kWhite);
-  SelectStyleFont(chapter, dc, AlignLeft | StyleReverse);
+  SelectStyleFont(chapter, dc, kAlignLeft | kStyleReverse);
   EXPECT_EQ(dc.GetTextColor(), platform::kWhite);
   EXPECT_EQ(dc.GetBkColor(), 0x0000CCu);
 }
@@ -59,23 +59,23 @@ TEST(StyleFonts, MissingFontsStayMissing) {
   dc.Config().failFontCreation = true;
   LaidOutChapter chapter;
   CreateStyleFonts(dc, chapter.layout.styleFonts);
-  EXPECT_EQ(SelectStyleFont(chapter, dc, StyleBold), nullptr);
+  EXPECT_EQ(SelectStyleFont(chapter, dc, kStyleBold), nullptr);
 }
 
 TEST(MeasureStyleChar, CachesPerFontAndByteOnlyWhileThatFontIsSelected) {
   FixedMetricsDC dc;
   CStyleFonts fonts;
   CreateStyleFonts(dc, fonts);
-  dc.SelectFont(fonts.fonts[StyleFontIndex(StyleBold)]);
+  dc.SelectFont(fonts.fonts[StyleFontIndex(kStyleBold)]);
   const int before = dc.Config().extentCalls;
-  EXPECT_EQ(MeasureStyleChar(fonts, dc, StyleBold, 'a'), 6);
-  EXPECT_EQ(MeasureStyleChar(fonts, dc, StyleBold | AlignRight, 'a'), 6);
+  EXPECT_EQ(MeasureStyleChar(fonts, dc, kStyleBold, 'a'), 6);
+  EXPECT_EQ(MeasureStyleChar(fonts, dc, kStyleBold | kAlignRight, 'a'), 6);
   EXPECT_EQ(dc.Config().extentCalls, before + 1);
   // Another style's font is not the one selected: measured each time, never kept.
-  MeasureStyleChar(fonts, dc, StyleItalic, 'a');
-  MeasureStyleChar(fonts, dc, StyleItalic, 'a');
+  MeasureStyleChar(fonts, dc, kStyleItalic, 'a');
+  MeasureStyleChar(fonts, dc, kStyleItalic, 'a');
   EXPECT_EQ(dc.Config().extentCalls, before + 3);
-  EXPECT_EQ(fonts.widths[StyleFontIndex(StyleItalic)]['a'], CStyleFonts::kUnknownWidth);
+  EXPECT_EQ(fonts.widths[StyleFontIndex(kStyleItalic)]['a'], CStyleFonts::kUnknownWidth);
 }
 
 // A context whose widths differ per character and per font, to show that
@@ -95,7 +95,7 @@ TEST(MeasureStyleChar, CachedWidthsEqualMeasuringEveryTime) {
   CStyleFonts fonts;
   CreateStyleFonts(dc, fonts);
   for (int pass = 0; pass < 2; ++pass) {
-    for (uint8_t style : {uint8_t{0}, uint8_t{StyleBold}, uint8_t{StyleItalic | StyleUnderline}}) {
+    for (uint8_t style : {uint8_t{0}, uint8_t{kStyleBold}, uint8_t{kStyleItalic | kStyleUnderline}}) {
       dc.SelectFont(fonts.fonts[StyleFontIndex(style)]);
       for (int b = 0x20; b < 0x100; ++b) {
         const uint8_t byte = static_cast<uint8_t>(b);

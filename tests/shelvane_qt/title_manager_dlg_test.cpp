@@ -95,7 +95,7 @@ TEST_F(WindowTest, TheDesktopFolderIsTakenWhenItsEditBoxLosesTheFocus) {
   w->DesktopFolderEdit()->setText(QString::fromStdString(other.path()));
   emit w->DesktopFolderEdit()->editingFinished();
   EXPECT_EQ(Rows(w->DesktopList()), (std::vector<std::string>{"X"}));
-  EXPECT_EQ(w->Manager().desktopFolder(), other.path());
+  EXPECT_EQ(w->Manager().DesktopFolder(), other.path());
 }
 
 TEST_F(WindowTest, BackupAndRestoreButtonsWriteAndReadTheBackupFiles) {
@@ -289,12 +289,12 @@ TEST_F(WindowTest, TheFolderTreeReadsEachFolderOnceAndAddsANewFolderOnce) {
   EXPECT_EQ(card->childCount(), 1);  // the placeholder
   device.failing.FailCall(0);
   card->setExpanded(true);
-  const uint64_t afterFirst = device.failing.calls();
+  const uint64_t afterFirst = device.failing.Calls();
   EXPECT_GT(afterFirst, 0u);
   card->setExpanded(false);
   card->setExpanded(true);
   dialog.Tree()->setCurrentItem(card);
-  EXPECT_EQ(device.failing.calls(), afterFirst);
+  EXPECT_EQ(device.failing.Calls(), afterFirst);
   ASSERT_EQ(card->childCount(), 2);
   EXPECT_EQ(card->child(0)->text(0), "Alpha");
   EXPECT_EQ(CAddTitlePathDlg::ItemPath(card->child(1)), "\\Storage Card\\Books");

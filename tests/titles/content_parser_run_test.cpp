@@ -18,7 +18,7 @@ using testing::ParsedChapter;
 ParsedChapter ByBytes(const std::string& stream, int format) {
   CChapterContent content;
   InstalledIfA lookup;
-  ContentParser parser(content, format, 4, lookup);
+  ContentParser parser(content, TitleFeatures::Of(format), 4, lookup);
   for (char c : stream) {
     if (parser.Put(static_cast<uint8_t>(c))) break;
   }
@@ -28,7 +28,7 @@ ParsedChapter ByBytes(const std::string& stream, int format) {
 ParsedChapter ByRuns(const std::string& stream, int format, std::mt19937& rng) {
   CChapterContent content;
   InstalledIfA lookup;
-  ContentParser parser(content, format, 4, lookup);
+  ContentParser parser(content, TitleFeatures::Of(format), 4, lookup);
   for (size_t i = 0; i < stream.size();) {
     const size_t n = std::min<size_t>(rng() % kRunReadable, stream.size() - i);
     uint8_t run[kRunReadable];

@@ -22,7 +22,7 @@ struct Parsed {
 void Parse(Parsed& out, const std::string& stream, int format = 2, uint16_t chapterIndex = 4,
            ITitleLookup* lookup = nullptr) {
   TitleListLookup none;
-  ContentParser parser(out.content, format, chapterIndex, lookup ? *lookup : none);
+  ContentParser parser(out.content, TitleFeatures::Of(format), chapterIndex, lookup ? *lookup : none);
   for (char c : stream) {
     if (parser.Put(static_cast<uint8_t>(c))) break;
   }

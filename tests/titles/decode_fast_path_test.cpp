@@ -35,7 +35,7 @@ Decoded ByBytes(const std::vector<uint8_t>& tree, std::span<const uint8_t> dict,
                 int format) {
   CChapterContent content;
   InstalledIfA lookup;
-  ContentParser parser(content, format, 4, lookup);
+  ContentParser parser(content, TitleFeatures::Of(format), 4, lookup);
   const DecompressResult r = DecompressChapter(tree, dict, chapter, static_cast<IContentSink&>(parser));
   return {testing::Parsed(content, parser), r};
 }
@@ -43,7 +43,7 @@ Decoded ByBytes(const std::vector<uint8_t>& tree, std::span<const uint8_t> dict,
 Decoded ByPlainCopies(const PhraseDecoder& decoder, std::span<const uint8_t> chapter, int format) {
   CChapterContent content;
   InstalledIfA lookup;
-  ContentParser parser(content, format, 4, lookup);
+  ContentParser parser(content, TitleFeatures::Of(format), 4, lookup);
   const DecompressResult r = decoder.Decompress(chapter, parser);
   EXPECT_EQ(content.Text()[content.TextLength()], 0);
   return {testing::Parsed(content, parser), r};
@@ -205,7 +205,7 @@ TEST(DecodeFastPathTest, DecodeChapterSameAsByteByByte) {
       std::vector<uint8_t> record;
       ASSERT_TRUE(title.ReadChapterRecord(k, record));
       CChapterContent expected;
-      ContentParser parser(expected, format, static_cast<uint16_t>(k), lookup);
+      ContentParser parser(expected, TitleFeatures::Of(format), static_cast<uint16_t>(k), lookup);
       DecompressChapter(title.GetPhraseTree(), title.GetPhraseDictionary(), record,
                         static_cast<IContentSink&>(parser));
       EXPECT_EQ(content->TextView(), expected.TextView()) << "format " << format << ", chapter " << k;

@@ -24,7 +24,7 @@ std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n, int onesPercent = 
 
 void ExpectSameOutcome(const PhraseDecoder& decoder, const std::vector<uint8_t>& dict,
                        const std::vector<uint8_t>& chapter, size_t stopAfter, int caseNumber) {
-  const std::vector<uint8_t>& tree = decoder.tree();
+  const std::vector<uint8_t>& tree = decoder.Tree();
   const DecodeOutcome walk = testing::RunBitWalk(tree, dict, chapter, stopAfter);
   const DecodeOutcome tables = testing::RunTables(decoder, dict, chapter, stopAfter);
   ASSERT_EQ(walk.result, tables.result) << "case " << caseNumber;
@@ -136,8 +136,8 @@ TEST(DecompressEquivalenceTest, DeepChainBeyondTheTableBudget) {
   }
   tree.insert(tree.end(), {0xC0, 0x10, 0x00, 0x10, 0x01});
   const PhraseDecoder decoder(tree);
-  EXPECT_LE(decoder.entryCount(), PhraseDecoder::kMaxEntries);
-  EXPECT_GT(decoder.entryCount(), PhraseDecoder::kMaxEntries - 512);
+  EXPECT_LE(decoder.EntryCount(), PhraseDecoder::kMaxEntries);
+  EXPECT_GT(decoder.EntryCount(), PhraseDecoder::kMaxEntries - 512);
   std::mt19937 rng(4);
   std::vector<uint8_t> dict = RandomBytes(rng, 4096);
   for (int i = 0; i < 20; ++i) {

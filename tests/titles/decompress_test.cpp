@@ -59,7 +59,7 @@ TEST_P(DecompressTest, CodesSelectPhrasesUntilTheEndCode) {
   const DecompressResult r = GetParam() == Decoder::kBitWalk
                                  ? DecompressChapter(kHiTree, kHiDict, chapter, sink)
                                  : PhraseDecoder(kHiTree).Decompress(kHiDict, chapter, sink);
-  EXPECT_EQ(sink.bytes(), "HiHi\x03");
+  EXPECT_EQ(sink.Bytes(), "HiHi\x03");
   EXPECT_EQ(r, (DecompressResult{DecompressStop::kEndCode, 3}));
 }
 

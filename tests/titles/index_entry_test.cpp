@@ -51,7 +51,7 @@ struct IndexTitle {
     fs.AddFile(kPath, Pdb("T", records));
     auto file = fs.OpenRead(kPath);
     container.Read(*file, kPath, 1);
-    lists.Load(fs, *file, {kPath, "\\none_fav.pdb", 2, 1, &container});
+    lists.Load(fs, *file, {kPath, "\\none_fav.pdb", TitleFeatures::Of(2), 1, &container});
   }
   explicit IndexTitle(const std::vector<StoredEntry>& entries) : IndexTitle(ListRecords(entries)) {}
 

@@ -34,7 +34,7 @@ struct Fixture {
     if (favorites) fs.AddFile(kFavPath, *favorites);
     auto file = fs.OpenRead(kTitlePath);
     container.Read(*file, kTitlePath, 1);
-    lists.Load(fs, *file, {kTitlePath, kFavPath, format, listRecord, &container});
+    lists.Load(fs, *file, {kTitlePath, kFavPath, TitleFeatures::Of(format), listRecord, &container});
   }
   IndexEntry Read(std::u16string_view list, int64_t i, bool withTarget = true) {
     IndexEntry e;

@@ -40,7 +40,7 @@ TEST_P(TitleOpenTest, OpensEveryFormat) {
   for (int k = 0; k < 2; ++k) {
     CollectingSink sink;
     ASSERT_TRUE(title.DecompressChapter(k, sink));
-    EXPECT_EQ(sink.bytes(), "HiHi\x03");
+    EXPECT_EQ(sink.Bytes(), "HiHi\x03");
   }
   title.Clear();
   EXPECT_FALSE(title.IsOpen());

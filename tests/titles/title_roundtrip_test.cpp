@@ -58,14 +58,14 @@ TEST_P(TitleRoundTripTest, ReadsBackWhatTheMakerWrote) {
     CollectingSink viaTitle;
     DecompressResult result;
     ASSERT_TRUE(title.DecompressChapter(k, viaTitle, &result));
-    EXPECT_EQ(viaTitle.bytes(), expected) << k;
+    EXPECT_EQ(viaTitle.Bytes(), expected) << k;
     EXPECT_EQ(result.stop, DecompressStop::kEndCode);
 
     std::vector<uint8_t> record;
     ASSERT_TRUE(title.ReadChapterRecord(k, record));
     CollectingSink bitWalk;
     EXPECT_EQ(DecompressChapter(title.GetPhraseTree(), title.GetPhraseDictionary(), record, bitWalk), result);
-    EXPECT_EQ(bitWalk.bytes(), expected) << k;
+    EXPECT_EQ(bitWalk.Bytes(), expected) << k;
   }
 }
 

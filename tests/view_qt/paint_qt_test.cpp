@@ -55,7 +55,7 @@ TEST(RealFonts, TapsFindThePaintedCharacters) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<uint8_t>(text[i]);
     if (b < 0x20) {
-      style = AddStyle(style, b == 0x1A ? StyleBold : 0);
+      style = AddStyle(style, b == 0x1A ? kStyleBold : 0);
       continue;
     }
     dc->SelectFont(chapter->layout.styleFonts.fonts[StyleFontIndex(style)]);

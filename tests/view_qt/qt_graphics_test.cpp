@@ -80,7 +80,7 @@ TEST(QtFonts, ArialStandsInThroughItsMetricCompatibleSubstitute) {
   const auto styles = Styles(*dc, u"Arial");
   ASSERT_FALSE(styles.empty());
   EXPECT_EQ(styles[0].logFont.faceName, u"Arial");
-  const FontHandle font = CreateStyledFont(*dc, u"Arial", std::nullopt, 9, FontFlagMustExist);
+  const FontHandle font = CreateStyledFont(*dc, u"Arial", std::nullopt, 9, kFontFlagMustExist);
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->Description().faceName, u"Arial");
   EXPECT_EQ(Styles(*dc, u"No Such Face Here").size(), 0u);

@@ -65,7 +65,7 @@ int CmdAnnotate(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   DeviceNotes notes(device, NotesProgram::kReader);
-  NotesContext& ctx = notes.context();
+  NotesContext& ctx = notes.Context();
   if (std::string why; !notes.OpenAnnotations(why)) {
     err << "qtitle annotate: " << why << "\n";
     return 1;
@@ -79,7 +79,7 @@ int CmdAnnotate(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string why = written ? "" : notes.LastErrorText();
   CAnnotationRec::CloseDb(ctx);
   if (!written) {
-    err << "qtitle annotate: cannot write the annotation to " << notes.systemDbPath() << ": " << why << "\n";
+    err << "qtitle annotate: cannot write the annotation to " << notes.SystemDbPath() << ": " << why << "\n";
     return 1;
   }
   out << rec.oid << "\n";

@@ -30,7 +30,7 @@ int CmdAnnotation(const Args& args, std::ostream&, std::ostream& err) {
   std::unique_ptr<DeviceNotes> device = OpenDeviceNotes(parsed.options["--device"], command, err);
   if (!device) return 1;
   NotesCliUi ui(err, command);
-  AnnotationModel model(device->context(), ui, static_cast<platform::CEOID>(id));
+  AnnotationModel model(device->Context(), ui, static_cast<platform::CEOID>(id));
   if (!model.Found()) {
     err << "qtitle " << command << ": there is no annotation " << id << "\n";
     return 1;

@@ -77,7 +77,7 @@ int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   DeviceNotes notes(device, NotesProgram::kReader);
-  NotesContext& ctx = notes.context();
+  NotesContext& ctx = notes.Context();
   if (std::string why; !notes.OpenAnnotations(why)) {
     err << "qtitle annotations: " << why << "\n";
     return 1;
@@ -107,12 +107,12 @@ int CmdAnnotations(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string why = complete ? "" : notes.LastErrorText();
   CAnnotationRec::CloseDb(ctx);
   if (!complete) {
-    err << "qtitle annotations: cannot read the annotations in " << notes.systemDbPath() << ": " << why << "\n";
+    err << "qtitle annotations: cannot read the annotations in " << notes.SystemDbPath() << ": " << why << "\n";
     return 1;
   }
   out << list.str();
   if (!damaged.empty()) {
-    err << "qtitle annotations: damaged records in " << notes.systemDbPath() << " (identifiers " << damaged
+    err << "qtitle annotations: damaged records in " << notes.SystemDbPath() << " (identifiers " << damaged
         << "), the others are listed\n";
     return 1;
   }

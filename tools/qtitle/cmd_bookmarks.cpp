@@ -3,7 +3,7 @@
 #include <optional>
 #include <sstream>
 
-#include "notes/bookmark_add_model.h"
+#include "notes/add_bookmark_model.h"
 #include "notes/bookmark_list_model.h"
 #include "notes/bookmark_write.h"
 #include "notes/category_drop_down.h"
@@ -52,7 +52,7 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
   std::unique_ptr<DeviceNotes> device = OpenDeviceNotes(parsed.options["--device"], "bookmark add", err);
   if (!device) return 1;
   NotesCliUi ui(err, "bookmark add");
-  AddBookmarkModel model(device->context(), ui, AddBookmarkModel::kNewBookmark,
+  AddBookmarkModel model(device->Context(), ui, AddBookmarkModel::kNewBookmark,
                          platform::Utf8ToUtf16(parsed.positional[3]));
   model.SetNote(platform::Utf8ToUtf16(parsed.options["--note"]));
   if (parsed.Has("--category")) {
@@ -67,18 +67,18 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
     const int item = ItemOfText(model.Categories(), name);
     if (item == BookmarkItemList::kNone) {
       err << "qtitle bookmark add: cannot make the category '" << parsed.options["--category"] << "' in "
-          << device->systemDbPath() << ": " << device->LastErrorText() << "\n";
+          << device->SystemDbPath() << ": " << device->LastErrorText() << "\n";
       return 1;
     }
     model.SelectCategory(item);
   }
   if (!model.Ok()) return 1;  // the dialog's message went to err
   const platform::CEOID id = WriteNewBookmark(
-      device->context(), {platform::Utf8ToUtf16(parsed.positional[0]), platform::Utf8ToUtf16(parsed.options["--chapter-name"]),
+      device->Context(), {platform::Utf8ToUtf16(parsed.positional[0]), platform::Utf8ToUtf16(parsed.options["--chapter-name"]),
                           model.Description(), model.Note(), model.Category(), static_cast<uint16_t>(chapter),
                           static_cast<int32_t>(position)});
   if (id == 0) {
-    err << "qtitle bookmark add: cannot write the bookmark to " << device->systemDbPath() << ": "
+    err << "qtitle bookmark add: cannot write the bookmark to " << device->SystemDbPath() << ": "
         << device->LastErrorText() << "\n";
     return 1;
   }
@@ -99,7 +99,7 @@ int Delete(const Args& args, std::ostream& err) {
   if (!device) return 1;
   NotesCliUi ui(err, "bookmark delete");
   ListingFrame frame(std::nullopt);
-  BookmarksModel model(device->context(), ui, frame);
+  BookmarksModel model(device->Context(), ui, frame);
   const int item = model.Bookmarks().FindValue(static_cast<int32_t>(id));
   if (item == BookmarkItemList::kNone) {
     err << "qtitle bookmark delete: there is no bookmark " << id << "\n";
@@ -133,7 +133,7 @@ int CmdBookmarks(const Args& args, std::ostream& out, std::ostream& err) {
   }
   std::unique_ptr<DeviceNotes> device = OpenDeviceNotes(parsed.options["--device"], "bookmarks", err);
   if (!device) return 1;
-  NotesContext& notes = device->context();
+  NotesContext& notes = device->Context();
   NotesCliUi ui(err, "bookmarks");
   std::optional<std::u16string> title;
   if (parsed.Has("--title")) title = platform::Utf8ToUtf16(parsed.options["--title"]);
@@ -159,7 +159,7 @@ int CmdBookmarks(const Args& args, std::ostream& out, std::ostream& err) {
       if (rec.SeekById(static_cast<platform::CEOID>(item.value))) WriteBookmarkJson(json, rec, categories);
     CBookmarkRec::CloseDb(notes);
   } else {
-    err << "qtitle bookmarks: cannot open the bookmarks in " << device->systemDbPath() << ": "
+    err << "qtitle bookmarks: cannot open the bookmarks in " << device->SystemDbPath() << ": "
         << device->LastErrorText() << "\n";
     return 1;
   }

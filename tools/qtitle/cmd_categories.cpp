@@ -43,7 +43,7 @@ int CmdCategory(const Args& args, std::ostream& out, std::ostream& err) {
   std::unique_ptr<DeviceNotes> device = OpenDeviceNotes(parsed.options["--device"], command, err);
   if (!device) return 1;
   NotesCliUi ui(err, command);
-  BookmarkCategoriesModel model(device->context(), ui);
+  BookmarkCategoriesModel model(device->Context(), ui);
   if (verb == "add") {
     model.SetName(platform::Utf8ToUtf16(parsed.positional[0]));
     if (!model.AddEnabled()) {
@@ -54,7 +54,7 @@ int CmdCategory(const Args& args, std::ostream& out, std::ostream& err) {
     model.Add();
     const int item = ItemOfText(model.Categories(), name);
     if (item == BookmarkItemList::kNone) {
-      err << "qtitle category add: cannot write the category to " << device->systemDbPath() << ": "
+      err << "qtitle category add: cannot write the category to " << device->SystemDbPath() << ": "
           << device->LastErrorText() << "\n";
       return 1;
     }
@@ -97,7 +97,7 @@ int CmdCategories(const Args& args, std::ostream& out, std::ostream& err) {
   std::unique_ptr<DeviceNotes> device = OpenDeviceNotes(parsed.options["--device"], "categories", err);
   if (!device) return 1;
   NotesCliUi ui(err, "categories");
-  BookmarkCategoriesModel model(device->context(), ui);
+  BookmarkCategoriesModel model(device->Context(), ui);
   std::ostringstream buffer;
   platform::JsonWriter json(buffer);
   json.BeginArray();

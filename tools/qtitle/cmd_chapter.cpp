@@ -71,7 +71,7 @@ int CmdChapter(const Args& args, std::ostream& out, std::ostream& err) {
   if (parsed.Has("--device")) {
     const platform::DeviceFolder folder =
         platform::DeviceFolder::Open(platform::ChooseDeviceFolder(parsed.options["--device"]));
-    store.emplace(folder.systemDbPath());
+    store.emplace(folder.SystemDbPath());
     notes.emplace(*store, NotesProgram::kReader);
     annotations.emplace(*notes);
     sources.annotations = &*annotations;

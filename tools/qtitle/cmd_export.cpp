@@ -85,7 +85,7 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
       return 1;
     }
     device.emplace(dir, NotesProgram::kReader);
-    notes.emplace(device->context());
+    notes.emplace(device->Context());
     sources.notes = &*notes;
   }
   try {

@@ -25,8 +25,7 @@ bool ParseCount(const std::string& text, int64_t& value) {
 
 // The name of the list a list name selects, as the navigator shows it.
 std::u16string ShownListName(const CTitle& title, const std::u16string& name) {
-  const int format = title.GetFormatVersion();
-  if ((format == 2 || format == 3) && name != u"My Favorites") return u"Index";
+  if (title.Features().singleIndex && name != u"My Favorites") return u"Index";
   return name.empty() ? title.GetListName(0) : name;
 }
 

@@ -52,7 +52,7 @@ void WriteLists(platform::JsonWriter& json, const CTitle& title) {
         .EndObject();
   };
   json.BeginArray();
-  if (title.GetFormatVersion() < 4) {
+  if (!title.Features().listDirectory) {
     if (title.IsFavoritesList(0)) list(u"My Favorites", true);
     if (title.HasListRecord()) list(u"Index", false);
   } else {

@@ -141,13 +141,13 @@ int CmdNotes(const Args& args, std::ostream& out, std::ostream& err) {
   std::optional<std::u16string> title;
   if (parsed.Has("--title")) title = platform::Utf8ToUtf16(parsed.options["--title"]);
   AllNotes all;
-  if (!Collect(device->context(), title, all)) {
-    err << "qtitle notes export: cannot read the notes in " << device->systemDbPath() << ": "
+  if (!Collect(device->Context(), title, all)) {
+    err << "qtitle notes export: cannot read the notes in " << device->SystemDbPath() << ": "
         << device->LastErrorText() << "\n";
     return 1;
   }
   BookmarkItemList categories;
-  FillCategoryDropDown(device->context(), categories, false);
+  FillCategoryDropDown(device->Context(), categories, false);
   const std::string text =
       parsed.options["--format"] == "json" ? Json(all, categories) : Markdown(all, categories);
   if (!parsed.Has("-o")) {

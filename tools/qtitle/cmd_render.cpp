@@ -57,7 +57,7 @@ int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
                                   LayoutChapter(chapter, dc, TextRectOf(client).Width());
                                   const int line = std::clamp(top, 0, std::max(0, GetLineCount(chapter) - 1));
                                   const bool quickLinks =
-                                      HasQuickLinks(chapter, loaded->title->GetFormatVersion(), 1);
+                                      HasQuickLinks(chapter, loaded->title->Features(), 1);
                                   PaintReaderPage(typography, chapter, dc, client,
                                                   HeaderText(dc, loaded->chapterName), quickLinks, line);
                                 },

@@ -29,8 +29,8 @@ constexpr const char* kSearchUsage =
 // "\My Documents" always among them.
 std::vector<std::string> TitleFolders(const platform::DeviceFolder& device) {
   std::unique_ptr<platform::SystemDb> db =
-      device.readOnly() ? std::make_unique<platform::SystemDb>(device.systemDbPath(), platform::SystemDb::InMemoryCopy{})
-                        : std::make_unique<platform::SystemDb>(device.systemDbPath());
+      device.IsReadOnly() ? std::make_unique<platform::SystemDb>(device.SystemDbPath(), platform::SystemDb::InMemoryCopy{})
+                        : std::make_unique<platform::SystemDb>(device.SystemDbPath());
   platform::SqliteRegistry registry(*db);
   std::vector<std::string> folders;
   bool myDocuments = false;
@@ -58,7 +58,7 @@ UpToDate BringUpToDate(const std::string& deviceArgument, const std::string& com
   u.device = std::make_unique<platform::DeviceFolder>(
       platform::DeviceFolder::Open(platform::ChooseDeviceFolder(deviceArgument)));
   std::vector<std::string> messages;
-  u.index = std::make_unique<SearchIndex>(u.device->root(), u.device->readOnly(), &messages);
+  u.index = std::make_unique<SearchIndex>(u.device->Root(), u.device->IsReadOnly(), &messages);
   for (const std::string& m : messages) err << "qtitle " << command << ": " << m << "\n";
   platform::DeviceFileSystem fs(*u.device);
   const std::vector<LibraryFile> files = ListLibraryFiles(fs, TitleFolders(*u.device));
@@ -69,10 +69,10 @@ UpToDate BringUpToDate(const std::string& deviceArgument, const std::string& com
     }
   });
   for (const std::string& f : u.summary.failures) err << "qtitle " << command << ": skipped " << f << "\n";
-  DeviceNotes notes(u.device->root(), NotesProgram::kReader);
-  u.notesRead = u.index->UpdateNotes(notes.context());
+  DeviceNotes notes(u.device->Root(), NotesProgram::kReader);
+  u.notesRead = u.index->UpdateNotes(notes.Context());
   if (!u.notesRead) {
-    err << "qtitle " << command << ": the notes in " << notes.systemDbPath()
+    err << "qtitle " << command << ": the notes in " << notes.SystemDbPath()
         << " cannot be read: " << notes.LastErrorText() << "\n";
   }
   return u;
@@ -155,7 +155,7 @@ int CmdSearch(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const std::string device = parsed.Has("--device") ? parsed.options["--device"] : "";
   UpToDate u = BringUpToDate(device, "search", false, err);
-  platform::SqliteObjectStore store(u.device->systemDbPath());
+  platform::SqliteObjectStore store(u.device->SystemDbPath());
   NotesContext notes(store, NotesProgram::kReader);
   AnnotationDbSource annotations(notes);
   const std::vector<SearchHit> hits = u.index->Search(query, options, &annotations);

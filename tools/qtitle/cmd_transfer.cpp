@@ -81,7 +81,7 @@ int Summarise(const std::string& command, const exchange::TransferResult& r, Cli
   json.Key("messages").BeginArray();
   for (const std::string& m : events.messages) json.String(m);
   json.EndArray().EndObject();
-  if (r.ok()) return 0;
+  if (r.IsOk()) return 0;
   err << "qtitle " << command << ": the transfer ended: " << exchange::OutcomeName(r.outcome) << "\n";
   return 1;
 }
@@ -101,7 +101,7 @@ bool Limits(const ParsedArgs& parsed, const std::string& command, const char* us
 }
 
 platform::TcpIrLink LinkFor(const platform::DeviceFolder& device) {
-  return platform::TcpIrLink(platform::TcpIrLinkOptionsFor(device.root()));
+  return platform::TcpIrLink(platform::TcpIrLinkOptionsFor(device.Root()));
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ int CmdReceive(const Args& args, std::ostream& out, std::ostream& err) {
   if (folder.empty()) {
     // The first title folder of the device, as the reader's Path Picker
     // offers it first.
-    platform::SystemDb db(device.systemDbPath());
+    platform::SystemDb db(device.SystemDbPath());
     platform::SqliteRegistry registry(db);
     for (const std::u16string& f : ReadTitleFolders(registry)) {
       if (!f.empty()) {

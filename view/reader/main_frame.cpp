@@ -14,8 +14,8 @@ CMainFrame::CMainFrame(const MainFrameServices& services)
     : services_(services),
       annotations_(services.notes),
       view_(services.typography, services.ui, *this, services.window) {
-  services_.typography.SetTextPoints(ReadTextPoints(services_.library.registry()));
-  readingSettings_ = ReadReadingSettings(services_.library.registry());
+  services_.typography.SetTextPoints(ReadTextPoints(services_.library.Registry()));
+  readingSettings_ = ReadReadingSettings(services_.library.Registry());
   services_.typography.SetLook(LookOf(readingSettings_, desktopTheme_));
 }
 
@@ -31,7 +31,7 @@ void CMainFrame::ApplyReadingSettings(const ReadingSettings& settings) {
   clamped.geometry = settings.geometry.Clamped();
   if (clamped == readingSettings_ && services_.typography.Look() == LookOf(clamped, desktopTheme_)) return;
   readingSettings_ = clamped;
-  WriteReadingSettings(services_.library.registry(), clamped);
+  WriteReadingSettings(services_.library.Registry(), clamped);
   services_.typography.SetLook(LookOf(clamped, desktopTheme_));
   services_.shell.StateChanged();
   view_.LookChanged();
@@ -41,7 +41,7 @@ CMainFrame::~CMainFrame() = default;
 
 // ---- choosing and opening titles ----
 
-void CMainFrame::OpenTitle(const std::string& path) { OpenTitleOn(services_.library.fs(), path); }
+void CMainFrame::OpenTitle(const std::string& path) { OpenTitleOn(services_.library.FileSystem(), path); }
 
 std::shared_ptr<CTitle> CMainFrame::LoadTitle(platform::IFileSystem& fs, const std::string& path) {
   try {
@@ -56,7 +56,7 @@ std::shared_ptr<CTitle> CMainFrame::LoadTitle(platform::IFileSystem& fs, const s
 void CMainFrame::OpenTitleOn(platform::IFileSystem& fs, const std::string& path) {
   std::shared_ptr<CTitle> title = LoadTitle(fs, path);
   // The view reads the title through the catalogue entry at the index.
-  if (!services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), title)) {
+  if (!services_.library.Catalogue().Replace(static_cast<size_t>(titleIndex_), title)) {
     throw TitleOpenFailure(path + " is not in the list of titles.");
   }
   ShowTitle(std::move(title));
@@ -71,7 +71,7 @@ void CMainFrame::ShowTitle(std::shared_ptr<CTitle> title) {
 }
 
 bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
-  platform::IFileSystem* host = services_.library.hostFs();
+  platform::IFileSystem* host = services_.library.HostFileSystem();
   if (host == nullptr) return false;
   if (const std::string problem = OutsideTitleFileProblem(*host, hostPath); !problem.empty()) {
     Ui().ReportError(problem);
@@ -85,7 +85,7 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
   }
   // The titles it links to are those of the title folders: they are
   // listed once before a title from elsewhere is the first one opened.
-  if (!services_.library.catalogue().HasBeenScanned()) OpenTitleModel(services_.library, std::string()).Initialise();
+  if (!services_.library.Catalogue().HasBeenScanned()) OpenTitleModel(services_.library, std::string()).Initialise();
   std::shared_ptr<CTitle> title;
   try {
     title = LoadTitle(*host, titlePath);
@@ -94,7 +94,7 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
     return false;  // what the frame showed stays
   }
   view_.ClearPositions();
-  titleIndex_ = static_cast<int>(services_.library.catalogue().AddOutsideTitle(title));
+  titleIndex_ = static_cast<int>(services_.library.Catalogue().AddOutsideTitle(title));
   ShowTitle(std::move(title));
   services_.dialogs.ShowTitleCover(titlePath, *title_);
   RunNavigator(false);
@@ -200,7 +200,7 @@ void CMainFrame::ForgetTitle() {
 
 void CMainFrame::KeepTitleInCatalogue() {
   if (title_ == nullptr) return;
-  TitleCatalogue& catalogue = services_.library.catalogue();
+  TitleCatalogue& catalogue = services_.library.Catalogue();
   for (size_t i = 0; i < catalogue.Count(); ++i) {
     if (catalogue.At(i)->GetPath() != title_->GetPath()) continue;
     catalogue.Replace(i, title_);
@@ -238,7 +238,7 @@ void CMainFrame::ReopenTitle() {
     OpenCommand();
     return;
   }
-  services_.library.catalogue().Replace(static_cast<size_t>(titleIndex_), reopened);
+  services_.library.Catalogue().Replace(static_cast<size_t>(titleIndex_), reopened);
   const int chapter = chapter_ < reopened->GetChapterCount() ? chapter_ : 0;
   ShowTitle(std::move(reopened));
   if (chapter != 0) ShowChapter(chapter);
@@ -265,17 +265,17 @@ FramePlace CMainFrame::GetCurrentPlace() {
 }
 
 uint16_t CMainFrame::FindCatalogueTitle(const std::u16string& name) const {
-  return services_.library.catalogue().FindCatalogueTitle(name);
+  return services_.library.Catalogue().FindCatalogueTitle(name);
 }
 
 CTitle* CMainFrame::CatalogueTitle(int titleIndex) {
   if (titleIndex < 0) return nullptr;
-  return services_.library.catalogue().At(static_cast<size_t>(titleIndex)).get();
+  return services_.library.Catalogue().At(static_cast<size_t>(titleIndex)).get();
 }
 
 ResolvedTarget CMainFrame::ResolveLinkTarget(const CLinkRec& link) {
   ResolvedTarget target;
-  const TitleCatalogue& catalogue = services_.library.catalogue();
+  const TitleCatalogue& catalogue = services_.library.Catalogue();
   uint16_t index = TitleCatalogue::kNoTitle;
   if (!link.targetTitle.empty()) {
     index = catalogue.FindCatalogueTarget(link.targetTitle);
@@ -302,7 +302,7 @@ bool CMainFrame::GoToPlace(const std::u16string& titleName, const std::u16string
 bool CMainFrame::ShowPlace(const std::u16string& titleName, const std::u16string& chapterName, int chapter,
                            long offset) {
   if (title_ == nullptr || title_->GetName() != titleName) {
-    const TitleCatalogue& catalogue = services_.library.catalogue();
+    const TitleCatalogue& catalogue = services_.library.Catalogue();
     bool found = false;
     for (size_t i = 0; i < catalogue.Count() && !found; ++i) {
       std::shared_ptr<CTitle> entry = catalogue.At(i);
@@ -346,13 +346,13 @@ void CMainFrame::TextSizeCommand(int step) {
   if (points == services_.typography.TextPoints()) return;
   services_.typography.SetTextPoints(points);
   services_.shell.StateChanged();
-  WriteTextPoints(services_.library.registry(), points);
+  WriteTextPoints(services_.library.Registry(), points);
   view_.TextSizeChanged();
 }
 
 int CMainFrame::ActionButton() {
   return static_cast<int>(
-      ReadSettingNumber(services_.library.registry(), kPreferencesSection, kActionButtonValue, kActionButtonDefault));
+      ReadSettingNumber(services_.library.Registry(), kPreferencesSection, kActionButtonValue, kActionButtonDefault));
 }
 
 }  // namespace quorvel::reader

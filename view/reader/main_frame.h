@@ -2,7 +2,7 @@
 // reader view and holds the open title (also the catalogue entry at its
 // title index), the chapter shown, the copy-mode flags and the navigator's
 // last selection; it chooses and opens titles, moves between places and
-// carries out the menu and toolbar commands (view/frame_commands.h).
+// carries out the menu and toolbar commands (view/reader/frame_commands.h).
 //
 // The window around it (IFrameShell) and the dialogs (IFrameDialogs) are
 // handed in, so a test drives the whole frame from a script. Used on the
@@ -131,7 +131,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // File > Open File...: the dialogs' file chooser, then OpenTitleFile.
   void OpenFileCommand();
   // Whether the program can open title files from elsewhere.
-  bool CanOpenFiles() const { return services_.library.hostFs() != nullptr; }
+  bool CanOpenFiles() const { return services_.library.HostFileSystem() != nullptr; }
   void PropertiesCommand();
   // File > Send: a title chosen in the Open Title list is sent; the title
   // and page shown stay.
@@ -143,7 +143,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   void NewBookmarkCommand();
   void NewAnnotationCommand();
   void NewFavoriteCommand();
-  // Opens a new Find Text window (view/find_text.h) each time.
+  // Opens a new Find Text window (view/reader/find_text_model.h) each time.
   void FindCommand();
   // One step larger (step > 0) or smaller (step < 0) text, or the base size
   // (0): the view reflows keeping its place and the size is stored.
@@ -170,7 +170,7 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
 
   // ---- IReaderFrame ----
   CTitle* CatalogueTitle(int titleIndex) override;
-  ITitleLookup& Lookup() override { return services_.library.catalogue(); }
+  ITitleLookup& Lookup() override { return services_.library.Catalogue(); }
   IAnnotationSource& Annotations() override { return annotations_; }
   CTitle* Title() override { return title_.get(); }
   int TitleIndex() const override { return titleIndex_; }

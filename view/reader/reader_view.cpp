@@ -128,15 +128,15 @@ bool CReaderView::LoadChapter(int titleIndex, int chapter, const std::u16string&
       return false;
     }
     chapterIndex_ = chapter;
-    formatVersion_ = title->GetFormatVersion();
+    features_ = title->Features();
     titleName_ = titleName.substr(0, kHeaderNameMaxChars);
     chapterName_ = chapterName.substr(0, kHeaderNameMaxChars);
     chapter_ = std::make_unique<LaidOutChapter>(std::move(*decoded));
     if (markHits) MarkHits(recordHits);
     Layout();
     headerText_ = render::HeaderText(window_.DeviceContext(), chapterName);
-    quickLinks_ = render::HasQuickLinks(*chapter_, formatVersion_, 1);
-    resourceLinks_ = render::HasQuickLinks(*chapter_, formatVersion_, 2);
+    quickLinks_ = render::HasQuickLinks(*chapter_, features_, 1);
+    resourceLinks_ = render::HasQuickLinks(*chapter_, features_, 2);
     return true;
   } catch (const std::bad_alloc&) {
     chapter_.reset();
@@ -193,7 +193,7 @@ bool CReaderView::HasQuickLinks(int kind) const {
   if (!chapter_) return false;
   if (kind == 1) return quickLinks_;
   if (kind == 2) return resourceLinks_;
-  return render::HasQuickLinks(*chapter_, formatVersion_, kind);
+  return render::HasQuickLinks(*chapter_, features_, kind);
 }
 
 // ---- the reading position ----

@@ -20,6 +20,7 @@
 
 #include "platform/graphics.h"
 #include "platform/user_interface.h"
+#include "titles/title_features.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
 #include "view/render/paint.h"
@@ -173,7 +174,7 @@ class CReaderView {
   std::optional<uint32_t> currentHit_;    // the start of the hit the search shows
   int titleIndex_ = -1;
   int chapterIndex_ = 0;
-  int formatVersion_ = 0;
+  TitleFeatures features_;  // of the shown chapter's title
   std::u16string titleName_;
   std::u16string chapterName_;
   std::u16string headerText_;

@@ -23,9 +23,9 @@ bool AgreeOverShorter(const std::u16string& a, const std::u16string& b) {
 
 }  // namespace
 
-std::vector<LinkListEntry> LinkListEntries(const LaidOutChapter& chapter, int formatVersion, int kind) {
+std::vector<LinkListEntry> LinkListEntries(const LaidOutChapter& chapter, const TitleFeatures& features, int kind) {
   std::vector<LinkListEntry> entries;
-  if (kind == 1 && formatVersion == 4) {
+  if (kind == 1 && features.linkKinds) {
     for (size_t i = 0; i < chapter.targets.size(); ++i) {
       const CTargetRec& target = chapter.targets[i];
       if (target.kind == 1) entries.push_back({platform::AnsiToWide(target.label), -1, static_cast<int>(i)});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "titles/title_features.h"
 #include "view/reader/engine.h"
 #include "view/render/chapter_layout.h"
 
@@ -22,12 +23,12 @@ struct LinkListEntry {
   bool operator==(const LinkListEntry&) const = default;
 };
 
-// For kind 1 in a title of format 4: every target of kind 1 by its label.
+// For kind 1 in a title with link kinds: every target of kind 1 by its label.
 // Otherwise every link of the kind in order, labelled with its text's
 // characters from 0x20 up; links labelled only with '*' are left out, and
 // so is a link whose label agrees with an earlier entry's over the shorter
 // length when both lead to the same target name.
-std::vector<LinkListEntry> LinkListEntries(const LaidOutChapter& chapter, int formatVersion, int kind);
+std::vector<LinkListEntry> LinkListEntries(const LaidOutChapter& chapter, const TitleFeatures& features, int kind);
 
 // Kind 1: below the header of the view's window rectangle, 20 pixels an
 // entry, 20 in from the left and 18 from the right. Kind 2: rising from 26

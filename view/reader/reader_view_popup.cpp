@@ -20,7 +20,7 @@ void CReaderView::ShowLinkList(int kind) {
 
 void CReaderView::RunLinkList(int kind) {
   if (!chapter_ || !HasQuickLinks(kind)) return;
-  const std::vector<LinkListEntry> entries = LinkListEntries(*chapter_, formatVersion_, kind);
+  const std::vector<LinkListEntry> entries = LinkListEntries(*chapter_, features_, kind);
   std::vector<std::u16string> labels;
   for (const LinkListEntry& e : entries) labels.push_back(e.label);
   // The popup lets messages run, which may load another chapter: what the

@@ -147,8 +147,8 @@ void CReaderView::InvertBands(platform::IDeviceContext& dc, int first, int last)
     const CLineRec& rec = chapter_->layout.lines[i];
     int left = text.left;
     switch (rec.flags & kAlignMask) {
-      case AlignCentre: left += text.Width() / 2 - rec.width / 2; break;
-      case AlignRight: left += text.Width() - rec.width; break;
+      case kAlignCentre: left += text.Width() / 2 - rec.width / 2; break;
+      case kAlignRight: left += text.Width() - rec.width; break;
       default: break;
     }
     left = std::max(0, left) + rec.indent;

@@ -25,8 +25,8 @@ struct WantedStyle {
 
 WantedStyle WantedStyleFor(std::optional<std::u16string_view> styleName, unsigned flags) {
   if (styleName) return {std::u16string(*styleName), false};
-  const bool italic = flags & FontFlagItalic;
-  const bool bold = flags & FontFlagBold;
+  const bool italic = flags & kFontFlagItalic;
+  const bool bold = flags & kFontFlagBold;
   if (italic && !bold) return {u"Italic", true};
   if (bold && !italic) return {u"Bold", true};
   if (bold && italic) return {u"Bold Italic", true};
@@ -71,7 +71,7 @@ platform::FontHandle CreateStyledFont(platform::IDeviceContext& dc, std::optiona
   std::optional<LogFont> matched;
   if (face) matched = MatchFace(dc, *face, wanted.name);
   if (!matched) {
-    if (flags & FontFlagMustExist) return nullptr;
+    if (flags & kFontFlagMustExist) return nullptr;
     matched = dc.GetStockFont()->Description();
   }
   LogFont d = *matched;
@@ -79,11 +79,11 @@ platform::FontHandle CreateStyledFont(platform::IDeviceContext& dc, std::optiona
   // Unsigned and truncating, as point sizes are.
   const uint32_t pixels = static_cast<uint32_t>(dc.GetLogPixelsY()) * pointSize / 72u;
   d.height = -static_cast<int32_t>(std::min<uint32_t>(pixels, INT32_MAX));
-  d.strikeOut = flags & FontFlagStrikeOut;
-  d.underline = flags & FontFlagUnderline;
+  d.strikeOut = flags & kFontFlagStrikeOut;
+  d.underline = flags & kFontFlagUnderline;
   if (wanted.derived) {
-    d.italic = flags & FontFlagItalic;
-    d.weight = (flags & FontFlagBold) ? platform::kFontWeightBold : platform::kFontWeightNormal;
+    d.italic = flags & kFontFlagItalic;
+    d.weight = (flags & kFontFlagBold) ? platform::kFontWeightBold : platform::kFontWeightNormal;
   }
   return dc.CreateFontIndirect(d);
 }
@@ -101,8 +101,8 @@ platform::FontHandle CreateStyledFont(platform::IGraphics& graphics, platform::I
 std::unique_ptr<CFont> MakeFont(platform::IGraphics& graphics, platform::IDeviceContext* dc,
                                 std::optional<std::u16string_view> face, unsigned pointSize, bool bold,
                                 bool italic, bool underline, std::optional<std::u16string_view> styleName) {
-  const unsigned flags = (bold ? FontFlagBold : 0u) | (italic ? FontFlagItalic : 0u) |
-                         (underline ? FontFlagUnderline : 0u);
+  const unsigned flags = (bold ? kFontFlagBold : 0u) | (italic ? kFontFlagItalic : 0u) |
+                         (underline ? kFontFlagUnderline : 0u);
   platform::FontHandle handle = CreateStyledFont(graphics, dc, face, styleName, pointSize, flags);
   if (!handle) return nullptr;
   return std::make_unique<CFont>(std::move(handle));

@@ -17,11 +17,11 @@ namespace quorvel::render {
 
 // Font request flags.
 enum FontRequestFlags : unsigned {
-  FontFlagItalic = 1,
-  FontFlagUnderline = 2,
-  FontFlagStrikeOut = 4,
-  FontFlagBold = 8,
-  FontFlagMustExist = 16,  // fail instead of falling back when the face is not installed
+  kFontFlagItalic = 1,
+  kFontFlagUnderline = 2,
+  kFontFlagStrikeOut = 4,
+  kFontFlagBold = 8,
+  kFontFlagMustExist = 16,  // fail instead of falling back when the face is not installed
 };
 
 // A font object: owns its font handle and releases it when destroyed.
@@ -42,7 +42,7 @@ class CFont {
 // otherwise the face's last TrueType style, or its first other font with
 // weight and italic set from the wanted name. When the face is absent or
 // not installed the stock variable-pitch font stands in, unless flags hold
-// FontFlagMustExist (then nullptr). The height is -(96 x pointSize / 72).
+// kFontFlagMustExist (then nullptr). The height is -(96 x pointSize / 72).
 platform::FontHandle CreateStyledFont(platform::IDeviceContext& dc, std::optional<std::u16string_view> face,
                                       std::optional<std::u16string_view> styleName, unsigned pointSize,
                                       unsigned flags);

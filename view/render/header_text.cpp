@@ -25,8 +25,8 @@ std::u16string HeaderText(platform::IDeviceContext& dc, std::u16string_view name
   return text + u"...";
 }
 
-bool HasQuickLinks(const LaidOutChapter& chapter, int formatVersion, int kind) {
-  if (kind == 1 && formatVersion == 4) {
+bool HasQuickLinks(const LaidOutChapter& chapter, const TitleFeatures& features, int kind) {
+  if (kind == 1 && features.linkKinds) {
     return std::any_of(chapter.targets.begin(), chapter.targets.end(),
                        [](const CTargetRec& t) { return t.kind == 1; });
   }

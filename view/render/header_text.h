@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/graphics.h"
+#include "titles/title_features.h"
 #include "view/render/chapter_layout.h"
 
 namespace quorvel::render {
@@ -19,9 +20,9 @@ constexpr size_t kHeaderNameMaxChars = 31;
 // until it does not and "..." is appended.
 std::u16string HeaderText(platform::IDeviceContext& dc, std::u16string_view name);
 
-// Whether the chapter offers links of the kind: for kind 1 in a title of
-// format 4, a link target of kind 1; otherwise a link of that kind whose
+// Whether the chapter offers links of the kind: for kind 1 in a title with
+// link kinds, a link target of kind 1; otherwise a link of that kind whose
 // text, its bytes from 0x20 to 0x7A, is neither empty nor only '*'.
-bool HasQuickLinks(const LaidOutChapter& chapter, int formatVersion, int kind);
+bool HasQuickLinks(const LaidOutChapter& chapter, const TitleFeatures& features, int kind);
 
 }  // namespace quorvel::render

@@ -1,6 +1,6 @@
 // Line layout: breaking a decoded chapter into screen lines for a width.
 //
-// LayoutChapter fills chapter.layout (titles/chapter_layout.h): one CLineRec
+// LayoutChapter fills chapter.layout (view/render/chapter_layout.h): one CLineRec
 // per line (start, byte count, width, style and alignment, indent, colour),
 // the first line of each paragraph, and on the first layout the anchor
 // table. Characters are measured one at a time in the style fonts, which

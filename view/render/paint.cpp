@@ -24,8 +24,8 @@ constexpr int kAnchorBoxHeight = 16;
 // the indent.
 int AlignedX(const CLineRec& line, int x, int width) {
   switch (line.flags & kAlignMask) {
-    case AlignCentre: return x + (width / 2 - static_cast<int>(line.width / 2));
-    case AlignRight: return x + width - static_cast<int>(line.width);
+    case kAlignCentre: return x + (width / 2 - static_cast<int>(line.width / 2));
+    case kAlignRight: return x + width - static_cast<int>(line.width);
     default: return x;
   }
 }

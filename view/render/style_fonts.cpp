@@ -16,8 +16,8 @@ void CreateStyleFonts(platform::IDeviceContext& dc, CStyleFonts& fonts) {
       {true, true, false},   {false, false, true}, {false, true, true},  {false, true, false},
   };
   for (int i = 0; i < CStyleFonts::kCount; ++i) {
-    const unsigned flags = (kKinds[i].bold ? FontFlagBold : 0u) | (kKinds[i].italic ? FontFlagItalic : 0u) |
-                           (kKinds[i].underline ? FontFlagUnderline : 0u);
+    const unsigned flags = (kKinds[i].bold ? kFontFlagBold : 0u) | (kKinds[i].italic ? kFontFlagItalic : 0u) |
+                           (kKinds[i].underline ? kFontFlagUnderline : 0u);
     fonts.fonts[i] = CreateStyledFont(dc, u"Tahoma", std::nullopt, fonts.pointSize, flags);
   }
   fonts.ForgetWidths();
@@ -39,7 +39,7 @@ platform::Colour DrawnColour(const LaidOutChapter& chapter, platform::Colour col
 platform::FontHandle SelectStyleFont(const LaidOutChapter& chapter, platform::IDeviceContext& dc, uint8_t style) {
   const Theme& theme = chapter.layout.theme;
   const platform::Colour current = chapter.layout.currentColour;
-  if (style & StyleReverse) {
+  if (style & kStyleReverse) {
     dc.SetBkColor(current == chapter.layout.defaultColour ? theme.hit : DrawnColour(chapter, current));
     dc.SetTextColor(theme.background);
   } else {

@@ -1,5 +1,5 @@
 // The Add Bookmark dialog's model on both object stores.
-#include "notes/bookmark_add_model.h"
+#include "notes/add_bookmark_model.h"
 
 #include <gtest/gtest.h>
 

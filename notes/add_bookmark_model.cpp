@@ -1,4 +1,4 @@
-#include "notes/bookmark_add_model.h"
+#include "notes/add_bookmark_model.h"
 
 #include "notes/bookmark_rec.h"
 #include "notes/bookmark_texts.h"
