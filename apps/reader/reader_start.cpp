@@ -109,7 +109,8 @@ int RunReader(const ReaderArguments& args) {
   ReaderMainWindow window(services);
   WatchFirstFrame(window);
   window.show();
-  guard.Listen(&window, [&window](const std::string& file) { OpenHandedFile(window, file); });
+  guard.Listen(
+      &window, [&window](const std::string& file) { OpenHandedFile(window, file); }, QString::fromUtf8(kReaderCaption));
   WaitForFirstPaint(window);
   services.TellWhenReadOnly();
 

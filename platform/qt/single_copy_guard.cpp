@@ -78,12 +78,14 @@ bool SingleCopyGuard::BringToFront(const std::string& caption, const std::string
   return socket.read(1) == "1";
 }
 
-void SingleCopyGuard::Listen(QWidget* window, std::function<void(const std::string& file)> openFile) {
+void SingleCopyGuard::Listen(QWidget* window, std::function<void(const std::string& file)> openFile,
+                             QString programCaption) {
   if (!lock_ || server_) return;
   const QString path = SocketPath();
   if (path.isEmpty()) return;
   window_ = window;
   openFile_ = std::move(openFile);
+  programCaption_ = std::move(programCaption);
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(path);  // the lock is ours: a socket there was left by a copy that died
@@ -120,7 +122,8 @@ void SingleCopyGuard::Answer(QLocalSocket* socket) {
   const qsizetype tab = body.indexOf('\t');
   const QString caption = QString::fromUtf8(tab < 0 ? body : body.left(tab));
   const std::string file = tab < 0 ? std::string() : QByteArray::fromPercentEncoding(body.mid(tab + 1)).toStdString();
-  const bool found = window_ != nullptr && window_->isVisible() && window_->windowTitle() == caption;
+  const bool found = window_ != nullptr && window_->isVisible() &&
+                     (window_->windowTitle() == caption || (!programCaption_.isEmpty() && caption == programCaption_));
   if (found) {
     if (window_->isMinimized()) window_->showNormal();
     window_->raise();

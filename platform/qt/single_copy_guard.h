@@ -53,8 +53,11 @@ class SingleCopyGuard : public ISingleCopyGuard {
 
   // Only while the lock is ours: answers later copies for window, and
   // calls openFile (when set) with each file handed over, after the answer
-  // has gone, from the event loop.
-  void Listen(QWidget* window, std::function<void(const std::string& file)> openFile = {});
+  // has gone, from the event loop. A copy asking for programCaption (when
+  // not empty) is answered too, whatever the window's caption shows now
+  // (a reader's caption is the open title's name).
+  void Listen(QWidget* window, std::function<void(const std::string& file)> openFile = {},
+              QString programCaption = {});
 
   // Where the socket for the name given to Acquire lies; empty when no
   // private folder could be had.
@@ -70,6 +73,7 @@ class SingleCopyGuard : public ISingleCopyGuard {
   std::unique_ptr<QLocalServer> server_;
   QPointer<QWidget> window_;
   std::function<void(const std::string& file)> openFile_;
+  QString programCaption_;
 };
 
 }  // namespace quorvel::platform

@@ -101,6 +101,22 @@ TEST_F(SingleCopyGuardTest, TheSecondGuardFindsTheLockTakenAndTheHolderAnswersFo
   EXPECT_FALSE(AskFromAnotherCopy(second, "QuorvelReader"));
 }
 
+// A reader's caption is the open title's name; a later copy asks for the
+// program's caption and is still answered, and only for that one.
+TEST_F(SingleCopyGuardTest, TheProgramsCaptionIsAnsweredWhateverTitleTheWindowShows) {
+  SingleCopyGuard first(Device());
+  ASSERT_TRUE(first.Acquire(kReaderMutexName));
+  SingleCopyGuard second(Device());
+  EXPECT_FALSE(second.Acquire(kReaderMutexName));
+  QWidget window;
+  window.setWindowTitle("Guided Tour");
+  window.show();
+  first.Listen(&window, {}, "Quorvel Reader");
+  EXPECT_TRUE(AskFromAnotherCopy(second, "Quorvel Reader"));
+  EXPECT_TRUE(AskFromAnotherCopy(second, "Guided Tour"));
+  EXPECT_FALSE(AskFromAnotherCopy(second, "Atlas"));
+}
+
 TEST_F(SingleCopyGuardTest, TheHolderOpensTheFileHandedOverOnlyForItsCaption) {
   SingleCopyGuard first(Device());
   ASSERT_TRUE(first.Acquire(kReaderMutexName));
