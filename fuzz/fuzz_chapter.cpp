@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // chapter index bytes) must give the same chapter.
   {
     quorvel::CChapterContent runs;
-    quorvel::ContentParser byRuns(runs, format, chapter, lookup);
+    quorvel::ContentParser byRuns(runs, quorvel::TitleFeatures::Of(format), chapter, lookup);
     size_t at = 3;
     for (unsigned step = 0; at < size; ++step) {
       const size_t n = std::min<size_t>((data[1 + step % 2] + step) % 64, size - at);

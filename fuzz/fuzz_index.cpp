@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     auto file = fs.OpenRead(kTitle);
     container.Read(*file, kTitle, 1);
-    lists.Load(fs, *file, {kTitle, kFavorites, format, listRecord, &container});
+    lists.Load(fs, *file, {kTitle, kFavorites, quorvel::TitleFeatures::Of(format), listRecord, &container});
   } catch (const quorvel::TitleFormatError&) {
     CHECK(lists.GetListCount() == 0);
     return 0;
