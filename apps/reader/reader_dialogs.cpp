@@ -1,4 +1,3 @@
-#include "view/qt/reading_settings_dialog.h"
 #include "apps/reader/reader_dialogs.h"
 
 #include <QApplication>
@@ -9,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/qt/entry_guard.h"
 #include "library/image_viewer_model.h"
 #include "library/preferences_model.h"
 #include "library/qt/image_viewer_dlg.h"
@@ -20,6 +20,7 @@
 #include "library/qt/title_file_chooser.h"
 #include "library/qt/title_properties_dialog.h"
 #include "view/qt/about_dialog.h"
+#include "view/qt/reading_settings_dialog.h"
 #include "notes/annotation_model.h"
 #include "notes/favorites_model.h"
 #include "notes/qt/annotation_dialog.h"
@@ -76,9 +77,9 @@ void ReaderDialogs::StartTransfer(TransferMode mode, const std::string& path) {
   // its page.
   const auto ended = [this, mode](const exchange::TransferResult& result) {
     if (mode != TransferMode::kReceive || !result.IsOk() || result.file.empty()) return;
-    QTimer::singleShot(0, parent_.data(), [this, file = result.file] {
+    QTimer::singleShot(0, parent_.data(), platform::Guarded([this, file = result.file] {
       if (frame_ != nullptr) frame_->TitleReceived(file);
-    });
+    }));
   };
   transfer_ = std::make_unique<exchange::CTransferDlg>(*link_, *transferFiles_, *transferUi_, ended, parent_.data());
   transfer_->setWindowFlag(Qt::Dialog);
