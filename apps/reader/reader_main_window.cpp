@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
@@ -45,6 +46,17 @@ QIcon ToolbarIcon(QStyle* style, int id) {
   }
 }
 
+// What a tool bar button shows until its picture is loaded: nothing, in
+// the picture's size.
+QIcon BlankPicture() {
+  static const QIcon blank = [] {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+  }();
+  return blank;
+}
+
 // A label's text before its tab (the menu shows the shortcut itself).
 QString LabelText(const char* label) { return QString::fromUtf8(label).section('\t', 0, 0); }
 
@@ -53,7 +65,6 @@ QString LabelText(const char* label) { return QString::fromUtf8(label).section('
 ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), dialogs_(this) {
   setWindowTitle(kReaderCaption);
-  setWindowIcon(ProgramIcon());
   services_.ui.SetParent(this);
   viewWidget_ = new reader::ReaderViewWidget(this);
   setCentralWidget(viewWidget_);
@@ -123,8 +134,9 @@ void ReaderMainWindow::BuildCommands() {
     } else if (QAction* action = Action(id); action != nullptr && id != last) {
       // One action shows once on a bar: a second button for the same
       // command adds nothing.
-      action->setIcon(ToolbarIcon(style(), id));
+      action->setIcon(BlankPicture());
       toolbar->addAction(action);
+      toolbarButtons_.push_back({id, action});
     }
     last = id;
   }
@@ -200,6 +212,19 @@ void ReaderMainWindow::SavePlacement() {
   } catch (const std::exception&) {
     // A device whose settings cannot be written keeps the last placement.
   }
+}
+
+bool ReaderMainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && !picturesAsked_) {
+    picturesAsked_ = true;
+    QTimer::singleShot(0, this, platform::Guarded([this] { LoadPictures(); }));
+  }
+  return QMainWindow::event(event);
+}
+
+void ReaderMainWindow::LoadPictures() {
+  setWindowIcon(ProgramIcon());
+  for (const Command& button : toolbarButtons_) button.action->setIcon(ToolbarIcon(style(), button.id));
 }
 
 void ReaderMainWindow::closeEvent(QCloseEvent* event) {

@@ -63,6 +63,8 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The first paint queues LoadPictures.
+  bool event(QEvent* event) override;
 
  private:
   void RestorePlacement();
@@ -70,6 +72,10 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void TakeDesktopTheme();
   void changeEvent(QEvent* event) override;
   void BuildCommands();
+  // The program's icon and the tool bar's pictures, which the first frame
+  // does without (its buttons keep their place with a blank picture):
+  // loaded once, when the event loop runs after the first paint.
+  void LoadPictures();
 
   ReaderServices& services_;
   ReaderDialogs dialogs_;
@@ -84,6 +90,8 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   QLabel* copyModeStatus_ = nullptr;
   bool updatePending_ = false;
   QToolBar* toolbar_ = nullptr;
+  std::vector<Command> toolbarButtons_;  // the tool bar's actions by command
+  bool picturesAsked_ = false;
   QAction* leaveFullScreen_ = nullptr;  // Esc, active in full screen only
 };
 

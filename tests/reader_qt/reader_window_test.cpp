@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -163,13 +164,44 @@ TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle
   const QRect free = window->screen()->availableGeometry();
   EXPECT_EQ(window->size(), QSize(std::min(kReaderWidth, free.width()), std::min(kReaderHeight, free.height())));
   EXPECT_TRUE(free.contains(window->geometry().center()));
-  EXPECT_FALSE(window->windowIcon().isNull());
+  // The icon comes once the first frame is painted.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowIcon().isNull(); }));
   EXPECT_FALSE(Enabled(kCmdNextChapter));
   EXPECT_FALSE(Enabled(kCmdGotoNavigator));
   EXPECT_TRUE(Enabled(kCmdOpen));
   EXPECT_TRUE(Enabled(kCmdAbout));
   EXPECT_EQ(window->Action(kCmdOpen)->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_EQ(window->Action(kCmdCopy)->shortcut(), QKeySequence("Ctrl+C"));
+}
+
+// Whether every button of the tool bar shows a picture (some pixel drawn).
+bool ToolbarPicturesDrawn(QToolBar& toolbar) {
+  for (QAction* action : toolbar.actions()) {
+    if (action->isSeparator()) continue;
+    const QImage image = action->icon().pixmap(16, 16).toImage();
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y) {
+      for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) != 0;
+    }
+    if (!drawn) return false;
+  }
+  return !toolbar.actions().isEmpty();
+}
+
+// The tool bar's pictures are loaded after the first frame: a window not
+// yet painted has blank ones, in the same places, and the painted window
+// gets them all without its tool bar moving a button.
+TEST_F(ReaderWindowTest, TheToolBarsPicturesComeAfterTheFirstFrameInTheirPlaces) {
+  window.reset();
+  window = std::make_unique<ReaderMainWindow>(*services);
+  QToolBar* toolbar = window->findChild<QToolBar*>();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_FALSE(ToolbarPicturesDrawn(*toolbar));
+  const QSize blank = toolbar->sizeHint();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ToolbarPicturesDrawn(*toolbar); }));
+  EXPECT_EQ(toolbar->sizeHint(), blank);
 }
 
 TEST_F(ReaderWindowTest, TheNextRunHasTheSizeAndPlaceTheWindowHadWhenItClosed) {
