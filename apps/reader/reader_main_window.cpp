@@ -65,6 +65,7 @@ QString LabelText(const char* label) { return QString::fromUtf8(label).section('
 ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), dialogs_(this) {
   setWindowTitle(kReaderCaption);
+  setWindowIcon(ProgramIcon());
   services_.ui.SetParent(this);
   viewWidget_ = new reader::ReaderViewWidget(this);
   setCentralWidget(viewWidget_);
@@ -223,7 +224,6 @@ bool ReaderMainWindow::event(QEvent* event) {
 }
 
 void ReaderMainWindow::LoadPictures() {
-  setWindowIcon(ProgramIcon());
   for (const Command& button : toolbarButtons_) button.action->setIcon(ToolbarIcon(style(), button.id));
 }
 

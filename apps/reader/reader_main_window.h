@@ -72,9 +72,10 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void TakeDesktopTheme();
   void changeEvent(QEvent* event) override;
   void BuildCommands();
-  // The program's icon and the tool bar's pictures, which the first frame
-  // does without (its buttons keep their place with a blank picture):
-  // loaded once, when the event loop runs after the first paint.
+  // The tool bar's pictures, which the first frame does without (its
+  // buttons keep their place with a blank picture): loaded once, when the
+  // event loop runs after the first paint. (The window's icon is set at
+  // once: set later, it takes the focus from a dialog open by then.)
   void LoadPictures();
 
   ReaderServices& services_;

@@ -164,8 +164,7 @@ TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle
   const QRect free = window->screen()->availableGeometry();
   EXPECT_EQ(window->size(), QSize(std::min(kReaderWidth, free.width()), std::min(kReaderHeight, free.height())));
   EXPECT_TRUE(free.contains(window->geometry().center()));
-  // The icon comes once the first frame is painted.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowIcon().isNull(); }));
+  EXPECT_FALSE(window->windowIcon().isNull());
   EXPECT_FALSE(Enabled(kCmdNextChapter));
   EXPECT_FALSE(Enabled(kCmdGotoNavigator));
   EXPECT_TRUE(Enabled(kCmdOpen));
