@@ -148,10 +148,11 @@ class EpubBook {
       Put(PictureName(title, record), Bytes(png));
       manifest_.push_back({title.id + "p" + std::to_string(record), PictureName(title, record), "image/png", "", false});
     }
-    for (const BookChapter& chapter : title.chapters) {
-      Put(chapter.id + ".xhtml",
-          Document(chapter.heading, [&](XmlWriter& xml) { WriteChapter(xml, t, chapter, 1, names_); }));
-      manifest_.push_back({chapter.id, chapter.id + ".xhtml", kXhtmlType, "", true});
+    for (size_t c = 0; c < title.chapters.size(); ++c) {
+      const LoadedChapter chapter(book_, t, c);
+      Put(chapter->id + ".xhtml",
+          Document(chapter->heading, [&](XmlWriter& xml) { WriteChapter(xml, t, *chapter, 1, names_); }));
+      manifest_.push_back({chapter->id, chapter->id + ".xhtml", kXhtmlType, "", true});
     }
     for (const IndexListPage& list : title.lists) AddList(list);
   }

@@ -329,6 +329,27 @@ TEST_F(EpubSamples, ContentsOutOfFileOrderKeepTheReadingOrder) {
   for (const char* name : {"Third again", "Echo", "First again"}) EXPECT_EQ(toc.find(name), std::string::npos) << name;
 }
 
+// A book opened chapter by chapter (OpenBook) writes the same bytes as the
+// book read whole, in every format: the Tour with the Classic Sampler,
+// whose links cross between the two, pictures, cover and index lists.
+TEST(OpenBook, WritesWhatTheWholeBookWrites) {
+  platform::testing::TempDir dir;
+  const std::vector<std::string> titles = {MakeSample(dir, "tour", "Tour"), MakeSample(dir, "classic", "Classic")};
+  platform::HostFileSystem fs;
+  const Book whole = ReadBook(fs, titles);
+  const Book opened = OpenBook(fs, titles);
+  ASSERT_NE(opened.source, nullptr);
+  ASSERT_EQ(opened.titles.size(), whole.titles.size());
+  for (size_t t = 0; t < whole.titles.size(); ++t) {
+    for (const BookChapter& c : opened.titles[t].chapters) EXPECT_TRUE(c.blocks.empty() && c.links.empty()) << c.id;
+  }
+  EXPECT_EQ(BookText(opened), BookText(whole));
+  EXPECT_EQ(BookHtml(opened), BookHtml(whole));
+  WriteEpub(fs, whole, dir / "whole.epub", {kMade});
+  WriteEpub(fs, opened, dir / "opened.epub", {kMade});
+  EXPECT_TRUE(platform::ReadWholeFile(fs, dir / "opened.epub") == platform::ReadWholeFile(fs, dir / "whole.epub"));
+}
+
 TEST(HtmlSamples, GuidedTourLinksStayInsideTheFile) {
   platform::testing::TempDir dir;
   const std::string tour = MakeSample(dir, "tour", "Tour");
