@@ -67,6 +67,19 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   copyModeStatus_->setObjectName("copyMode");
   copyModeStatus_->setVisible(false);
   statusBar()->addPermanentWidget(copyModeStatus_);
+  indexingStatus_ = new QLabel(this);
+  indexingStatus_->setObjectName("indexing");
+  indexingStatus_->setTextFormat(Qt::PlainText);
+  indexingStatus_->setVisible(false);
+  statusBar()->addPermanentWidget(indexingStatus_);
+  // The index comes up to date after each scan of the title folders (the
+  // start's, a rescan, a title installed or received); notes after the
+  // dialogs that write them.
+  indexer_ = std::make_unique<LibraryIndexer>(services_.folder.Root(), services_.folder.IsReadOnly());
+  indexer_->AddListener([this] { ShowIndexingState(); });
+  services_.library.SetScanEnded([this] { indexer_->Update(SearchFolders(services_.registry)); });
+  dialogs_.SetSearchIndexer(indexer_.get());
+  dialogs_.SetNotesChanged([this] { indexer_->UpdateNotes(); });
   BuildCommands();
   TakeDesktopTheme();
   leaveFullScreen_ = new QAction(this);
@@ -81,7 +94,19 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
 
 ReaderMainWindow::~ReaderMainWindow() {
   SavePlacement();
+  services_.library.SetScanEnded({});
+  // The search window goes before the indexer it listens to; the worker
+  // stops between two titles.
+  delete dialogs_.SearchWindow();
+  indexer_.reset();
   viewWidget_->Attach(nullptr);
+}
+
+void ReaderMainWindow::ShowIndexingState() {
+  const LibraryIndexer::State& s = indexer_->Current();
+  indexingStatus_->setText(s.total > 0 ? QString::fromStdString(IndexingProgressText(s.done, s.total))
+                                       : QString("Indexing..."));
+  indexingStatus_->setVisible(s.indexing);
 }
 
 void ReaderMainWindow::BuildCommands() {
@@ -101,6 +126,7 @@ void ReaderMainWindow::BuildCommands() {
     const int id = command.id;
     connect(action, &QAction::triggered, this, [this, id] {
       platform::Guard([&] { RunFrameCommand(*frame_, id); });
+      if (id == kCmdAddBookmark) platform::Guard([&] { indexer_->UpdateNotes(); });
       platform::Guard([&] { UpdateCommands(); });
     });
     commands_.push_back({id, action});

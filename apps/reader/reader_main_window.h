@@ -37,6 +37,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   ~ReaderMainWindow() override;
 
   CMainFrame& Frame() { return *frame_; }
+  ReaderDialogs& Dialogs() { return dialogs_; }
+  // The search index kept in step with the library (after each scan).
+  LibraryIndexer& Indexer() { return *indexer_; }
   reader::ReaderViewWidget& ViewWidget() { return *viewWidget_; }
   // The action of a command identifier; null when the frame has none.
   QAction* Action(int command) const;
@@ -82,6 +85,10 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   std::vector<Command> commands_;
   // Shown in the status bar while copy mode is on (object name "copyMode").
   QLabel* copyModeStatus_ = nullptr;
+  // The search index's progress in the status bar (object name "indexing").
+  QLabel* indexingStatus_ = nullptr;
+  std::unique_ptr<LibraryIndexer> indexer_;
+  void ShowIndexingState();
   bool updatePending_ = false;
   QToolBar* toolbar_ = nullptr;
   QAction* leaveFullScreen_ = nullptr;  // Esc, active in full screen only

@@ -97,6 +97,9 @@ class IFrameDialogs {
   // model when the model destroys the window. Without a window of its own
   // the model is dropped and RunFind runs.
   virtual void ShowFindText(std::unique_ptr<FindTextModel> find);
+  // The Search All Titles window (modeless, one at a time: shown again and
+  // raised when it is open); without one nothing happens.
+  virtual void ShowSearchAllTitles() {}
   // Add Bookmark with a proposed description; none unless it ends with OK.
   // The answer holds the description, note and category chosen; the frame
   // fills in the place.
