@@ -184,15 +184,16 @@ void LibraryIndexer::Work() {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return stop_ || folders_ || notes_ || search_; });
     if (stop_) return;
-    if (search_) {
+    // Notes asked for first (they are quick; a query after them finds
+    // them), then a query, then an update of the titles.
+    if (search_ && !notes_) {
       lock.unlock();
       ServeSearch(index.get(), problem);
       continue;
     }
-    if (folders_) {
+    if (folders_ && !notes_) {
       const std::vector<std::string> folders = std::move(*folders_);
-      folders_.reset();
-      notes_ = false;  // the update takes the notes too
+      folders_.reset();  // the update takes the notes at its end too
       const int asked = askedUpdates_;
       lock.unlock();
       IndexSummary summary;

@@ -26,6 +26,7 @@
 #include "library/title_folders.h"
 #include "maker/content_builder.h"
 #include "maker/title_writer.h"
+#include "notes/annotation_rec.h"
 #include "platform/code_page.h"
 #include "search/qt/library_indexer.h"
 #include "search/search_query.h"
@@ -267,6 +268,35 @@ TEST_F(SearchAllTitlesTest, TheStatusBarShowsTheIndexingProgress) {
   EXPECT_FALSE(status->isVisible());
   EXPECT_EQ(window->Indexer().Current().total, 3);
   EXPECT_EQ(window->Indexer().Current().done, 3);
+}
+
+TEST_F(SearchAllTitlesTest, ANoteWrittenWhileTheReaderRunsIsFoundInItsTitlesGroup) {
+  OpenChoosing("Atlas");
+  SearchAllTitlesWindow& search = OpenSearch();
+  Type(search, "barnacles");
+  EXPECT_TRUE(Groups(search).empty());
+  search.close();
+  {
+    ASSERT_TRUE(CAnnotationRec::OpenDb(services->notes));
+    CAnnotationRec a(services->notes);
+    a.titleName = u"Birds";
+    a.chapter = 0;
+    a.position = 4;
+    a.text = u"barnacles on the whale";
+    ASSERT_TRUE(a.Write());
+    CAnnotationRec::CloseDb(services->notes);
+  }
+  SearchAllTitlesWindow& again = OpenSearch();  // showing the window takes the notes again
+  ASSERT_EQ(&again, &search);
+  Type(search, "barnacles");
+  EXPECT_EQ(Groups(search), (std::vector<std::string>{"Birds  (1)"}));
+  ASSERT_EQ(search.Hits().size(), 1u);
+  EXPECT_EQ(search.Hits()[0].kind, SearchKind::kAnnotation);
+  QTreeWidget* tree = Child<QTreeWidget>(search, "results");
+  EXPECT_TRUE(tree->topLevelItem(0)->child(0)->text(0).startsWith("Annotation")) << tree->topLevelItem(0)->child(0)->text(0).toStdString();
+  // The note opens at its place in its title.
+  QTest::keyClick(Child<QLineEdit>(search, "query"), Qt::Key_Return);
+  EXPECT_EQ(window->Frame().Title()->GetName(), u"Birds");
 }
 
 TEST(IndexingProgressText, CountsAreGroupedInThousands) {
