@@ -107,6 +107,16 @@ void ReaderMainWindow::ShowIndexingState() {
   indexingStatus_->setText(s.total > 0 ? QString::fromStdString(IndexingProgressText(s.done, s.total))
                                        : QString("Indexing..."));
   indexingStatus_->setVisible(s.indexing);
+  // Each notice (a title skipped, the index rebuilt or kept in memory)
+  // shows once in the status line as it comes.
+  if (s.notices.size() > noticesShown_) {
+    noticesShown_ = s.notices.size();
+    statusBar()->showMessage(QString::fromStdString(s.notices.back()), kNoticeShownMs);
+  }
+  if (!s.problem.empty() && !problemShown_) {
+    problemShown_ = true;
+    statusBar()->showMessage(QString::fromStdString(s.problem), kNoticeShownMs);
+  }
 }
 
 void ReaderMainWindow::BuildCommands() {

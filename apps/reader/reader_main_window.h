@@ -3,7 +3,10 @@
 // toolbar and the one reader view; it is the frame's shell and carries the
 // frame core (CMainFrame), which does all the work. Menu items and toolbar
 // buttons are enabled and checked by the command table's rules after each
-// command and whenever the frame says its state has changed.
+// command and whenever the frame says its state has changed. The library's
+// search index is brought up to date in the background after each scan of
+// the title folders; the status bar shows its progress and, once each, its
+// notices.
 #pragma once
 
 #include <QAction>
@@ -88,6 +91,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // The search index's progress in the status bar (object name "indexing").
   QLabel* indexingStatus_ = nullptr;
   std::unique_ptr<LibraryIndexer> indexer_;
+  size_t noticesShown_ = 0;
+  bool problemShown_ = false;
+  static constexpr int kNoticeShownMs = 15000;
   void ShowIndexingState();
   bool updatePending_ = false;
   QToolBar* toolbar_ = nullptr;

@@ -226,7 +226,12 @@ void LibraryIndexer::Work() {
         }
       }
       Post([this, summary, failure, asked] {
-        for (const std::string& f : summary.failures) Notice("Not indexed for search: " + f);
+        for (std::string f : summary.failures) {
+          // "PATH: why", and why often names the path itself.
+          const size_t sep = f.find(": ");
+          if (sep != std::string::npos && f.compare(sep + 2, sep, f, 0, sep) == 0) f.erase(0, sep + 2);
+          Notice("Not indexed for search: " + f);
+        }
         if (!failure.empty()) Notice("The search index could not be brought up to date: " + failure);
         state_.done = state_.total = summary.titles;
         ++state_.runs;

@@ -16,12 +16,14 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "apps/reader/reader_main_window.h"
+#include "library/open_title_model.h"
 #include "library/qt/open_title_dlg.h"
 #include "library/title_folders.h"
 #include "maker/content_builder.h"
@@ -297,6 +299,25 @@ TEST_F(SearchAllTitlesTest, ANoteWrittenWhileTheReaderRunsIsFoundInItsTitlesGrou
   // The note opens at its place in its title.
   QTest::keyClick(Child<QLineEdit>(search, "query"), Qt::Key_Return);
   EXPECT_EQ(window->Frame().Title()->GetName(), u"Birds");
+}
+
+TEST_F(SearchAllTitlesTest, ATitleThatCannotBeReadIsNamedOnceInTheStatusBarAndTheWindow) {
+  std::ofstream(root + "/files/My Documents/Broken.pdb") << std::string(300, 'x');
+  testing::MessageBoxRecorder boxes;  // the scan's own report of it
+  OpenChoosing("Atlas");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Indexer().Current().runs > 0; }, kWaitMs));
+  EXPECT_NE(window->statusBar()->currentMessage().indexOf("Broken.pdb"), -1)
+      << window->statusBar()->currentMessage().toStdString();
+  SearchAllTitlesWindow& search = OpenSearch();
+  EXPECT_EQ(Child<QLabel>(search, "notices")->text().count("Broken.pdb"), 1)
+      << Child<QLabel>(search, "notices")->text().toStdString();
+  // A rescan finds it as it was: not named again.
+  window->statusBar()->clearMessage();
+  const int runs = window->Indexer().Current().runs;
+  OpenTitleModel(services->library, "").Initialise();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Indexer().Current().runs > runs; }, kWaitMs));
+  EXPECT_EQ(window->statusBar()->currentMessage(), "");
+  EXPECT_EQ(Child<QLabel>(search, "notices")->text().count("Broken.pdb"), 1);
 }
 
 TEST(IndexingProgressText, CountsAreGroupedInThousands) {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -141,6 +142,8 @@ SearchAllTitlesWindow::SearchAllTitlesWindow(LibraryIndexer& indexer, reader::CM
   connect(results_, &QTreeWidget::itemActivated, this, platform::Guarded([this](QTreeWidgetItem* item) {
     if (item != nullptr && item->data(0, kHitRole).isValid()) OpenCurrent();
   }));
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(close, &QShortcut::activated, this, platform::Guarded([this] { this->close(); }));
   listener_ = indexer_.AddListener([this] { ShowIndexState(); });
   ShowIndexState();
 }

@@ -8,7 +8,8 @@
 // indexer's worker (search/qt/library_indexer.h), and again when an update
 // of the index has ended. Return in the query box, or activating a hit,
 // opens it in the reader (view/reader/library_hit.h) and brings the reader
-// to the front; Jump Back there returns to where the user was.
+// to the front; Jump Back there returns to where the user was. Esc closes
+// the window (it keeps its query for the next time).
 //
 // Object names for tests: "query", "filter", "results", "status",
 // "progress", "notices".
