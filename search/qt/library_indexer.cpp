@@ -249,7 +249,7 @@ void LibraryIndexer::Work() {
       if (!index->UpdateNotes(notes->Context())) failure = notes->LastErrorText();
     } catch (const std::bad_alloc&) {
       failure = platform::kOutOfMemoryText;
-    } catch (const SearchIndexError& e) {
+    } catch (const std::exception& e) {
       failure = e.what();
     }
     if (!failure.empty()) Post([this, failure] { Notice("The notes could not be indexed for search: " + failure); });
