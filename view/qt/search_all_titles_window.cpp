@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -167,7 +166,9 @@ void SearchAllTitlesWindow::FillFilter(const std::vector<std::string>& folders) 
   filters_.clear();
   filter_->addItem("All titles");
   filters_.push_back({});
-  if (CTitle* title = frame_.Title()) {
+  // The title read, when it has an ID to name it by (the index keeps the
+  // titles' IDs).
+  if (CTitle* title = frame_.Title(); title != nullptr && title->GetTitleId() != 0) {
     filter_->addItem("This title: " + QString::fromStdU16String(title->GetName()));
     filters_.push_back({title->GetTitleId(), {}, false});
   }
