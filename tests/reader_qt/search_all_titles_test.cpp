@@ -301,6 +301,32 @@ TEST_F(SearchAllTitlesTest, ANoteWrittenWhileTheReaderRunsIsFoundInItsTitlesGrou
   EXPECT_EQ(window->Frame().Title()->GetName(), u"Birds");
 }
 
+TEST_F(SearchAllTitlesTest, AHitBehindAnnotationMarkersOpensAtTheHit) {
+  {
+    ASSERT_TRUE(CAnnotationRec::OpenDb(services->notes));
+    for (int32_t at : {0, 4}) {  // markers before "whale" in Birds's only chapter
+      CAnnotationRec a(services->notes);
+      a.titleName = u"Birds";
+      a.chapter = 0;
+      a.position = at;
+      a.text = u"a note";
+      ASSERT_TRUE(a.Write());
+    }
+    CAnnotationRec::CloseDb(services->notes);
+  }
+  OpenChoosing("Atlas");
+  SearchAllTitlesWindow& search = OpenSearch();
+  Type(search, "follow whale");
+  ASSERT_EQ(search.Hits().size(), 1u);
+  QTest::keyClick(Child<QLineEdit>(search, "query"), Qt::Key_Return);
+  CMainFrame& frame = window->Frame();
+  EXPECT_EQ(frame.Title()->GetName(), u"Birds");
+  ASSERT_NE(frame.CurrentSearch(), nullptr);
+  EXPECT_EQ(frame.CurrentSearch()->SearchText(), u"follow");
+  ASSERT_TRUE(frame.View().CurrentHit().has_value());
+  EXPECT_EQ(frame.View().Chapter()->TextView().substr(*frame.View().CurrentHit() + 2, 6), "follow");
+}
+
 TEST_F(SearchAllTitlesTest, ATitleThatCannotBeReadIsNamedOnceInTheStatusBarAndTheWindow) {
   std::ofstream(root + "/files/My Documents/Broken.pdb") << std::string(300, 'x');
   testing::MessageBoxRecorder boxes;  // the scan's own report of it
