@@ -55,7 +55,7 @@ class HitDelegate : public QStyledItemDelegate {
       const QFontMetrics m(font);
       const int w = m.horizontalAdvance(s);
       const QRect box(x, r.top(), w, r.height());
-      if (hit) painter->fillRect(box.adjusted(0, 2, 0, -2), o.palette.color(selected ? QPalette::Base : QPalette::Highlight));
+      if (hit) painter->fillRect(box, o.palette.color(selected ? QPalette::Base : QPalette::Highlight));
       painter->setFont(font);
       painter->setPen(hit ? o.palette.color(selected ? QPalette::Text : QPalette::HighlightedText) : text);
       painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
