@@ -69,6 +69,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   statusBar()->addPermanentWidget(copyModeStatus_);
   BuildCommands();
   TakeDesktopTheme();
+  fullScreenBars_ = new FullScreenBars(*this, {menuBar(), toolbar_});
   leaveFullScreen_ = new QAction(this);
   leaveFullScreen_->setShortcut(QKeySequence(Qt::Key_Escape));
   leaveFullScreen_->setShortcutContext(Qt::WindowShortcut);
@@ -98,6 +99,9 @@ void ReaderMainWindow::BuildCommands() {
     const QString status = QString::fromUtf8(command.statusText);
     action->setStatusTip(status.section('\n', 0, 0));
     if (status.contains('\n')) action->setToolTip(status.section('\n', 1, 1));
+    // The window carries every command too, so that its keys still work
+    // while full screen hides the menus.
+    addAction(action);
     const int id = command.id;
     connect(action, &QAction::triggered, this, [this, id] {
       platform::Guard([&] { RunFrameCommand(*frame_, id); });
@@ -133,8 +137,7 @@ void ReaderMainWindow::BuildCommands() {
 
 void ReaderMainWindow::SetFullScreen(bool on) {
   if (on == isFullScreen()) return;
-  menuBar()->setVisible(!on);
-  if (toolbar_ != nullptr) toolbar_->setVisible(!on);
+  fullScreenBars_->SetActive(on);
   leaveFullScreen_->setEnabled(on);
   if (on) {
     showFullScreen();
