@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QScreen>
 #include <algorithm>
 
 namespace quorvel {
@@ -35,8 +34,8 @@ bool FullScreenBars::eventFilter(QObject* watched, QEvent* event) {
 
 void FullScreenBars::PointerAt(const QPoint& global) {
   if (!active_) return;
-  const QScreen* screen = window_.screen();
-  const int top = screen != nullptr ? screen->geometry().top() : window_.mapToGlobal(QPoint(0, 0)).y();
+  // The window's top edge: in full screen, the screen's.
+  const int top = window_.mapToGlobal(QPoint(0, 0)).y();
   if (!shown_) {
     if (global.y() < top + kFullScreenRevealEdge) ShowBars(true);
     return;

@@ -1,6 +1,7 @@
 // FullScreenBars: the menu bar and the tool bar of the reader's window in
 // full screen. While active they are hidden, so the page has the whole
-// screen; the pointer at the screen's top edge shows them, and they hide
+// screen; the pointer at the screen's top edge (the window's, which in
+// full screen is the screen's) shows them, and they hide
 // again once the pointer leaves them for the page (not while one of their
 // menus is open). Inactive, they show and the pointer is not watched.
 //

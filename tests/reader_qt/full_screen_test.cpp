@@ -68,6 +68,7 @@ class FullScreenTest : public ::testing::Test {
     QTest::keyClick(Client(), Qt::Key_F11);
     QCoreApplication::processEvents();
     ASSERT_TRUE(window->isFullScreen());
+    ASSERT_EQ(window->geometry(), window->screen()->geometry());
   }
 
   QTemporaryDir device;
