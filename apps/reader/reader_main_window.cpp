@@ -161,6 +161,14 @@ void ReaderMainWindow::TakeDesktopTheme() {
 void ReaderMainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::PaletteChange && frame_) platform::Guard([&] { TakeDesktopTheme(); });
+  // Full screen left by the desktop (its window manager's key), not by us:
+  // the bars come back as when Esc leaves.
+  if (event->type() == QEvent::WindowStateChange && fullScreenBars_ != nullptr && fullScreenBars_->IsActive() &&
+      !isFullScreen()) {
+    fullScreenBars_->SetActive(false);
+    leaveFullScreen_->setEnabled(false);
+    platform::Guard([&] { UpdateCommands(); });
+  }
 }
 
 void ReaderMainWindow::RestorePlacement() {

@@ -144,6 +144,17 @@ TEST_F(FullScreenTest, KeysWorkWithTheBarsHiddenAndLeavingShowsThemForGood) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->isFullScreen());
   EXPECT_TRUE(BarsShown());
+
+  // So does the desktop's own way out (a window manager's key).
+  EnterByKey();
+  ASSERT_TRUE(BarsHidden());
+  window->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(BarsShown());
+  window->UpdateCommands();
+  EXPECT_FALSE(window->Action(kCmdFullScreen)->isChecked());
+  MoveToRow(window->height() / 2);
+  EXPECT_TRUE(BarsShown());
 }
 
 }  // namespace
