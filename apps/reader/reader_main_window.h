@@ -59,7 +59,6 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // Full screen hides the menus and the tool bar until the pointer reaches
   // the screen's top edge (FullScreenBars); Esc (or F11) leaves.
   void SetFullScreen(bool on) override;
-  const FullScreenBars& FullScreenMenus() const { return *fullScreenBars_; }
 
   // Stores the window's size and place for the next run.
   void SavePlacement();

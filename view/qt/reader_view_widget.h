@@ -7,12 +7,15 @@
 // with the screen's fonts and draws nothing: everything on screen is
 // painted in the paint event through CReaderView::Paint. The view is
 // attached after construction and must outlive the widget's use of it (or
-// be detached with Attach(nullptr)).
+// be detached with Attach(nullptr)). The client area shows itself to screen
+// readers as a document of the lines on the page
+// (view/qt/reader_view_accessible.h).
 #pragma once
 
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "platform/qt/qt_device_context.h"
