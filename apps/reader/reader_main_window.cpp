@@ -82,6 +82,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   dialogs_.SetNotesChanged([this] { indexer_->UpdateNotes(); });
   BuildCommands();
   TakeDesktopTheme();
+  fullScreenBars_ = new FullScreenBars(*this, {menuBar(), toolbar_});
   leaveFullScreen_ = new QAction(this);
   leaveFullScreen_->setShortcut(QKeySequence(Qt::Key_Escape));
   leaveFullScreen_->setShortcutContext(Qt::WindowShortcut);
@@ -133,6 +134,9 @@ void ReaderMainWindow::BuildCommands() {
     const QString status = QString::fromUtf8(command.statusText);
     action->setStatusTip(status.section('\n', 0, 0));
     if (status.contains('\n')) action->setToolTip(status.section('\n', 1, 1));
+    // The window carries every command too, so that its keys still work
+    // while full screen hides the menus.
+    addAction(action);
     const int id = command.id;
     connect(action, &QAction::triggered, this, [this, id] {
       platform::Guard([&] { RunFrameCommand(*frame_, id); });
@@ -169,8 +173,7 @@ void ReaderMainWindow::BuildCommands() {
 
 void ReaderMainWindow::SetFullScreen(bool on) {
   if (on == isFullScreen()) return;
-  menuBar()->setVisible(!on);
-  if (toolbar_ != nullptr) toolbar_->setVisible(!on);
+  fullScreenBars_->SetActive(on);
   leaveFullScreen_->setEnabled(on);
   if (on) {
     showFullScreen();
@@ -194,6 +197,14 @@ void ReaderMainWindow::TakeDesktopTheme() {
 void ReaderMainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::PaletteChange && frame_) platform::Guard([&] { TakeDesktopTheme(); });
+  // Full screen left by the desktop (its window manager's key), not by us:
+  // the bars come back as when Esc leaves.
+  if (event->type() == QEvent::WindowStateChange && fullScreenBars_ != nullptr && fullScreenBars_->IsActive() &&
+      !isFullScreen()) {
+    fullScreenBars_->SetActive(false);
+    leaveFullScreen_->setEnabled(false);
+    platform::Guard([&] { UpdateCommands(); });
+  }
 }
 
 void ReaderMainWindow::RestorePlacement() {

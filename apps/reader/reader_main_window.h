@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/reader/full_screen_bars.h"
 #include "apps/reader/reader_dialogs.h"
 #include "apps/reader/reader_services.h"
 #include "view/qt/reader_view_widget.h"
@@ -61,7 +62,8 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // event loop next runs.
   void StateChanged() override;
   bool IsFullScreen() const override { return isFullScreen(); }
-  // Full screen hides the menus and the tool bar; Esc (or F11) leaves.
+  // Full screen hides the menus and the tool bar until the pointer reaches
+  // the screen's top edge (FullScreenBars); Esc (or F11) leaves.
   void SetFullScreen(bool on) override;
 
   // Stores the window's size and place for the next run.
@@ -98,6 +100,7 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   bool updatePending_ = false;
   QToolBar* toolbar_ = nullptr;
   QAction* leaveFullScreen_ = nullptr;  // Esc, active in full screen only
+  FullScreenBars* fullScreenBars_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -79,7 +79,7 @@ const std::array<FrameCommand, 28> kCommands{{
     {kCmdResourceNavigation, "Tools", "&Resource Navigation", true, "Resource Navigation.\nResource", ResourceLinks,
      nullptr, [](CMainFrame& f) { f.View().ShowLinkList(2); }},
     {kCmdAddToFavorites, "Tools", "Add to &Favorites", true,
-     "Add the current chapter to the My Favorites index.\nAdd Favorites", nullptr, nullptr,
+     "Add the current chapter to the My Favorites index.\nAdd Favorites", TitleOpen, nullptr,
      [](CMainFrame& f) { f.NewFavoriteCommand(); }},
     {kCmdHelpTopics, "Help", "&Help Topics...", true, "", nullptr, nullptr,
      [](CMainFrame& f) { f.Shell().ShowHelp(kReaderHelpFile); }},
