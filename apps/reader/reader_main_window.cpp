@@ -69,6 +69,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   statusBar()->addPermanentWidget(copyModeStatus_);
   BuildCommands();
   TakeDesktopTheme();
+  LookChanged();
   leaveFullScreen_ = new QAction(this);
   leaveFullScreen_->setShortcut(QKeySequence(Qt::Key_Escape));
   leaveFullScreen_->setShortcutContext(Qt::WindowShortcut);
@@ -144,8 +145,11 @@ void ReaderMainWindow::SetFullScreen(bool on) {
   UpdateCommands();
 }
 
+void ReaderMainWindow::LookChanged() { palette_.Follow(frame_->GetTypography().Look().theme); }
+
 void ReaderMainWindow::TakeDesktopTheme() {
-  const QPalette p = palette();
+  // The desktop's own colours, also while a theme dresses the windows.
+  const QPalette& p = palette_.Desktop();
   const auto colour = [&](QPalette::ColorRole role) {
     const QColor c = p.color(QPalette::Active, role);
     return platform::MakeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
@@ -157,7 +161,12 @@ void ReaderMainWindow::TakeDesktopTheme() {
 
 void ReaderMainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange && frame_) platform::Guard([&] { TakeDesktopTheme(); });
+  if (event->type() == QEvent::PaletteChange && frame_) {
+    platform::Guard([&] {
+      palette_.PaletteChanged();
+      TakeDesktopTheme();
+    });
+  }
 }
 
 void ReaderMainWindow::RestorePlacement() {

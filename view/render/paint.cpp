@@ -117,7 +117,7 @@ class LinePainter {
           break;
         case ItemKind::kNumber: {
           const std::string digits = std::to_string(item.value);
-          dc_.ExtTextOut(at, y_, platform::kEtoOpaque, std::u16string(digits.begin(), digits.end()));
+          dc_.ExtTextOut(at, y_, TextOptions(), std::u16string(digits.begin(), digits.end()));
           x_ += kNumberWidth;
           break;
         }
@@ -147,6 +147,14 @@ class LinePainter {
   }
 
  private:
+  // Text on the page's own background is drawn without filling its cells:
+  // the band is filled already, and a fill would cut the descenders of the
+  // line above that reach into it. Other backgrounds (reverse video, hits)
+  // fill their cells.
+  unsigned TextOptions() const {
+    return dc_.GetBkColor() == chapter_.layout.theme.background ? platform::kEtoTransparent : platform::kEtoOpaque;
+  }
+
   // Draws the pending run [from, to) at x and advances x by its width; the
   // parts inside a link in the theme's link colour where the title draws
   // them in its default colour and the theme's link colour differs.
@@ -197,7 +205,7 @@ class LinePainter {
     while (from < to) {
       const size_t n = std::min(to - from, kRunBuffer);
       const std::u16string wide = platform::AnsiToWide(text + from, n);
-      dc_.ExtTextOut(x_ + indent, y_, platform::kEtoOpaque, wide);
+      dc_.ExtTextOut(x_ + indent, y_, TextOptions(), wide);
       x_ += dc_.GetTextExtent(wide).cx;
       from += n;
     }
