@@ -90,7 +90,7 @@ class LinePainter {
     // The line's colour first, so that reverse video starts in it.
     chapter_.layout.currentColour = line_.colour;
     SelectIfAny(dc_, SelectStyleFont(chapter_, dc_, line_.flags));
-    uint8_t style = line_.flags;
+    style_ = line_.flags;
     const uint8_t* text = chapter_.Text();
     size_t run = span_.begin;
     size_t pos = span_.begin;
@@ -122,8 +122,8 @@ class LinePainter {
           break;
         }
         case ItemKind::kStyle:
-          style = AddStyle(style, item.value);
-          SelectIfAny(dc_, SelectStyleFont(chapter_, dc_, style));
+          style_ = AddStyle(style_, item.value);
+          SelectIfAny(dc_, SelectStyleFont(chapter_, dc_, style_));
           break;
         case ItemKind::kColour:
           chapter_.layout.currentColour = item.colour;
@@ -206,7 +206,11 @@ class LinePainter {
       const size_t n = std::min(to - from, kRunBuffer);
       const std::u16string wide = platform::AnsiToWide(text + from, n);
       dc_.ExtTextOut(x_ + indent, y_, TextOptions(), wide);
-      x_ += dc_.GetTextExtent(wide).cx;
+      // The run's width as layout measured it: the sum of its characters'
+      // (the same as the run's extent, without measuring it again).
+      for (size_t i = from; i < from + n; ++i) {
+        x_ += MeasureStyleChar(chapter_.layout.styleFonts, dc_, style_, text[i]);
+      }
       from += n;
     }
     if (hit) {
@@ -221,6 +225,7 @@ class LinePainter {
   const LineSpan span_;
   int x_, y_, h_, width_;
   const HitHighlights& hits_;
+  uint8_t style_ = 0;  // the style byte in force
 };
 
 }  // namespace
