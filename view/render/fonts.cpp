@@ -100,22 +100,23 @@ platform::FontHandle CreateFaceFont(platform::IDeviceContext& dc, std::u16string
   const int weight = (flags & kFontFlagBold) ? platform::kFontWeightBold : platform::kFontWeightNormal;
   // The best style: the slant asked first, then the nearest weight; the
   // first of equals in the face's order.
-  std::optional<LogFont> best;
+  LogFont best;
+  bool found = false;
   int bestScore = INT_MAX;
   dc.EnumFontFamilies(face, [&](const FontStyleInfo& info) {
     const int score = (info.logFont.italic == italic ? 0 : 10000) + std::abs(info.logFont.weight - weight);
     if (score < bestScore) {
       bestScore = score;
       best = info.logFont;
+      found = true;
     }
     return true;
   });
-  if (best && !SameFontName(best->faceName, face)) best.reset();
-  if (!best) {
+  if (!found || !SameFontName(best.faceName, face)) {
     if (flags & kFontFlagMustExist) return nullptr;
     best = dc.GetStockFont()->Description();
   }
-  LogFont d = *best;
+  LogFont d = best;
   d.width = 0;
   d.height = EmHeight(dc, pointSize);
   // What the face has no style for, the context makes.
