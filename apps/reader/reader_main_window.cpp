@@ -82,6 +82,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   dialogs_.SetNotesChanged([this] { indexer_->UpdateNotes(); });
   BuildCommands();
   TakeDesktopTheme();
+  LookChanged();
   fullScreenBars_ = new FullScreenBars(*this, {menuBar(), toolbar_});
   leaveFullScreen_ = new QAction(this);
   leaveFullScreen_->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -183,8 +184,11 @@ void ReaderMainWindow::SetFullScreen(bool on) {
   UpdateCommands();
 }
 
+void ReaderMainWindow::LookChanged() { palette_.Follow(frame_->GetTypography().Look().theme); }
+
 void ReaderMainWindow::TakeDesktopTheme() {
-  const QPalette p = palette();
+  // The desktop's own colours, also while a theme dresses the windows.
+  const QPalette& p = palette_.Desktop();
   const auto colour = [&](QPalette::ColorRole role) {
     const QColor c = p.color(QPalette::Active, role);
     return platform::MakeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
@@ -196,7 +200,12 @@ void ReaderMainWindow::TakeDesktopTheme() {
 
 void ReaderMainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange && frame_) platform::Guard([&] { TakeDesktopTheme(); });
+  if (event->type() == QEvent::PaletteChange && frame_) {
+    platform::Guard([&] {
+      palette_.PaletteChanged();
+      TakeDesktopTheme();
+    });
+  }
   // Full screen left by the desktop (its window manager's key), not by us:
   // the bars come back as when Esc leaves.
   if (event->type() == QEvent::WindowStateChange && fullScreenBars_ != nullptr && fullScreenBars_->IsActive() &&

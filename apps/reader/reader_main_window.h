@@ -20,6 +20,7 @@
 #include "apps/reader/reader_dialogs.h"
 #include "apps/reader/reader_services.h"
 #include "view/qt/reader_view_widget.h"
+#include "view/qt/theme_palette.h"
 #include "view/reader/main_frame.h"
 
 namespace quorvel {
@@ -65,6 +66,8 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // Full screen hides the menus and the tool bar until the pointer reaches
   // the screen's top edge (FullScreenBars); Esc (or F11) leaves.
   void SetFullScreen(bool on) override;
+  // The application's windows and dialogs follow the reading theme.
+  void LookChanged() override;
 
   // Stores the window's size and place for the next run.
   void SavePlacement();
@@ -80,6 +83,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void BuildCommands();
 
   ReaderServices& services_;
+  // Made before the frame and gone after it: the desktop's palette is the
+  // application's when the window goes.
+  reader::ApplicationPalette palette_;
   ReaderDialogs dialogs_;
   reader::ReaderViewWidget* viewWidget_ = nullptr;
   std::unique_ptr<CMainFrame> frame_;

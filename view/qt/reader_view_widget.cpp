@@ -54,10 +54,16 @@ class ReaderViewWidget::Client : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     QtDeviceContext dc(painter);
-    const QRect r = event->rect();
-    const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    dc.FillSolidRect(update, owner_.view_ != nullptr ? owner_.view_->Look().theme.background : platform::kWhite);
-    if (owner_.view_ != nullptr) paintGuard_.Run([&] { owner_.view_->Paint(dc, update); });
+    // Each rectangle of the region on its own, clipped to it: a band
+    // scrolled in and a band repainted far from it cost two bands, not the
+    // page between them.
+    for (const QRect& r : event->region()) {
+      painter.setClipRect(r);
+      const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+      dc.FillSolidRect(update, owner_.view_ != nullptr ? owner_.view_->Look().theme.background : platform::kWhite);
+      if (owner_.view_ != nullptr && !paintGuard_.Run([&] { owner_.view_->Paint(dc, update); })) break;
+    }
+    painter.setClipRegion(event->region());
     if ((owner_.view_ == nullptr || !owner_.view_->HasChapter()) && !owner_.emptyText_.isEmpty()) {
       painter.setPen(palette().color(QPalette::WindowText));
       painter.setFont(font());
@@ -154,6 +160,10 @@ void ReaderViewWidget::PageMayHaveChanged() {
     announcePending_ = false;
     AnnouncePageChange(*this);
   }));
+}
+
+void ReaderViewWidget::InvalidateRect(const Rect& rect) {
+  if (!rect.IsEmpty()) client_->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
 }
 
 void ReaderViewWidget::ScrollContents(int dy) {

@@ -50,6 +50,7 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   platform::IDeviceContext& DeviceContext() override { return measure_; }
   platform::Rect WindowRect() override;
   void Invalidate() override;
+  void InvalidateRect(const platform::Rect& rect) override;
   void ScrollContents(int dy) override;
   void SetScrollRange(int minimum, int maximum) override;
   void SetScrollPos(int position) override;

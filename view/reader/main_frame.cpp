@@ -24,6 +24,7 @@ void CMainFrame::SetDesktopTheme(const Theme& desktop) {
   if (readingSettings_.theme != ThemeKind::kDesktop) return;
   services_.typography.SetLook(LookOf(readingSettings_, desktopTheme_));
   view_.LookChanged();
+  services_.shell.LookChanged();
 }
 
 void CMainFrame::ApplyReadingSettings(const ReadingSettings& settings) {
@@ -35,6 +36,7 @@ void CMainFrame::ApplyReadingSettings(const ReadingSettings& settings) {
   services_.typography.SetLook(LookOf(clamped, desktopTheme_));
   services_.shell.StateChanged();
   view_.LookChanged();
+  services_.shell.LookChanged();
 }
 
 CMainFrame::~CMainFrame() = default;

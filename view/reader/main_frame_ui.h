@@ -53,6 +53,9 @@ class IFrameShell {
   // chapter, the history, copy mode, the text size): the shell enables its
   // commands anew. Called often; the shell may gather the calls.
   virtual void StateChanged() {}
+  // The reading look (theme, geometry, face) has changed: the shell may
+  // dress its windows in the new theme.
+  virtual void LookChanged() {}
   // Full screen: the window covers the screen, menus and tool bar hidden;
   // a shell without one is never full screen.
   virtual bool IsFullScreen() const { return false; }

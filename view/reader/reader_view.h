@@ -60,8 +60,8 @@ class CReaderView {
   int LineHeight() const;
   // The lines from the top line that fit whole in the text rectangle.
   int LinesPerPage() const;
-  // The look (theme, geometry) has changed: laid out again if the width
-  // did, the top line kept, repainted.
+  // The look (theme, geometry, face) has changed: laid out again, once, if
+  // the width or the face did, the top line kept, repainted.
   void LookChanged();
   const ReadingLook& Look() const { return typography_.Look(); }
 
@@ -158,6 +158,9 @@ class CReaderView {
   void Relayout();
   void MarkHits(bool record);
   void SetTop(int line);
+  // After the pixels moved by dy for a one-line scroll: the bands whose
+  // glyphs the move left wrong are repainted.
+  void RepaintAroundScroll(int dy);
   void GoToTargetNamed(const std::string& name);
   void ReportOutOfMemory();
   int LinePitchAt(int line) const;  // the band height of a line of the chapter

@@ -1,7 +1,7 @@
 // reader_screenshots --device DIR --out DIR: opens the demo device's tour
 // title in the reader's main window and saves PNG pictures of what a user
-// sees: the title's cover, its first chapter, the text styles chapter, a
-// search's highlighted hits and the Open Title dialog. Meant for the offscreen platform; the pictures are
+// sees: the title's cover, its first chapter, the text styles chapter (also
+// in the dark theme), a search's highlighted hits and the Open Title dialog. Meant for the offscreen platform; the pictures are
 // the widgets' own rendering, so no screen is needed. Exits 1 with a
 // message when the device has no tour title or a picture cannot be saved.
 #include <QApplication>
@@ -107,6 +107,14 @@ int main(int argc, char** argv) {
   }
   QApplication::processEvents();
   Save(window, "reader-styles.png");
+
+  // The same page in the dark theme, then back to the new user's look.
+  window.Frame().ApplyReadingSettings(
+      reader::ReadingSettings::OfPreset(render::PresetKind::kComfortable, render::ThemeKind::kDark));
+  QApplication::processEvents();
+  Save(window, "reader-dark.png");
+  window.Frame().ApplyReadingSettings(reader::ReadingSettings::OfPreset(render::PresetKind::kComfortable));
+  QApplication::processEvents();
 
   // Find: the second hit of "the" is current, the others lighter.
   window.UpdateCommands();
