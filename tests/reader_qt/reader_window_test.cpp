@@ -203,6 +203,24 @@ TEST_F(ReaderWindowTest, TheToolBarsPicturesComeAfterTheFirstFrameInTheirPlaces)
   EXPECT_EQ(toolbar->sizeHint(), blank);
 }
 
+// Add to Favorites adds the open title's chapter: without a title its menu
+// item and its toolbar button are disabled, and they follow the title
+// without being asked.
+TEST_F(ReaderWindowTest, AddToFavoritesIsDisabledUntilATitleIsOpen) {
+  auto* toolbar = window->findChild<QToolBar*>();
+  ASSERT_NE(toolbar, nullptr);
+  QAction* add = window->Action(kCmdAddToFavorites);
+  ASSERT_NE(add, nullptr);
+  QWidget* button = toolbar->widgetForAction(add);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(add->isEnabled());
+  EXPECT_FALSE(button->isEnabled());
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_TRUE(button->isEnabled());
+}
+
 TEST_F(ReaderWindowTest, TheNextRunHasTheSizeAndPlaceTheWindowHadWhenItClosed) {
   window->resize(300, 410);
   window->move(40, 30);
