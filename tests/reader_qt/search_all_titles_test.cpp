@@ -243,6 +243,23 @@ TEST_F(SearchAllTitlesTest, ReturnOpensTheHitMarkedAndJumpBackReturns) {
   EXPECT_EQ(frame.View().GetTopOffset(), before);
 }
 
+TEST_F(SearchAllTitlesTest, TheWindowOpensOverTheReaderInsideTheScreen) {
+  // The reader where the window fits centred on it, and near the screen's
+  // right edge (the offscreen screen is 800 x 800), where it must move in.
+  window->move(100, 80);
+  QCoreApplication::processEvents();
+  SearchAllTitlesWindow& search = OpenSearch();
+  EXPECT_LE((search.frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 4);
+  search.close();
+
+  window->move(561, 200);
+  QCoreApplication::processEvents();
+  OpenSearch();
+  const QRect available = window->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(search.frameGeometry()));
+  EXPECT_TRUE(search.frameGeometry().intersects(window->frameGeometry()));
+}
+
 TEST_F(SearchAllTitlesTest, AQueryThatCannotBeUnderstoodShowsWhy) {
   OpenChoosing("Atlas");
   SearchAllTitlesWindow& search = OpenSearch();
