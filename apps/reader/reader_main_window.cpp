@@ -271,15 +271,9 @@ void ReaderMainWindow::SavePlacement() {
   }
 }
 
-bool ReaderMainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::Paint && !picturesAsked_) {
-    picturesAsked_ = true;
-    QTimer::singleShot(0, this, platform::Guarded([this] { LoadPictures(); }));
-  }
-  return QMainWindow::event(event);
-}
-
 void ReaderMainWindow::LoadPictures() {
+  if (picturesLoaded_) return;
+  picturesLoaded_ = true;
   for (const Command& button : toolbarButtons_) button.action->setIcon(ToolbarIcon(style(), button.id));
 }
 

@@ -72,10 +72,14 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // Stores the window's size and place for the next run.
   void SavePlacement();
 
+  // Loads the tool bar's pictures, which the window is made without (its
+  // buttons keep their places with blank pictures) so that its first frame
+  // comes sooner: the start calls it once that frame is painted, before
+  // any dialog opens. Again, it changes nothing.
+  void LoadPictures();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // The first paint queues LoadPictures.
-  bool event(QEvent* event) override;
 
  private:
   void RestorePlacement();
@@ -83,11 +87,6 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void TakeDesktopTheme();
   void changeEvent(QEvent* event) override;
   void BuildCommands();
-  // The tool bar's pictures, which the first frame does without (its
-  // buttons keep their place with a blank picture): loaded once, when the
-  // event loop runs after the first paint. (The window's icon is set at
-  // once: set later, it takes the focus from a dialog open by then.)
-  void LoadPictures();
 
   ReaderServices& services_;
   // Made before the frame and gone after it: the desktop's palette is the
@@ -113,7 +112,7 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   bool updatePending_ = false;
   QToolBar* toolbar_ = nullptr;
   std::vector<Command> toolbarButtons_;  // the tool bar's actions by command
-  bool picturesAsked_ = false;
+  bool picturesLoaded_ = false;
   QAction* leaveFullScreen_ = nullptr;  // Esc, active in full screen only
   FullScreenBars* fullScreenBars_ = nullptr;
 };

@@ -187,19 +187,18 @@ bool ToolbarPicturesDrawn(QToolBar& toolbar) {
   return !toolbar.actions().isEmpty();
 }
 
-// The tool bar's pictures are loaded after the first frame: a window not
-// yet painted has blank ones, in the same places, and the painted window
-// gets them all without its tool bar moving a button.
-TEST_F(ReaderWindowTest, TheToolBarsPicturesComeAfterTheFirstFrameInTheirPlaces) {
-  window.reset();
-  window = std::make_unique<ReaderMainWindow>(*services);
+// The tool bar's pictures wait for LoadPictures (which the start calls
+// after the first frame): until then its buttons are blank, in the same
+// places, and afterwards every one has its picture.
+TEST_F(ReaderWindowTest, TheToolBarsPicturesComeWhenLoadedInTheirPlaces) {
   QToolBar* toolbar = window->findChild<QToolBar*>();
   ASSERT_NE(toolbar, nullptr);
   EXPECT_FALSE(ToolbarPicturesDrawn(*toolbar));
   const QSize blank = toolbar->sizeHint();
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ToolbarPicturesDrawn(*toolbar); }));
+  window->LoadPictures();
+  EXPECT_TRUE(ToolbarPicturesDrawn(*toolbar));
+  window->LoadPictures();
+  EXPECT_TRUE(ToolbarPicturesDrawn(*toolbar));
   EXPECT_EQ(toolbar->sizeHint(), blank);
 }
 

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   ReaderMainWindow window(services);
   window.show();
   QApplication::processEvents();
+  window.LoadPictures();
 
   SaveNextDialog("reader-cover.png");  // the tour shows its cover when it opens
   // Then the navigator: it opens the first chapter from the contents.
