@@ -96,7 +96,7 @@ class Assembler {
     SplitLongChapters(book_.chapters);
     if (book_.chapters.size() > 0xFFFE) throw ImportError("the book has more chapters than a title holds (65534)");
     title_.format = format_;
-    title_.name = Cut(book_.name.empty() ? std::string("Imported book") : book_.name, kMaxTitleName);
+    title_.name = TitleNameFor(book_.name);
     title_.titleId = title_.Features().titleId ? book_.titleId : 0;
     Captions();
     Places();
@@ -327,5 +327,9 @@ class Assembler {
 }  // namespace
 
 maker::TitleDescription AssembleTitle(ImportedBook& book, int format) { return Assembler(book, format).Build(); }
+
+std::string TitleNameFor(const std::string& bookName) {
+  return Cut(bookName.empty() ? std::string("Imported book") : bookName, kMaxTitleName);
+}
 
 }  // namespace quorvel::importer
