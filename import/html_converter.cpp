@@ -374,21 +374,19 @@ class Converter {
       return;
     }
     const std::string bytes = ctx_.text->Convert(utf8);
-    std::string word;
-    for (char c : bytes) {
-      if (c == ' ') {
-        if (!word.empty()) EmitBytes(word, s);
-        word.clear();
-        space_ = true;
-      } else {
-        word += c;
-      }
+    const std::string_view all(bytes);
+    for (size_t start = 0; start < all.size();) {
+      const size_t space = all.find(' ', start);
+      const size_t end = space == std::string_view::npos ? all.size() : space;
+      if (end > start) EmitBytes(all.substr(start, end - start), s);
+      if (space == std::string_view::npos) break;
+      space_ = true;
+      start = space + 1;
     }
-    if (!word.empty()) EmitBytes(word, s);
   }
 
   // Bytes that are not spaces (or, in pre, anything) into the open link or paragraph.
-  void EmitBytes(const std::string& bytes, const State& s, bool keepSpaces = false) {
+  void EmitBytes(std::string_view bytes, const State& s, bool keepSpaces = false) {
     if (link_) {
       if (space_ && !linkText_.empty()) linkText_ += ' ';
       if (space_ && linkText_.empty() && open_ && !Chapter().paragraphs.back().runs.empty()) leadSpace_ = true;
@@ -399,7 +397,7 @@ class Converter {
     ImportedParagraph& p = Current(s);
     // A space between runs belongs to the one before it, in its style.
     // A space between runs goes with the plain one of the two.
-    std::string text = bytes;
+    bool lead = false;  // the space goes before bytes, in this run
     if (space_ && HasText(p)) {
       ImportedRun& last = p.runs.back();
       const bool lastPlain = last.kind == ImportedRun::Kind::kText && last.style == 0 && !last.hasColour;
@@ -408,7 +406,7 @@ class Converter {
       if (lastPlain || same) {
         last.text += ' ';
       } else if (s.style == 0 && !s.hasColour) {
-        text = " " + text;
+        lead = true;
       } else {
         ImportedRun space;
         space.text = " ";
@@ -416,17 +414,19 @@ class Converter {
       }
     }
     space_ = false;
-    if (!keepSpaces && text == " ") return;
+    if (!keepSpaces && (lead ? bytes.empty() : bytes == " ")) return;
     if (!p.runs.empty()) {
       ImportedRun& last = p.runs.back();
       if (last.kind == ImportedRun::Kind::kText && last.style == s.style && last.hasColour == s.hasColour &&
           last.colour == s.colour) {
-        last.text += text;
+        if (lead) last.text += ' ';
+        last.text += bytes;
         return;
       }
     }
     ImportedRun run;
-    run.text = std::move(text);
+    if (lead) run.text = " ";
+    run.text += bytes;
     run.style = s.style;
     run.hasColour = s.hasColour;
     run.colour = s.colour;

@@ -1,6 +1,7 @@
 #include "import/title_assembler.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "import/import_error.h"
 
@@ -316,8 +317,8 @@ class Assembler {
   int format_;
   maker::TitleDescription title_;
   std::vector<std::string> captions_;
-  std::map<std::string, Place> places_;
-  std::map<std::string, uint16_t> docs_;
+  std::unordered_map<std::string, Place> places_;
+  std::unordered_map<std::string, uint16_t> docs_;
   std::set<uint16_t> inTree_;
   uint8_t style_ = 0;
   bool hasColour_ = false;
