@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_set>
 
 #include "import/xml_document.h"
 
@@ -104,8 +106,8 @@ void ApplyClasses(const std::string& classes, State& s, bool block) {
   if (block && (HasWord(c, "right") || HasWord(c, "text-right"))) s.align = maker::Alignment::kRight;
 }
 
-bool IsBlock(const std::string& n) {
-  static const std::set<std::string> kBlocks = {
+bool IsBlock(std::string_view n) {
+  static const std::unordered_set<std::string_view> kBlocks = {
       "p",      "div",     "section", "article",  "header", "footer",     "nav",     "aside",  "main",
       "figure", "figcaption", "address", "center", "blockquote", "ul",   "ol",      "li",     "dl",
       "dt",     "dd",      "pre",     "table",    "thead",  "tbody",      "tfoot",   "tr",     "caption",
@@ -114,7 +116,7 @@ bool IsBlock(const std::string& n) {
   return kBlocks.count(n) != 0;
 }
 
-int HeadingLevel(const std::string& n) {
+int HeadingLevel(std::string_view n) {
   if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') return n[1] - '0';
   return 0;
 }
@@ -168,7 +170,8 @@ class Converter {
   }
 
   void Element(xmlNode* e, State s, int depth) {
-    const std::string name = LocalName(e);
+    const std::string tag = LocalName(e);
+    const std::string_view name = tag;  // compared by length first
     if (name == "head" || name == "script" || name == "style" || name == "title" || name == "template" ||
         name == "object" || name == "iframe" || name == "audio" || name == "video") {
       return;
@@ -182,8 +185,8 @@ class Converter {
       Current(s).runs.push_back({ImportedRun::Kind::kNumber});
       return;
     }
-    const bool block = IsBlock(name);
-    const int heading = HeadingLevel(name);
+    const bool block = IsBlock(tag);
+    const int heading = HeadingLevel(tag);
     if (heading > 0 && heading <= ctx_.splitLevel && HasContent()) {
       EndParagraph();
       NewChapter();

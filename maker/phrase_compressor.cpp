@@ -27,16 +27,20 @@ struct PhraseSet {
   std::vector<int32_t> phrase;  // node -> phrase index, -1 for prefixes
 };
 
+// Codes written most significant bit first, gathered in a word.
 class BitWriter {
  public:
   void Put(uint64_t bits, unsigned count) {
-    for (unsigned i = count; i-- > 0;) {
-      acc_ = static_cast<uint8_t>((acc_ << 1) | ((bits >> i) & 1));
-      if (++used_ == 8) {
-        out_.push_back(acc_);
-        acc_ = 0;
-        used_ = 0;
+    while (count > 0) {
+      const unsigned take = std::min(count, 32u);
+      count -= take;
+      acc_ = (acc_ << take) | ((bits >> count) & ((uint64_t{1} << take) - 1));
+      used_ += take;
+      while (used_ >= 8) {
+        used_ -= 8;
+        out_.push_back(static_cast<uint8_t>(acc_ >> used_));
       }
+      acc_ &= (uint64_t{1} << used_) - 1;
     }
   }
   Bytes Finish() {
@@ -48,7 +52,7 @@ class BitWriter {
 
  private:
   Bytes out_;
-  uint8_t acc_ = 0;
+  uint64_t acc_ = 0;  // the bits not yet written, used_ of them
   unsigned used_ = 0;
 };
 
@@ -195,7 +199,7 @@ CompressedText CompressChapters(const std::vector<std::string>& streams, const C
   // title the first two parse only a sample spread over it, which gives
   // nearly the same lengths in a fraction of the time.
   bool whole = true;
-  const std::vector<std::string_view> sample = RefiningSample(streams, options.sampleBytes, whole);
+  const std::vector<std::string_view> sample = RefiningSample(streams, options.refineBytes, whole);
   for (int round = 0; round < 3; ++round) {
     MakePhraseSet(dict, leaves, uses, set);
     if (round < 2 && !whole) {

@@ -6,6 +6,13 @@
 #include "maker/maker_error.h"
 
 namespace quorvel::maker {
+namespace {
+
+// A prefix's cost in the parse: above any total a parse of text within
+// 2^31 bits reaches, so a prefix is never chosen, and without overflow.
+constexpr uint32_t kPrefixCost = uint32_t{1} << 31;
+
+}  // namespace
 
 PhraseParser::PhraseParser(const PhraseTrie& trie, const std::vector<uint32_t>& cost) {
   std::fill(std::begin(root_), std::end(root_), -1);
@@ -21,7 +28,9 @@ PhraseParser::PhraseParser(const PhraseTrie& trie, const std::vector<uint32_t>& 
       Edge edge;
       edge.byte = trie.EdgeByte(e);
       edge.node = trie.EdgeNode(e);
-      edge.cost = cost[static_cast<size_t>(edge.node)];
+      const uint32_t c = cost[static_cast<size_t>(edge.node)];
+      if (c >= kPrefixCost && c != kNoCost) throw MakerError("internal error: a phrase costs too much");
+      edge.cost = c == kNoCost ? kPrefixCost : c;
       edge.length = trie.PhraseLength(edge.node);
       edges_.push_back(edge);
     }
@@ -63,18 +72,21 @@ const PhraseParser::Edge* PhraseParser::Find(uint32_t first, uint32_t count, uin
 
 void PhraseParser::Parse(std::string_view text, std::vector<int32_t>& nodes) {
   const size_t n = text.size();
+  // Totals stay below kPrefixCost: at most 63 bits a byte. (A chapter holds
+  // far less: 32,767 codes of at most 63 bytes.)
+  if (n > (size_t{1} << 24)) throw MakerError("a chapter of more than 16 MB of content cannot be compressed");
   best_.assign(n + 1, 0);
   choice_.assign(n, 0);
   for (size_t i = n; i-- > 0;) {
     uint32_t bestCost = kNoCost;
     const Edge* bestEdge = nullptr;
+    // A prefix's cost (kPrefixCost) keeps its total above any phrase's; the
+    // choice is made without a branch. Ties go to the longer phrase.
     const auto consider = [&](const Edge* e, size_t end) {
-      if (e->cost == kNoCost) return;
       const uint32_t total = e->cost + best_[end];
-      if (total <= bestCost) {  // ties go to the longer phrase
-        bestCost = total;
-        bestEdge = e;
-      }
+      const bool better = total <= bestCost;
+      bestCost = better ? total : bestCost;
+      bestEdge = better ? e : bestEdge;
     };
     const uint8_t b0 = static_cast<uint8_t>(text[i]);
     if (root_[b0] >= 0) {
@@ -90,7 +102,7 @@ void PhraseParser::Parse(std::string_view text, std::vector<int32_t>& nodes) {
         }
       }
     }
-    if (bestEdge == nullptr) throw MakerError("internal error: a byte has no phrase");
+    if (bestEdge == nullptr || bestCost >= kPrefixCost) throw MakerError("internal error: a byte has no phrase");
     best_[i] = bestCost;
     choice_[i] = static_cast<uint32_t>(bestEdge - edges_.data());
   }
