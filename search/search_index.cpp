@@ -465,10 +465,18 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
       " r.points FROM (SELECT rowid AS id, rank FROM passages WHERE passages MATCH ?1";
   if (options.titleId) sql += " AND rowid IN (SELECT id FROM rows WHERE title_id = ?2)";
   if (options.notesOnly) sql += " AND rowid IN (SELECT id FROM rows WHERE kind > 0)";
+  // A title folder's own files: the folder, a separator, a name without one.
+  if (!options.folder.empty()) {
+    sql += " AND rowid IN (SELECT id FROM rows WHERE substr(file, 1, length(?4)) = ?4"
+           " AND instr(substr(file, length(?4) + 1), '\\') = 0)";
+  }
   sql += " ORDER BY rank LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.rank";
   Statement s(db_, sql.c_str());
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
+  if (!options.folder.empty()) {
+    s.Bind(4, options.folder.back() == '\\' ? options.folder : options.folder + '\\');
+  }
   Statement shown(db_,
                   "SELECT highlight(passages, 0, char(1), char(2))"
                   " FROM passages WHERE passages MATCH ?1 AND rowid = ?2");

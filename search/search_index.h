@@ -69,6 +69,7 @@ enum class SearchKind { kChapter = 0, kAnnotation = 1, kBookmark = 2 };
 struct SearchOptions {
   std::optional<uint32_t> titleId;  // only this title
   bool notesOnly = false;           // only annotations and bookmarks
+  std::string folder;               // only the titles of this title folder ("\\My Documents"); "" for all
   int limit = 20;                   // at most this many results
 };
 
