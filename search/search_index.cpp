@@ -8,13 +8,16 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "library/title_folders.h"
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
 #include "platform/code_page.h"
+#include "search/index_functions.h"
 #include "search/search_query.h"
 #include "search/search_text.h"
+#include "search/snippet.h"
 #include "titles/decode_chapter.h"
 #include "titles/title.h"
 #include "titles/title_lookup.h"
@@ -23,8 +26,6 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kFormat = "quorvel search index 1";
-constexpr const char kMarkOpen = '\x01';
-constexpr const char kMarkClose = '\x02';
 
 // A prepared statement, finalized when it goes.
 class Statement {
@@ -55,6 +56,7 @@ class Statement {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_NOMEM) throw std::bad_alloc();
     throw SearchIndexError(std::string("the search index cannot be used: ") + sqlite3_errmsg(db_));
   }
   void Run() {
@@ -89,45 +91,6 @@ struct KnownTitle {
   std::string name;
   bool seen = false;
 };
-
-// The snippet with the hit marks as [ and ], lines joined.
-std::string ShowSnippet(std::string s) {
-  for (char& c : s) {
-    if (c == kMarkOpen) c = '[';
-    else if (c == kMarkClose) c = ']';
-    else if (c == '\n') c = ' ';
-  }
-  return s;
-}
-
-// About 20 words of the highlighted text around its first hit: a few
-// words before it, the rest after, "..." where text is left out; a marked
-// hit is never cut in two. (FTS5's own snippet weighs every window over
-// every hit, which takes long for words each chapter holds hundreds of.)
-std::string SnippetAround(const std::string& marked) {
-  constexpr int kBefore = 6, kWords = 20;
-  auto isGap = [](char c) { return c == ' ' || c == '\n'; };
-  size_t at = marked.find(kMarkOpen);
-  if (at == std::string::npos) at = 0;
-  size_t start = at;
-  for (int words = 0; start > 0;) {
-    if (isGap(marked[start - 1]) && !isGap(marked[start]) && ++words > kBefore) break;
-    --start;
-  }
-  while (start < at && isGap(marked[start])) ++start;
-  size_t end = at;
-  for (int words = kBefore; end < marked.size(); ++end) {
-    if (isGap(marked[end]) && end > 0 && !isGap(marked[end - 1]) && ++words >= kWords) break;
-  }
-  // A hit the window would cut ends with its close mark.
-  const size_t lastOpen = marked.rfind(kMarkOpen, end == 0 ? 0 : end - 1);
-  if (lastOpen != std::string::npos && lastOpen >= start) {
-    const size_t close = marked.find(kMarkClose, lastOpen);
-    if (close != std::string::npos && close >= end) end = close + 1;
-  }
-  std::string out = (start > 0 ? "..." : "") + marked.substr(start, end - start) + (end < marked.size() ? "..." : "");
-  return ShowSnippet(std::move(out));
-}
 
 // Why a title cannot be decoded, as the title said it.
 std::string Why(const CTitle& title, const std::string& fallback) {
@@ -215,7 +178,7 @@ bool SearchIndex::TryOpen(std::string& why) {
     tables.Step();
     if (tables.Int(0) == 0) {
       CreateSchema();
-      return true;
+      return Prepared();
     }
     Statement hasMeta(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
     hasMeta.Step();
@@ -244,6 +207,14 @@ bool SearchIndex::TryOpen(std::string& why) {
     why = path_ + " is damaged (" + sqlite3_errmsg(db_) + ")";
     Close();
     return false;
+  }
+  return Prepared();
+}
+
+bool SearchIndex::Prepared() {
+  if (!RegisterIndexFunctions(db_)) {
+    Close();
+    throw SearchIndexError("the search index " + path_ + " cannot be used: SQLite's full-text search is missing");
   }
   return true;
 }
@@ -462,7 +433,7 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
   // matching chapter whole).
   std::string sql =
       "SELECT h.id, h.rank, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name, r.note_id, r.position,"
-      " r.points FROM (SELECT rowid AS id, rank FROM passages WHERE passages MATCH ?1";
+      " r.points FROM (SELECT rowid AS id, rank FROM passages WHERE passages MATCH ?1 AND rank MATCH 'fast_bm25()'";
   if (options.titleId) sql += " AND rowid IN (SELECT id FROM rows WHERE title_id = ?2)";
   if (options.notesOnly) sql += " AND rowid IN (SELECT id FROM rows WHERE kind > 0)";
   sql += " ORDER BY rank LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.rank";
@@ -470,7 +441,7 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
   Statement shown(db_,
-                  "SELECT highlight(passages, 0, char(1), char(2))"
+                  "SELECT hit_marks(passages)"
                   " FROM passages WHERE passages MATCH ?1 AND rowid = ?2");
   std::vector<SearchHit> hits;
   std::vector<AnnotationMark> marks;
@@ -504,7 +475,7 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
     }
     shown.Reset();
     if (h.kind == SearchKind::kChapter) {
-      const size_t at = marked.find(kMarkOpen);
+      const size_t at = marked.find(kHitOpen);
       const uint32_t offset = at == std::string::npos ? 0 : static_cast<uint32_t>(at);
       h.position = DisplayPositionOf(DecodePoints(s.Text(10)), offset);
       if (annotations && annotations->ReadChapterAnnotations(platform::Utf8ToUtf16(h.title),

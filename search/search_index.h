@@ -119,6 +119,7 @@ class SearchIndex {
  private:
   void OpenOrRebuild(std::vector<std::string>* messages);
   bool TryOpen(std::string& why);
+  bool Prepared();  // the connection's own functions made known
   void CreateSchema();
   void Close();
   void Exec(const char* sql);
