@@ -27,11 +27,18 @@ namespace {
 
 constexpr const char* kFormat = "quorvel search index 1";
 
+constexpr const char* kInUse = "the search index is in use by another program; try again when it is done";
+
+// Whether an SQLite result says another connection holds the database.
+bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
 // A prepared statement, finalized when it goes.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); rc != SQLITE_OK) {
+      if (rc == SQLITE_NOMEM) throw std::bad_alloc();
+      if (IsBusy(rc)) throw SearchIndexError(kInUse);
       throw SearchIndexError(std::string("the search index cannot be read: ") + sqlite3_errmsg(db));
     }
   }
@@ -57,6 +64,7 @@ class Statement {
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     if (rc == SQLITE_NOMEM) throw std::bad_alloc();
+    if (IsBusy(rc)) throw SearchIndexError(kInUse);
     throw SearchIndexError(std::string("the search index cannot be used: ") + sqlite3_errmsg(db_));
   }
   void Run() {
@@ -149,9 +157,11 @@ void SearchIndex::Close() {
 
 void SearchIndex::Exec(const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+  if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
     const std::string text = error ? error : sqlite3_errmsg(db_);
     sqlite3_free(error);
+    if (rc == SQLITE_NOMEM) throw std::bad_alloc();
+    if (IsBusy(rc)) throw SearchIndexError(kInUse);
     throw SearchIndexError("the search index " + path_ + " cannot be used: " + text);
   }
 }
@@ -436,10 +446,17 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
       " r.points FROM (SELECT rowid AS id, rank FROM passages WHERE passages MATCH ?1 AND rank MATCH 'fast_bm25()'";
   if (options.titleId) sql += " AND rowid IN (SELECT id FROM rows WHERE title_id = ?2)";
   if (options.notesOnly) sql += " AND rowid IN (SELECT id FROM rows WHERE kind > 0)";
+  std::string folder = options.folder;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!folder.empty()) {
+    sql += " AND rowid IN (SELECT id FROM rows WHERE lower(substr(file, 1, length(?4))) = lower(?4)"
+           " AND instr(substr(file, length(?4) + 1), '\\') = 0)";
+  }
   sql += " ORDER BY rank LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.rank";
   Statement s(db_, sql.c_str());
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
+  if (!folder.empty()) s.Bind(4, folder);
   Statement shown(db_,
                   "SELECT hit_marks(passages)"
                   " FROM passages WHERE passages MATCH ?1 AND rowid = ?2");

@@ -69,6 +69,10 @@ enum class SearchKind { kChapter = 0, kAnnotation = 1, kBookmark = 2 };
 struct SearchOptions {
   std::optional<uint32_t> titleId;  // only this title
   bool notesOnly = false;           // only annotations and bookmarks
+  // Only the titles of this device folder ("\\My Documents", a final "\\"
+  // or not; ASCII letters in either case), not of its subfolders, and the
+  // notes of those titles; empty for all.
+  std::string folder;
   int limit = 20;                   // at most this many results
 };
 

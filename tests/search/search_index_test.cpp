@@ -30,7 +30,8 @@ class SearchIndexTest : public ::testing::Test {
  protected:
   SearchIndexTest() { std::filesystem::create_directories(root + "/files/My Documents"); }
 
-  // A format-2 title in "\My Documents" with one chapter per text.
+  // A format-2 title in "\My Documents" (or the folder file names under
+  // files/) with one chapter per text.
   void PutTitle(const std::string& file, const std::string& name, uint32_t id, std::vector<std::string> chapters) {
     maker::TitleDescription d;
     d.name = name;
@@ -41,7 +42,9 @@ class SearchIndexTest : public ::testing::Test {
     }
     d.chapters = std::move(chapters);
     const maker::Bytes bytes = maker::WriteTitle(d).file;
-    dir.Write("device/files/My Documents/" + file, std::string(bytes.begin(), bytes.end()));
+    const std::string path = file.find('/') == std::string::npos ? "device/files/My Documents/" + file : "device/files/" + file;
+    std::filesystem::create_directories(std::filesystem::path(dir / path).parent_path());
+    dir.Write(path, std::string(bytes.begin(), bytes.end()));
   }
   IndexSummary Update(SearchIndex& index) { return index.Update(fs, ListLibraryFiles(fs, {"\\My Documents"})); }
   std::vector<SearchHit> Find(SearchIndex& index, const std::string& q, SearchOptions o = {}) {
@@ -156,6 +159,61 @@ TEST_F(SearchIndexTest, OnlyWhatChangedIsIndexedAndWhatIsGoneIsRemoved) {
   EXPECT_EQ(Find(index, "blueberries").size(), 1u);
   EXPECT_TRUE(Find(index, "cherries").empty());
   EXPECT_EQ(Find(index, "apples").size(), 1u);
+}
+
+TEST_F(SearchIndexTest, AFolderFilterKeepsTheTitlesOfThatFolderAlone) {
+  PutTitle("a.pdb", "Alpha", 1, {"plums"});
+  PutTitle("Books/b.pdb", "Beta", 2, {"plums"});
+  PutTitle("Books/Old/c.pdb", "Gamma", 3, {"plums"});
+  PutTitle("Bookshelf/d.pdb", "Delta", 4, {"plums"});
+  SearchIndex index(root, false);
+  EXPECT_EQ(index.Update(fs, ListLibraryFiles(fs, {"\\My Documents", "\\Books", "\\Books\\Old", "\\Bookshelf"})).indexed, 4);
+  const struct {
+    const char* folder;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"", {"Alpha", "Beta", "Delta", "Gamma"}},
+      {"\\Books", {"Beta"}},  // not its subfolder, not a folder whose name begins so
+      {"\\books\\", {"Beta"}},
+      {"\\Books\\Old", {"Gamma"}},
+      {"\\MY DOCUMENTS", {"Alpha"}},
+      {"\\My", {}},
+      {"\\Elsewhere", {}},
+  };
+  for (const auto& c : cases) {
+    SearchOptions o;
+    o.folder = c.folder;
+    std::vector<std::string> titles;
+    for (const SearchHit& h : Find(index, "plums", o)) titles.push_back(h.title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, c.titles) << c.folder;
+  }
+}
+
+// Another program writing search.db is no damage: the index stays as it
+// is, is read meanwhile, and a change waits until the other is done.
+TEST_F(SearchIndexTest, AnIndexInUseByAnotherProgramIsNeitherRebuiltNorMisread) {
+  PutTitle("a.pdb", "Alpha", 1, {"apples"});
+  { SearchIndex first(root, false); Update(first); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root + "/search.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<std::string> messages;
+  SearchIndex index(root, false, &messages);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(Find(index, "apples").size(), 1u);
+  PutTitle("b.pdb", "Beta", 2, {"bananas"});
+  try {
+    Update(index);
+    ADD_FAILURE() << "written while another program held the index";
+  } catch (const SearchIndexError& e) {
+    EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Update(index).indexed, 1);
+  EXPECT_EQ(Find(index, "apples").size(), 1u);
+  EXPECT_EQ(Find(index, "bananas").size(), 1u);
 }
 
 TEST_F(SearchIndexTest, TheSnippetIsAboutTwentyWordsAroundTheHit) {
