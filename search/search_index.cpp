@@ -274,13 +274,22 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
   // other is read and indexed again. Every title goes
   // into the lookup first: the links of each chapter are decoded against
   // the whole library, as the reader decodes them.
+  // When nothing is to be indexed, no lookup is made.
+  std::vector<char> stale(files.size(), 0);
+  bool anyStale = false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto it = known.find(files[i].path);
+    stale[i] = it == known.end() || it->second.size != static_cast<int64_t>(files[i].size) ||
+               it->second.changeTime != files[i].changeTime;
+    anyStale = anyStale || stale[i];
+  }
   std::vector<std::unique_ptr<CTitle>> titles(files.size());
   TitleListLookup lookup;
-  for (size_t i = 0; i < files.size(); ++i) {
+  for (size_t i = 0; anyStale && i < files.size(); ++i) {
     const LibraryFile& f = files[i];
-    auto it = known.find(f.path);
-    if (it != known.end() && it->second.size == static_cast<int64_t>(f.size) && it->second.changeTime == f.changeTime) {
-      if (!it->second.failed) lookup.Add(platform::Utf8ToUtf16(it->second.name), static_cast<uint32_t>(it->second.titleId));
+    if (!stale[i]) {
+      const KnownTitle& k = known.find(f.path)->second;
+      if (!k.failed) lookup.Add(platform::Utf8ToUtf16(k.name), static_cast<uint32_t>(k.titleId));
       continue;
     }
     titles[i] = std::make_unique<CTitle>(fs, f.path);
@@ -305,7 +314,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
     if (it != known.end()) {
       KnownTitle& k = it->second;
       k.seen = true;
-      if (!titles[i]) {  // the stamp is the one indexed
+      if (!stale[i]) {  // the stamp is the one indexed
         if (k.failed) {
           ++summary.failed;
           summary.failures.push_back(f.path + ": " + k.error);
