@@ -104,6 +104,17 @@ void HitMarksFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
   }
 }
 
+}  // namespace
+
+double PhraseIdf(int64_t tableRows, int64_t rowsWithPhrase) {
+  const double idf = std::log((static_cast<double>(tableRows) - static_cast<double>(rowsWithPhrase) + 0.5) /
+                              (static_cast<double>(rowsWithPhrase) + 0.5));
+  // As bm25() takes it: a phrase in more than half the rows still counts a little.
+  return idf <= 0.0 ? 1e-6 : idf;
+}
+
+namespace {
+
 // What the rank of every row of one query shares: each phrase's IDF and
 // the table's average row length, worked out at the query's first row.
 struct Bm25Data {
@@ -116,33 +127,41 @@ int CountRow(const Fts5ExtensionApi*, Fts5Context*, void* count) {
   return SQLITE_OK;
 }
 
-int MakeBm25Data(const Fts5ExtensionApi* api, Fts5Context* fts, Bm25Data& data) {
+// deferred: the one phrase's IDF is left to the caller (1 here), who
+// learns the rows from tally.
+int MakeBm25Data(const Fts5ExtensionApi* api, Fts5Context* fts, bool deferred, RankTally& tally, Bm25Data& data) {
   sqlite3_int64 rows = 0, tokens = 0;
   int rc = api->xRowCount(fts, &rows);
   if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
   if (rc != SQLITE_OK) return rc;
   data.averageLength = static_cast<double>(tokens) / static_cast<double>(rows);
+  tally.tableRows = rows;
   const int phrases = api->xPhraseCount(fts);
+  if (deferred && phrases == 1) {
+    tally.idfLeftOut = true;
+    data.idf.push_back(1.0);
+    return SQLITE_OK;
+  }
   for (int i = 0; i < phrases; ++i) {
     sqlite3_int64 hits = 0;
     rc = api->xQueryPhrase(fts, i, &hits, CountRow);
     if (rc != SQLITE_OK) return rc;
-    // As bm25() takes it: a phrase in more than half the rows still counts a little.
-    double idf = std::log((static_cast<double>(rows) - static_cast<double>(hits) + 0.5) / (static_cast<double>(hits) + 0.5));
-    if (idf <= 0.0) idf = 1e-6;
-    data.idf.push_back(idf);
+    data.idf.push_back(PhraseIdf(rows, hits));
   }
   return SQLITE_OK;
 }
 
-void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int, sqlite3_value**) {
+void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int count,
+                      sqlite3_value** values) {
   constexpr double k1 = 1.2, b = 0.75;
   try {
+    RankTally& tally = *static_cast<RankTally*>(api->xUserData(fts));
     auto* data = static_cast<Bm25Data*>(api->xGetAuxdata(fts, 0));
     int rc = SQLITE_OK;
     if (!data) {
       auto made = std::make_unique<Bm25Data>();
-      rc = MakeBm25Data(api, fts, *made);
+      tally = {};
+      rc = MakeBm25Data(api, fts, count > 0 && sqlite3_value_int(values[0]) == 1, tally, *made);
       if (rc == SQLITE_OK) {
         data = made.get();
         rc = api->xSetAuxdata(fts, made.release(), [](void* p) { delete static_cast<Bm25Data*>(p); });
@@ -164,6 +183,7 @@ void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
       sqlite3_result_error_code(result, rc);
       return;
     }
+    ++tally.rankedRows;
     sqlite3_result_double(result, -1.0 * score);
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(result);
@@ -172,7 +192,7 @@ void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
 
 }  // namespace
 
-bool RegisterIndexFunctions(sqlite3* db) {
+bool RegisterIndexFunctions(sqlite3* db, RankTally* tally) {
   fts5_api* api = nullptr;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &s, nullptr) != SQLITE_OK) return false;
@@ -180,7 +200,7 @@ bool RegisterIndexFunctions(sqlite3* db) {
   sqlite3_step(s);
   sqlite3_finalize(s);
   return api && api->xCreateFunction(api, "hit_marks", nullptr, HitMarksFunction, nullptr) == SQLITE_OK &&
-         api->xCreateFunction(api, "fast_bm25", nullptr, FastBm25Function, nullptr) == SQLITE_OK;
+         api->xCreateFunction(api, "fast_bm25", tally, FastBm25Function, nullptr) == SQLITE_OK;
 }
 
 }  // namespace quorvel

@@ -144,7 +144,9 @@ std::vector<LibraryFile> ListLibraryFiles(platform::IFileSystem& fs, const std::
 }
 
 SearchIndex::SearchIndex(const std::string& deviceRoot, bool inMemory, std::vector<std::string>* messages)
-    : path_(inMemory ? std::string(":memory:") : deviceRoot + "/search.db"), inMemory_(inMemory) {
+    : path_(inMemory ? std::string(":memory:") : deviceRoot + "/search.db"),
+      inMemory_(inMemory),
+      tally_(std::make_unique<RankTally>()) {
   OpenOrRebuild(messages);
 }
 
@@ -222,7 +224,7 @@ bool SearchIndex::TryOpen(std::string& why) {
 }
 
 bool SearchIndex::Prepared() {
-  if (!RegisterIndexFunctions(db_)) {
+  if (!RegisterIndexFunctions(db_, tally_.get())) {
     Close();
     throw SearchIndexError("the search index " + path_ + " cannot be used: SQLite's full-text search is missing");
   }
@@ -451,8 +453,8 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
   // for the rows on it (computing them for every match would read every
   // matching chapter whole).
   std::string sql =
-      "SELECT h.id, h.rank, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name, r.note_id, r.position,"
-      " r.points FROM (SELECT rowid AS id, rank FROM passages WHERE passages MATCH ?1 AND rank MATCH 'fast_bm25()'";
+      "SELECT h.id, h.score, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name, r.note_id, r.position,"
+      " r.points FROM (SELECT rowid AS id, fast_bm25(passages, ?5) AS score FROM passages WHERE passages MATCH ?1";
   if (options.titleId) sql += " AND rowid IN (SELECT id FROM rows WHERE title_id = ?2)";
   if (options.notesOnly) sql += " AND rowid IN (SELECT id FROM rows WHERE kind > 0)";
   std::string folder = options.folder;
@@ -461,11 +463,16 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
     sql += " AND rowid IN (SELECT id FROM rows WHERE lower(substr(file, 1, length(?4))) = lower(?4)"
            " AND instr(substr(file, length(?4) + 1), '\\') = 0)";
   }
-  sql += " ORDER BY rank LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.rank";
+  sql += " ORDER BY score LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.score";
   Statement s(db_, sql.c_str());
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
   if (!folder.empty()) s.Bind(4, folder);
+  // Every row that matches is ranked: a query of one phrase gets its IDF
+  // from their count (index_functions.h).
+  const bool everyRow = !options.titleId && !options.notesOnly && folder.empty();
+  s.Bind(5, everyRow ? 1 : 0);
+  *tally_ = {};
   Statement shown(db_,
                   "SELECT hit_marks(passages)"
                   " FROM passages WHERE passages MATCH ?1 AND rowid = ?2");
@@ -514,6 +521,10 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
       h.position = static_cast<uint32_t>(std::max<int64_t>(0, s.Int(9)));
     }
     hits.push_back(std::move(h));
+  }
+  if (tally_->idfLeftOut) {
+    const double idf = PhraseIdf(tally_->tableRows, tally_->rankedRows);
+    for (SearchHit& h : hits) h.rank *= idf;
   }
   return hits;
 }

@@ -38,6 +38,8 @@ struct sqlite3;
 
 namespace quorvel {
 
+struct RankTally;
+
 class SearchIndexError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -131,6 +133,7 @@ class SearchIndex {
   std::string path_;
   bool inMemory_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<RankTally> tally_;  // what the ranking function counted
 };
 
 }  // namespace quorvel

@@ -112,14 +112,17 @@ TEST_F(SearchIndexTest, RanksAndSnippetsAreThoseOfBm25AndHighlight) {
   ASSERT_EQ(sqlite3_open_v2((root + "/search.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   const char* queries[] = {"fish", "\"fish fish\"", "the sea", "\"great fish\" Lord", "wh*", "whale OR sea",
                            "sea NOT whale", "fish NEAR/2 whale", "don't", "w3*"};
-  for (const char* q : queries) {
+  for (const char* q : queries) for (const bool onlyBeta : {false, true}) {
     SearchOptions all;
     all.limit = 1000;
+    if (onlyBeta) all.titleId = 2;
     std::vector<std::pair<double, std::string>> found, expected;
     for (const SearchHit& h : index.Search(q, all)) found.emplace_back(h.rank, h.snippet);
     sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT bm25(passages), highlight(passages, 0, char(1), char(2)) "
-                                     "FROM passages WHERE passages MATCH ?1", -1, &s, nullptr), SQLITE_OK);
+    const std::string sql = std::string("SELECT bm25(passages), highlight(passages, 0, char(1), char(2)) "
+                                        "FROM passages WHERE passages MATCH ?1") +
+                            (onlyBeta ? " AND rowid IN (SELECT id FROM rows WHERE title_id = 2)" : "");
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK);
     const std::string match = TranslateSearchQuery(q);
     sqlite3_bind_text(s, 1, match.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -129,8 +132,8 @@ TEST_F(SearchIndexTest, RanksAndSnippetsAreThoseOfBm25AndHighlight) {
     sqlite3_finalize(s);
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_FALSE(found.empty()) << q;
-    EXPECT_EQ(found, expected) << q;
+    if (!onlyBeta) EXPECT_FALSE(found.empty()) << q;
+    EXPECT_EQ(found, expected) << q << onlyBeta;
   }
   sqlite3_close(db);
 }
