@@ -53,6 +53,7 @@ class BenchWindow : public IReaderWindow {
   platform::IDeviceContext& DeviceContext() override { return dc; }
   platform::Rect WindowRect() override { return {0, 0, 240, 320}; }
   void Invalidate() override {}
+  void InvalidateRect(const platform::Rect&) override {}
   void ScrollContents(int) override {}
   void SetScrollRange(int, int) override {}
   void SetScrollPos(int) override {}

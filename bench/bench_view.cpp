@@ -2,7 +2,8 @@
 // pseudo-English with bold, italic, underlined and coloured words, link
 // styles, headings, bullets and indents, laid out for the 228-pixel text
 // width of the portrait screen; and one 240 x 320 page painted onto an
-// image. With Qt the real fonts are used; a build without Qt measures with
+// image (and the roomiest desktop look's 1280 x 960 page, in the serif
+// face). With Qt the real fonts are used; a build without Qt measures with
 // the fixed metrics (and the page benchmark only records draw calls). Each
 // has a floor measured in the same run: one measurement of every character
 // of the chapter in the plain font, and the page's lines drawn as one plain
@@ -18,19 +19,19 @@
 #include "platform/fixed_metrics_dc.h"
 #include "titles/chapter_content.h"
 #include "view/render/layout.h"
+#include "view/render/line_bands.h"
 #include "view/render/page_paint.h"
 #include "view/render/typography.h"
 
 #ifdef QUORVEL_HAVE_QT
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_graphics.h"
-
-using namespace quorvel::render;
 #endif
 
 namespace {
 
 using namespace quorvel;
+using namespace quorvel::render;
 
 constexpr size_t kChapterBytes = 60u << 10;
 constexpr int kTextWidth = 228;
@@ -133,15 +134,45 @@ void BM_LayoutChapterMeasureFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutChapterMeasureFloor)->Unit(benchmark::kMicrosecond);
 
-void BM_PaintPage(benchmark::State& state) {
+// The pages painted: 0 the handheld's (240 x 320, its own look), 1 the
+// roomiest desktop look (1280 x 960, the largest margins, spacing and space
+// after a paragraph, in the serif face).
+struct PageCase {
+  platform::Rect client;
+  ReadingLook look;
+};
+
+PageCase PageCaseOf(int64_t index) {
+  if (index == 0) return {{0, 0, 240, 320}, {}};
+  ReadingLook look;
+  look.geometry = {400, 200, 0, 200, 100};
+  look.face = kSerifFace;
+  return {{0, 0, 1280, 960}, look};
+}
+
+// A page case laid out: the chapter in the look's face for its column.
+struct Page {
+  explicit Page(int64_t index) : c(PageCaseOf(index)), typography(*surface.graphics) {
+    typography.SetLook(c.look);
+    chapter->layout.styleFonts.face = c.look.face;
+    lineHeight = GetLineHeight(typography, *surface.screen);
+    text = TextRectOf(c.client, c.look.geometry, lineHeight);
+    LayoutChapter(*chapter, *surface.screen, text.Width());
+    top = GetLineCount(*chapter) / 2;
+  }
   Surface surface;
-  Typography typography(*surface.graphics);
-  auto chapter = MakeChapter();
-  const platform::Rect client{0, 0, 240, 320};
-  LayoutChapter(*chapter, *surface.screen, TextRectOf(client).Width());
-  const int top = GetLineCount(*chapter) / 2;
+  PageCase c;
+  Typography typography;
+  std::unique_ptr<LaidOutChapter> chapter = MakeChapter();
+  int lineHeight = 0;
+  platform::Rect text;
+  int top = 0;
+};
+
+void BM_PaintPage(benchmark::State& state) {
+  Page page(state.range(0));
 #ifdef QUORVEL_HAVE_QT
-  QImage image = platform::MakeCanvas(240, 320);
+  QImage image = platform::MakeCanvas(page.c.client.Width(), page.c.client.Height());
 #endif
   for (auto _ : state) {
 #ifdef QUORVEL_HAVE_QT
@@ -149,27 +180,25 @@ void BM_PaintPage(benchmark::State& state) {
 #else
     platform::FixedMetricsDC dc;
 #endif
-    PaintReaderPage(typography, *chapter, dc, client, u"Heading", true, top);
+    PaintReaderPage(page.typography, *page.chapter, dc, page.c.client, u"Heading", true, page.top);
   }
 }
-BENCHMARK(BM_PaintPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The floor: the same page's lines, each drawn as one plain run where its
+// band starts, on a cleared page.
 void BM_PaintPageTextFloor(benchmark::State& state) {
-  Surface surface;
-  Typography typography(*surface.graphics);
-  auto chapter = MakeChapter();
-  const platform::Rect client{0, 0, 240, 320};
-  const platform::Rect text = TextRectOf(client);
-  LayoutChapter(*chapter, *surface.screen, text.Width());
-  const int lineHeight = GetLineHeight(typography, *surface.screen);
-  const int top = GetLineCount(*chapter) / 2;
-  std::vector<std::u16string> lines;
-  for (int i = top; i < GetLineCount(*chapter) && text.top + (i - top) * lineHeight < text.bottom; ++i) {
-    const CLineRec& line = chapter->layout.lines[static_cast<size_t>(i)];
-    lines.push_back(CharactersOf(*chapter, line.start, line.count));
+  Page page(state.range(0));
+  const LaidOutChapter& chapter = *page.chapter;
+  std::vector<std::pair<int, std::u16string>> lines;
+  for (int i = page.top; i < GetLineCount(chapter); ++i) {
+    const int y = page.text.top + LineTop(chapter, page.top, i, page.lineHeight, page.c.look.geometry);
+    if (y >= page.text.bottom) break;
+    const CLineRec& line = chapter.layout.lines[static_cast<size_t>(i)];
+    lines.emplace_back(y, CharactersOf(chapter, line.start, line.count));
   }
 #ifdef QUORVEL_HAVE_QT
-  QImage image = platform::MakeCanvas(240, 320);
+  QImage image = platform::MakeCanvas(page.c.client.Width(), page.c.client.Height());
 #endif
   for (auto _ : state) {
 #ifdef QUORVEL_HAVE_QT
@@ -177,13 +206,12 @@ void BM_PaintPageTextFloor(benchmark::State& state) {
 #else
     platform::FixedMetricsDC dc;
 #endif
-    dc.FillSolidRect(client, dc.GetWindowColour());
-    dc.SelectFont(chapter->layout.styleFonts.fonts[0]);
-    for (size_t i = 0; i < lines.size(); ++i)
-      dc.ExtTextOut(text.left, text.top + static_cast<int>(i) * lineHeight, 0, lines[i]);
+    dc.FillSolidRect(page.c.client, dc.GetWindowColour());
+    dc.SelectFont(chapter.layout.styleFonts.fonts[0]);
+    for (const auto& [y, text] : lines) dc.ExtTextOut(page.text.left, y, 0, text);
   }
   state.counters["lines"] = static_cast<double>(lines.size());
 }
-BENCHMARK(BM_PaintPageTextFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPageTextFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

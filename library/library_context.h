@@ -38,6 +38,12 @@ class LibraryContext {
     if (scanProgress_) scanProgress_(done);
   }
   const TitleCatalogue& Catalogue() const { return catalogue_; }
+  // Told after each scan of the title folders has ended and reported (the
+  // reader brings its search index in step then). Empty: nobody is told.
+  void SetScanEnded(std::function<void()> ended) { scanEnded_ = std::move(ended); }
+  void ScanEnded() const {
+    if (scanEnded_) scanEnded_();
+  }
 
  private:
   platform::IFileSystem& fs_;
@@ -46,6 +52,7 @@ class LibraryContext {
   platform::IFileSystem* hostFs_ = nullptr;
   TitleCatalogue catalogue_;
   std::function<void(bool done)> scanProgress_;
+  std::function<void()> scanEnded_;
 };
 
 }  // namespace quorvel

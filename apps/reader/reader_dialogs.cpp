@@ -165,6 +165,7 @@ void ReaderDialogs::RunBookmarks() {
   if (frame_ == nullptr) return;
   BookmarksModel model(frame_->Notes(), frame_->Ui(), *frame_);
   RunBookmarksDialog(model, parent_.data());
+  NotesChanged();
 }
 
 void ReaderDialogs::RunBookmarkCategories() {
@@ -181,7 +182,9 @@ int ReaderDialogs::RunNewAnnotation(int textWidth) {
   LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
                                    frame_->GetTypography(), textWidth);
   if (!chapter.Failure().empty()) frame_->Ui().ReportError(chapter.Failure());
-  return RunAnnotationDialog(model, chapter, *title, parent_.data());
+  const int result = RunAnnotationDialog(model, chapter, *title, parent_.data());
+  NotesChanged();
+  return result;
 }
 
 bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
@@ -196,7 +199,18 @@ bool ReaderDialogs::OpenAnnotation(uint32_t annotationId, int textWidth) {
   }
   LaidOutAnnotationChapter chapter(*title, model.Chapter(), frame_->Lookup(), frame_->Annotations(),
                                    frame_->GetTypography(), textWidth);
-  return RunAnnotationDialog(model, chapter, *title, parent_.data()) == 1;
+  const bool ok = RunAnnotationDialog(model, chapter, *title, parent_.data()) == 1;
+  NotesChanged();
+  return ok;
+}
+
+void ReaderDialogs::ShowSearchAllTitles() {
+  if (indexer_ == nullptr || frame_ == nullptr) {
+    NotAvailableYet();
+    return;
+  }
+  if (searchWindow_ == nullptr) searchWindow_ = new SearchAllTitlesWindow(*indexer_, *frame_, parent_.data());
+  searchWindow_->Present(SearchFolders(frame_->Library().Registry()));
 }
 
 void ReaderDialogs::AddFavorite(CTitle& title, const std::u16string& name, int chapterNumber,

@@ -10,6 +10,8 @@
 #include "exchange/qt/transfer_dlg.h"
 #include "platform/ir_link.h"
 #include "platform/png_library_dl.h"
+#include "search/qt/library_indexer.h"
+#include "view/qt/search_all_titles_window.h"
 #include "view/reader/main_frame.h"
 #include "view/reader/main_frame_startup.h"
 #include "view/reader/main_frame_ui.h"
@@ -57,6 +59,14 @@ class ReaderDialogs : public IFrameDialogs {
   // A new modeless transfer dialog over the frame, unless one is busy
   // (then nothing happens); the one before is closed first.
   void StartTransfer(TransferMode mode, const std::string& path) override;
+  // Search All Titles over indexer (must outlive the dialogs); without
+  // one the command says it is not available.
+  void SetSearchIndexer(LibraryIndexer* indexer) { indexer_ = indexer; }
+  void ShowSearchAllTitles() override;
+  // The Search All Titles window; null before it is first shown.
+  SearchAllTitlesWindow* SearchWindow() const { return searchWindow_.data(); }
+  // Called after a dialog that may have written notes has ended.
+  void SetNotesChanged(std::function<void()> changed) { notesChanged_ = std::move(changed); }
 
  private:
   // Tells the user that the command's dialog is not in this program yet.
@@ -70,6 +80,12 @@ class ReaderDialogs : public IFrameDialogs {
   platform::IUserInterface* transferUi_ = nullptr;
   std::unique_ptr<exchange::CTransferDlg> transfer_;
   QString titleFileFolder_;  // where the file chooser opens next
+  LibraryIndexer* indexer_ = nullptr;
+  QPointer<SearchAllTitlesWindow> searchWindow_;
+  std::function<void()> notesChanged_;
+  void NotesChanged() const {
+    if (notesChanged_) notesChanged_();
+  }
 };
 
 }  // namespace quorvel

@@ -67,8 +67,23 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   copyModeStatus_->setObjectName("copyMode");
   copyModeStatus_->setVisible(false);
   statusBar()->addPermanentWidget(copyModeStatus_);
+  indexingStatus_ = new QLabel(this);
+  indexingStatus_->setObjectName("indexing");
+  indexingStatus_->setTextFormat(Qt::PlainText);
+  indexingStatus_->setVisible(false);
+  statusBar()->addPermanentWidget(indexingStatus_);
+  // The index comes up to date after each scan of the title folders (the
+  // start's, a rescan, a title installed or received); notes after the
+  // dialogs that write them.
+  indexer_ = std::make_unique<LibraryIndexer>(services_.folder.Root(), services_.folder.IsReadOnly());
+  indexer_->AddListener([this] { ShowIndexingState(); });
+  services_.library.SetScanEnded([this] { indexer_->Update(SearchFolders(services_.registry)); });
+  dialogs_.SetSearchIndexer(indexer_.get());
+  dialogs_.SetNotesChanged([this] { indexer_->UpdateNotes(); });
   BuildCommands();
   TakeDesktopTheme();
+  LookChanged();
+  fullScreenBars_ = new FullScreenBars(*this, {menuBar(), toolbar_});
   leaveFullScreen_ = new QAction(this);
   leaveFullScreen_->setShortcut(QKeySequence(Qt::Key_Escape));
   leaveFullScreen_->setShortcutContext(Qt::WindowShortcut);
@@ -81,7 +96,29 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
 
 ReaderMainWindow::~ReaderMainWindow() {
   SavePlacement();
+  services_.library.SetScanEnded({});
+  // The search window goes before the indexer it listens to; the worker
+  // stops between two titles.
+  delete dialogs_.SearchWindow();
+  indexer_.reset();
   viewWidget_->Attach(nullptr);
+}
+
+void ReaderMainWindow::ShowIndexingState() {
+  const LibraryIndexer::State& s = indexer_->Current();
+  indexingStatus_->setText(s.total > 0 ? QString::fromStdString(IndexingProgressText(s.done, s.total))
+                                       : QString("Indexing..."));
+  indexingStatus_->setVisible(s.indexing);
+  // Each notice (a title skipped, the index rebuilt or kept in memory)
+  // shows once in the status line as it comes.
+  if (s.notices.size() > noticesShown_) {
+    noticesShown_ = s.notices.size();
+    statusBar()->showMessage(QString::fromStdString(s.notices.back()), kNoticeShownMs);
+  }
+  if (!s.problem.empty() && !problemShown_) {
+    problemShown_ = true;
+    statusBar()->showMessage(QString::fromStdString(s.problem), kNoticeShownMs);
+  }
 }
 
 void ReaderMainWindow::BuildCommands() {
@@ -98,9 +135,13 @@ void ReaderMainWindow::BuildCommands() {
     const QString status = QString::fromUtf8(command.statusText);
     action->setStatusTip(status.section('\n', 0, 0));
     if (status.contains('\n')) action->setToolTip(status.section('\n', 1, 1));
+    // The window carries every command too, so that its keys still work
+    // while full screen hides the menus.
+    addAction(action);
     const int id = command.id;
     connect(action, &QAction::triggered, this, [this, id] {
       platform::Guard([&] { RunFrameCommand(*frame_, id); });
+      if (id == kCmdAddBookmark) platform::Guard([&] { indexer_->UpdateNotes(); });
       platform::Guard([&] { UpdateCommands(); });
     });
     commands_.push_back({id, action});
@@ -133,8 +174,7 @@ void ReaderMainWindow::BuildCommands() {
 
 void ReaderMainWindow::SetFullScreen(bool on) {
   if (on == isFullScreen()) return;
-  menuBar()->setVisible(!on);
-  if (toolbar_ != nullptr) toolbar_->setVisible(!on);
+  fullScreenBars_->SetActive(on);
   leaveFullScreen_->setEnabled(on);
   if (on) {
     showFullScreen();
@@ -144,8 +184,11 @@ void ReaderMainWindow::SetFullScreen(bool on) {
   UpdateCommands();
 }
 
+void ReaderMainWindow::LookChanged() { palette_.Follow(frame_->GetTypography().Look().theme); }
+
 void ReaderMainWindow::TakeDesktopTheme() {
-  const QPalette p = palette();
+  // The desktop's own colours, also while a theme dresses the windows.
+  const QPalette& p = palette_.Desktop();
   const auto colour = [&](QPalette::ColorRole role) {
     const QColor c = p.color(QPalette::Active, role);
     return platform::MakeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
@@ -157,7 +200,20 @@ void ReaderMainWindow::TakeDesktopTheme() {
 
 void ReaderMainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange && frame_) platform::Guard([&] { TakeDesktopTheme(); });
+  if (event->type() == QEvent::PaletteChange && frame_) {
+    platform::Guard([&] {
+      palette_.PaletteChanged();
+      TakeDesktopTheme();
+    });
+  }
+  // Full screen left by the desktop (its window manager's key), not by us:
+  // the bars come back as when Esc leaves.
+  if (event->type() == QEvent::WindowStateChange && fullScreenBars_ != nullptr && fullScreenBars_->IsActive() &&
+      !isFullScreen()) {
+    fullScreenBars_->SetActive(false);
+    leaveFullScreen_->setEnabled(false);
+    platform::Guard([&] { UpdateCommands(); });
+  }
 }
 
 void ReaderMainWindow::RestorePlacement() {

@@ -3,7 +3,10 @@
 // toolbar and the one reader view; it is the frame's shell and carries the
 // frame core (CMainFrame), which does all the work. Menu items and toolbar
 // buttons are enabled and checked by the command table's rules after each
-// command and whenever the frame says its state has changed.
+// command and whenever the frame says its state has changed. The library's
+// search index is brought up to date in the background after each scan of
+// the title folders; the status bar shows its progress and, once each, its
+// notices.
 #pragma once
 
 #include <QAction>
@@ -13,9 +16,11 @@
 #include <memory>
 #include <vector>
 
+#include "apps/reader/full_screen_bars.h"
 #include "apps/reader/reader_dialogs.h"
 #include "apps/reader/reader_services.h"
 #include "view/qt/reader_view_widget.h"
+#include "view/qt/theme_palette.h"
 #include "view/reader/main_frame.h"
 
 namespace quorvel {
@@ -37,6 +42,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   ~ReaderMainWindow() override;
 
   CMainFrame& Frame() { return *frame_; }
+  ReaderDialogs& Dialogs() { return dialogs_; }
+  // The search index kept in step with the library (after each scan).
+  LibraryIndexer& Indexer() { return *indexer_; }
   reader::ReaderViewWidget& ViewWidget() { return *viewWidget_; }
   // The action of a command identifier; null when the frame has none.
   QAction* Action(int command) const;
@@ -55,8 +63,11 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // event loop next runs.
   void StateChanged() override;
   bool IsFullScreen() const override { return isFullScreen(); }
-  // Full screen hides the menus and the tool bar; Esc (or F11) leaves.
+  // Full screen hides the menus and the tool bar until the pointer reaches
+  // the screen's top edge (FullScreenBars); Esc (or F11) leaves.
   void SetFullScreen(bool on) override;
+  // The application's windows and dialogs follow the reading theme.
+  void LookChanged() override;
 
   // Stores the window's size and place for the next run.
   void SavePlacement();
@@ -72,6 +83,9 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void BuildCommands();
 
   ReaderServices& services_;
+  // Made before the frame and gone after it: the desktop's palette is the
+  // application's when the window goes.
+  reader::ApplicationPalette palette_;
   ReaderDialogs dialogs_;
   reader::ReaderViewWidget* viewWidget_ = nullptr;
   std::unique_ptr<CMainFrame> frame_;
@@ -82,9 +96,17 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   std::vector<Command> commands_;
   // Shown in the status bar while copy mode is on (object name "copyMode").
   QLabel* copyModeStatus_ = nullptr;
+  // The search index's progress in the status bar (object name "indexing").
+  QLabel* indexingStatus_ = nullptr;
+  std::unique_ptr<LibraryIndexer> indexer_;
+  size_t noticesShown_ = 0;
+  bool problemShown_ = false;
+  static constexpr int kNoticeShownMs = 15000;
+  void ShowIndexingState();
   bool updatePending_ = false;
   QToolBar* toolbar_ = nullptr;
   QAction* leaveFullScreen_ = nullptr;  // Esc, active in full screen only
+  FullScreenBars* fullScreenBars_ = nullptr;
 };
 
 }  // namespace quorvel

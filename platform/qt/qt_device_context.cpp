@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "platform/qt/qt_graphics.h"
@@ -69,6 +72,59 @@ int BigEndian16(const QByteArray& table, int at) {
   return static_cast<uint8_t>(table[at]) << 8 | static_cast<uint8_t>(table[at + 1]);
 }
 
+// How far a font's rendered ink reaches from the baseline: the rows above
+// it of ascenders and capitals, and the rows below it of descenders.
+struct InkReach {
+  int above = 0;
+  int below = 0;
+};
+
+InkReach RenderedInk(const QFont& font) {
+  static const QString kAscending = QStringLiteral("bdfhklt|ABCHMW");
+  static const QString kDescending = QStringLiteral("gjpqy,;");
+  const int size = std::max(1, font.pixelSize());
+  // A font larger than any text is not probed: its glyphs are drawn at its ascent.
+  if (size > 256) return {};
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(kAscending + kDescending) + 2 * size;
+  QImage image(std::max(1, width), 4 * size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const int baseline = 2 * size;
+  {
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(size, baseline), kAscending + kDescending);
+  }
+  InkReach reach;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(row[x]) >= 250) continue;
+      reach.above = std::max(reach.above, baseline - y);
+      reach.below = std::max(reach.below, y - baseline + 1);
+      break;
+    }
+  }
+  return reach;
+}
+
+// RenderedInk, kept per family, pixel size, weight and slant: fonts are
+// made often, and a face's ink does not change.
+InkReach CachedInk(const QFont& font) {
+  static std::mutex mutex;
+  static std::map<std::tuple<QString, int, int, bool>, InkReach> cache;
+  const auto key = std::make_tuple(font.family(), font.pixelSize(), static_cast<int>(font.weight()), font.italic());
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+  }
+  const InkReach reach = RenderedInk(font);
+  const std::lock_guard<std::mutex> lock(mutex);
+  cache.emplace(key, reach);
+  return reach;
+}
+
 }  // namespace
 
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
@@ -78,6 +134,14 @@ Colour FromQColor(const QColor& c) {
 
 QtFont::QtFont(const LogFont& description)
     : Font(description), font_(MakeQFont(description)), metrics_(font_) {
+  ReadCellMetrics();
+  const InkReach ink = CachedInk(font_);
+  const int reachesBelow = std::max(0, ink.below - descent_);
+  const int roomAbove = std::max(0, ascent_ - ink.above);
+  baseline_ = ascent_ - std::min(reachesBelow, roomAbove);
+}
+
+void QtFont::ReadCellMetrics() {
   ascent_ = metrics_.ascent();
   descent_ = metrics_.descent();
   externalLeading_ = std::max(0, metrics_.leading());
@@ -197,7 +261,7 @@ void QtDeviceContext::ExtTextOut(int x, int y, unsigned options, std::u16string_
   }
   painter_->setFont(font.GetQFont());
   painter_->setPen(ToQColor(text_));
-  painter_->drawText(QPoint(x, y + font.Ascent()), s);
+  painter_->drawText(QPoint(x, y + font.Baseline()), s);
 }
 
 void QtDeviceContext::FillSolidRect(const Rect& rect, Colour colour) {

@@ -19,7 +19,8 @@ namespace quorvel::platform {
 // A font made by the Qt context. Its vertical metrics are those the
 // device's graphics interface gives an outline font: ascent and descent from
 // the font's Windows metrics (OS/2 usWinAscent, usWinDescent) scaled to the
-// pixel size and rounded, where Qt may use the typographic ones.
+// pixel size and rounded, where Qt may use the typographic ones; the
+// glyphs are drawn inside that cell (Baseline).
 class QtFont : public Font {
  public:
   explicit QtFont(const LogFont& description);
@@ -29,10 +30,19 @@ class QtFont : public Font {
   int Descent() const { return descent_; }
   int Height() const { return ascent_ + descent_; }
   int ExternalLeading() const { return externalLeading_; }
+  // Where text is drawn, below the cell's top: the ascent, less the rows by
+  // which the rendered descenders would reach below the cell, as far as
+  // the room above the ascenders and capitals allows. The glyphs then stay
+  // inside their cell, so a line painted below does not cut them.
+  int Baseline() const { return baseline_; }
 
  private:
+  // The cell's ascent, descent and external leading from the font's tables.
+  void ReadCellMetrics();
+
   QFont font_;
   QFontMetrics metrics_;
+  int baseline_ = 0;
   int ascent_ = 0;
   int descent_ = 0;
   int externalLeading_ = 0;

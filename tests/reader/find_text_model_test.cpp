@@ -266,6 +266,10 @@ TEST_F(FindTextTest, OpeningAnotherTitleEndsTheSearchAndNextSearchesThatTitle) {
 
   OpenByName(u"Other");
   EXPECT_EQ(frame.CurrentSearch(), nullptr);  // the hits were the Book's
+  // The window no longer counts the Book's hits, at once.
+  EXPECT_EQ(find.Status(), u"");
+  EXPECT_FALSE(find.PrevEnabled());
+  EXPECT_EQ(win.statuses.back(), u"");
   find.Prev();  // nothing to go back to in this title
   EXPECT_FALSE(find.PrevEnabled());
   EXPECT_EQ(frame.View().TitleName(), u"Other");

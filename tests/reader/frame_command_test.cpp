@@ -29,7 +29,7 @@ TEST_F(FrameCommandTest, WithoutATitleOnlyTheTitleFreeCommandsAreEnabled) {
         c.id == kCmdProperties || c.id == kCmdNextChapter || c.id == kCmdPreviousChapter ||
         c.id == kCmdGotoNavigator || c.id == kCmdGotoLastPosition || c.id == kCmdCopy || c.id == kCmdFind ||
         c.id == kCmdAddAnnotation || c.id == kCmdAddBookmark || c.id == kCmdQuickNavigation ||
-        c.id == kCmdResourceNavigation;
+        c.id == kCmdResourceNavigation || c.id == kCmdAddToFavorites;
     if (c.id == kCmdTextNormal) continue;  // enabled off the base size, title or not
     if (c.id == kCmdOpenFile) continue;    // enabled with the host's files, title or not
     EXPECT_EQ(Enabled(c.id), !needsTitle) << c.label;

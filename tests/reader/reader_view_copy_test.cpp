@@ -141,6 +141,38 @@ TEST(LinesText, LeavesCodesAndTheirOperandsOut) {
   EXPECT_EQ(LinesText(*chapter, 1, 0), u"");
 }
 
+// The placed text (what a screen reader reads): each character's chapter
+// offset, codes skipped, a break counted as the character after it, and
+// where each line of the range starts, also inside a wrapped paragraph.
+TEST(LinesTextPlaced, KnowsEachCharactersOffsetAndEachLinesStart) {
+  const auto wrapped = testing::LaidOut("alpha beta gamma", 60);  // 10 characters a line: a word each
+  ASSERT_EQ(GetLineCount(*wrapped), 3);
+  const auto coded = testing::LaidOut("a\x0E\x05" "bc\x1F\x02" "ABCDEFd", 600);
+  ASSERT_EQ(GetLineCount(*coded), 2);
+  struct Case {
+    const char* what;
+    const LaidOutChapter& chapter;
+    int first, last;
+    std::u16string text;
+    std::vector<size_t> offsets;
+    std::vector<int> lineStarts;
+  };
+  const Case cases[] = {
+      {"a wrapped paragraph", *wrapped, 0, 2, u"alpha beta gamma",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {0, 6, 11}},
+      {"from its second line", *wrapped, 1, 2, u"beta gamma", {6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {0, 5}},
+      {"codes and an indent", *coded, 0, 1, u"a\nbcd", {0, 3, 3, 4, 13}, {0, 2}},
+      {"no lines", *coded, 1, 0, u"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const PlacedText placed = LinesTextPlaced(c.chapter, c.first, c.last);
+    EXPECT_EQ(placed.text, c.text) << c.what;
+    EXPECT_EQ(placed.offsets, c.offsets) << c.what;
+    EXPECT_EQ(placed.lineStarts, c.lineStarts) << c.what;
+    EXPECT_EQ(placed.text, LinesText(c.chapter, c.first, c.last)) << c.what;
+  }
+}
+
 TEST_F(ReaderViewCopyTest, ACopiedListKeepsEachItemOnALineOfItsOwn) {
   // A list as titles hold it: each item a hanging indent, its bullet and
   // text, and the indent's end, with no paragraph code between the items.

@@ -64,6 +64,7 @@ class FakeWindow : public IReaderWindow {
   platform::IDeviceContext& DeviceContext() override { return dc; }
   platform::Rect WindowRect() override { return {0, 26, 240, 346}; }
   void Invalidate() override { ++invalidations; }
+  void InvalidateRect(const platform::Rect& rect) override { invalidatedRects.push_back(rect); }
   void ScrollContents(int dy) override { scrolls.push_back(dy); }
   void SetScrollRange(int minimum, int maximum) override { range = {minimum, maximum}; }
   void SetScrollPos(int position) override { pos = position; }
@@ -78,6 +79,7 @@ class FakeWindow : public IReaderWindow {
   platform::FixedMetricsDC dc;
   std::vector<std::pair<int, std::function<void()>>> later;
   int invalidations = 0;
+  std::vector<platform::Rect> invalidatedRects;
   std::vector<int> scrolls;
   std::pair<int, int> range{0, 0};
   int pos = 0;

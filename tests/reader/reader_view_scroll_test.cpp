@@ -89,6 +89,26 @@ TEST_F(ReaderViewScrollTest, OneLineScrollsMovePixelsAndStopAtTheEnds) {
   EXPECT_EQ(window.scrolls.size(), 2u);
 }
 
+// The pixels a one-line scroll moves may carry glyph pixels of a line that
+// has gone, and the band scrolled in lacks those of its neighbour: the
+// bands beside the moved pixels are repainted too.
+TEST_F(ReaderViewScrollTest, AOneLineScrollRepaintsTheBandsBesideTheMovedPixels) {
+  frame.OpenAndLoad(0, 0);
+  const platform::Rect client = view.ClientRect();
+  const int top = view.TextRect().top;
+  view.ScrollLines(false, 1);
+  EXPECT_EQ(window.invalidatedRects,
+            (std::vector<platform::Rect>{{0, top, client.right, top + kH},
+                                         {0, client.bottom - 2 * kH, client.right, client.bottom - kH}}));
+  window.invalidatedRects.clear();
+  view.ScrollLines(true, 1);
+  EXPECT_EQ(window.invalidatedRects, (std::vector<platform::Rect>{{0, top + kH, client.right, top + 2 * kH}}));
+  // No move, nothing more.
+  window.invalidatedRects.clear();
+  view.ScrollLines(true, 1);
+  EXPECT_TRUE(window.invalidatedRects.empty());
+}
+
 TEST_F(ReaderViewScrollTest, ScrollBarActions) {
   frame.OpenAndLoad(0, 0);
   struct Case {

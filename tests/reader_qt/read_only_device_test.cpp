@@ -2,12 +2,14 @@
 // its services open, the titles are listed, and the user is told once that
 // nothing will be saved. The part on the read-only disk runs in a second
 // copy of this program, started in a private mount namespace in which the
-// device folder is read-only.
+// device folder is read-only. The search index lives in memory there.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "apps/reader/reader_services.h"
 #include "library/open_title_model.h"
 #include "library/settings_store.h"
+#include "search/qt/library_indexer.h"
 #include "maker/title_writer.h"
 #include "platform/device_folder.h"
 #include "tests/platform/read_only_mount.h"
@@ -47,6 +50,24 @@ void RunOnReadOnlyDevice(const std::string& root) {
   EXPECT_EQ(model.Items()[0].name, u"Atlas");
   // The settings change (the title folder list) lives in memory only.
   EXPECT_EQ(ReadSettingNumber(services.registry, kTitlePathsSection, kNumPathsValue, 0), 1u);
+
+  // The search index is kept in memory, and the user is told why.
+  LibraryIndexer indexer(root, services.folder.IsReadOnly());
+  indexer.Update(SearchFolders(services.registry));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return indexer.Current().runs > 0; }, 30000));
+  EXPECT_EQ(indexer.Current().problem, "");
+  ASSERT_FALSE(indexer.Current().notices.empty());
+  EXPECT_NE(indexer.Current().notices[0].find("kept in memory"), std::string::npos) << indexer.Current().notices[0];
+  std::vector<SearchHit> found;
+  bool answered = false;
+  indexer.Search("hello", {}, [&](const std::vector<SearchHit>& hits, const std::string&) {
+    found = hits;
+    answered = true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].title, "Atlas");
+  EXPECT_FALSE(std::filesystem::exists(root + "/search.db"));
 }
 
 TEST(ReadOnlyDevice, TitlesAreReadAndTheUserIsToldOnceThatNothingIsSaved) {

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -170,6 +171,24 @@ TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle
   EXPECT_TRUE(Enabled(kCmdAbout));
   EXPECT_EQ(window->Action(kCmdOpen)->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_EQ(window->Action(kCmdCopy)->shortcut(), QKeySequence("Ctrl+C"));
+}
+
+// Add to Favorites adds the open title's chapter: without a title its menu
+// item and its toolbar button are disabled, and they follow the title
+// without being asked.
+TEST_F(ReaderWindowTest, AddToFavoritesIsDisabledUntilATitleIsOpen) {
+  auto* toolbar = window->findChild<QToolBar*>();
+  ASSERT_NE(toolbar, nullptr);
+  QAction* add = window->Action(kCmdAddToFavorites);
+  ASSERT_NE(add, nullptr);
+  QWidget* button = toolbar->widgetForAction(add);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(add->isEnabled());
+  EXPECT_FALSE(button->isEnabled());
+  ASSERT_TRUE(OpenChoosing("Atlas"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(ReaderWindowTest, TheNextRunHasTheSizeAndPlaceTheWindowHadWhenItClosed) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "maker/content_builder.h"
 #include "maker/title_writer.h"
 #include "platform/device_folder.h"
+#include "platform/qt/qt_device_context.h"
 #include "tests/reader_qt/modal_script.h"
 #include "tests/reader_qt/navigator_closer.h"
 #include "view/qt/reading_settings_dialog.h"
@@ -130,6 +132,88 @@ TEST_F(ReadingSettingsTest, CancelTakesBackWhatTheDialogShowedAndThePresetFillsT
   // The reading place survived the relayouts: the top line holds the same byte.
   EXPECT_LE(View().GetTopOffset(), top);
   EXPECT_GT(View().GetTopOffset() + 40, top);
+}
+
+// A face chosen in the dialog: the page is laid out in it once, its bold
+// and italic are the family's own faces, and the next run reads in it.
+TEST_F(ReadingSettingsTest, TheChosenFaceReadsThePageAndComesBackAfterARestart) {
+  ModalScript<ReadingSettingsDialog> script([&](ReadingSettingsDialog& dialog) {
+    EXPECT_EQ(dialog.FaceBox()->currentText(), QString::fromUtf16(kSerifFace));
+    const uint32_t before = View().Chapter()->layout.layouts;
+    const int index = dialog.FaceBox()->findText(QString::fromUtf16(kSansFace));
+    ASSERT_GE(index, 0) << "fonts-liberation is installed";
+    dialog.FaceBox()->setCurrentIndex(index);
+    EXPECT_EQ(View().Chapter()->layout.layouts, before + 1);
+    EXPECT_EQ(window->Frame().GetTypography().Look().face, kSansFace);
+    // The preset fills in its own face, with one more layout.
+    dialog.PresetBox()->setCurrentIndex(dialog.PresetBox()->findData(static_cast<int>(PresetKind::kHandheld)));
+    EXPECT_EQ(dialog.FaceBox()->currentText(), QString::fromUtf16(kHandheldFace));
+    EXPECT_EQ(View().Chapter()->layout.layouts, before + 2);
+    dialog.PresetBox()->setCurrentIndex(dialog.PresetBox()->findData(static_cast<int>(PresetKind::kComfortable)));
+    dialog.FaceBox()->setCurrentIndex(dialog.FaceBox()->findText(QString::fromUtf16(kSansFace)));
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger(kCmdReadingSettings);
+  ASSERT_TRUE(script.Ran());
+  ASSERT_EQ(window->Frame().GetReadingSettings().face, kSansFace);
+  const CStyleFonts& fonts = View().Chapter()->layout.styleFonts;
+  EXPECT_EQ(fonts.face, kSansFace);
+  struct Face {
+    int index;  // in CStyleFonts' order
+    const char* style;
+  };
+  for (const Face& f : {Face{0, "Regular"}, Face{1, "Bold"}, Face{4, "Bold Italic"}, Face{7, "Italic"}}) {
+    SCOPED_TRACE(f.style);
+    const auto font = std::dynamic_pointer_cast<const platform::QtFont>(fonts.fonts[f.index]);
+    ASSERT_NE(font, nullptr);
+    const QFontInfo info(font->GetQFont());
+    EXPECT_EQ(info.family(), QString::fromUtf16(kSansFace));
+    EXPECT_EQ(info.styleName(), f.style);
+  }
+
+  window->close();
+  window.reset();
+  Start();
+  EXPECT_EQ(window->Frame().GetReadingSettings().face, kSansFace);
+  EXPECT_EQ(View().Chapter()->layout.styleFonts.face, kSansFace);
+}
+
+// Sepia and Dark dress every window in the page's colours, each text role
+// readable on its background; Light gives the desktop's palette back.
+TEST_F(ReadingSettingsTest, DialogsFollowTheTheme) {
+  const QPalette desktop = QApplication::palette();
+  const auto colour = [](const QPalette& p, QPalette::ColorRole role) {
+    const QColor c = p.color(QPalette::Active, role);
+    return platform::MakeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                                static_cast<uint8_t>(c.blue()));
+  };
+  for (ThemeKind theme : {ThemeKind::kDark, ThemeKind::kSepia}) {
+    SCOPED_TRACE(std::string(ThemeName(theme)));
+    window->Frame().ApplyReadingSettings(ReadingSettings::OfPreset(PresetKind::kComfortable, theme));
+    ModalScript<ReadingSettingsDialog> script([&](ReadingSettingsDialog& dialog) {
+      const QPalette p = dialog.palette();
+      EXPECT_EQ(colour(p, QPalette::Base), ThemeOf(theme).background);
+      const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+          {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+          {QPalette::ButtonText, QPalette::Button}, {QPalette::HighlightedText, QPalette::Highlight},
+          {QPalette::ToolTipText, QPalette::ToolTipBase}};
+      for (const auto& [text, background] : pairs) {
+        EXPECT_GE(ContrastRatio(colour(p, text), colour(p, background)), kMinimumContrast) << text;
+      }
+      if (theme == ThemeKind::kDark) EXPECT_LT(RelativeLuminance(colour(p, QPalette::Window)), 0.1);
+      dialog.reject();
+    });
+    Trigger(kCmdReadingSettings);
+    ASSERT_TRUE(script.Ran());
+  }
+  window->Frame().ApplyReadingSettings(ReadingSettings::OfPreset(PresetKind::kComfortable, ThemeKind::kLight));
+  EXPECT_EQ(QApplication::palette(), desktop);
+  // A window closed under a dark theme leaves the desktop's palette behind.
+  window->Frame().ApplyReadingSettings(ReadingSettings::OfPreset(PresetKind::kComfortable, ThemeKind::kDark));
+  EXPECT_NE(QApplication::palette(), desktop);
+  window->close();
+  window.reset();
+  EXPECT_EQ(QApplication::palette(), desktop);
 }
 
 TEST_F(ReadingSettingsTest, F11GoesFullScreenAndEscLeaves) {

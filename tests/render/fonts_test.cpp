@@ -92,6 +92,53 @@ TEST(CreateStyledFont, MatchesStylesAgainstTheInstalledFonts) {
   }
 }
 
+// A body face's styles are found by weight and slant, whatever they are
+// called: the family's own bold and italic where it has them, made by the
+// context where it has not.
+TEST(CreateFaceFont, TakesTheFamilysOwnStyleNearestTheWeightAndSlantAsked) {
+  const std::vector<FontStyleInfo> named = {Style(u"Dejo", u"Bold Oblique", 700, true),
+                                            Style(u"Dejo", u"Book", 400, false),
+                                            Style(u"Dejo", u"Oblique", 400, true),
+                                            Style(u"Dejo", u"Bold", 700, false),
+                                            Style(u"Dejo", u"ExtraLight", 200, false)};
+  const std::vector<FontStyleInfo> regularOnly = {Style(u"Plain", u"Regular", 400, false)};
+  const std::vector<FontStyleInfo> heavy = {Style(u"Heavy", u"Semibold", 600, false),
+                                            Style(u"Heavy", u"Black", 900, false)};
+  struct Case {
+    const char* what;
+    std::vector<FontStyleInfo> fonts;
+    std::u16string face;
+    unsigned flags;
+    bool made;
+    LogFont expected;
+  };
+  const Case cases[] = {
+      {"plain: Book, not the last style", named, u"Dejo", 0, true, Expect(u"Dejo", -12, 400, false)},
+      {"bold", named, u"dejo", kFontFlagBold, true, Expect(u"Dejo", -12, 700, false)},
+      {"italic: Oblique", named, u"Dejo", kFontFlagItalic, true, Expect(u"Dejo", -12, 400, true)},
+      {"bold italic, underlined", named, u"Dejo", kFontFlagBold | kFontFlagItalic | kFontFlagUnderline, true,
+       Expect(u"Dejo", -12, 700, true, true)},
+      {"only a regular face: bold and italic made", regularOnly, u"Plain", kFontFlagBold | kFontFlagItalic, true,
+       Expect(u"Plain", -12, 700, true)},
+      {"a semibold is near enough for bold", heavy, u"Heavy", kFontFlagBold, true, Expect(u"Heavy", -12, 600, false)},
+      {"nothing near plain: plain made from the nearest", heavy, u"Heavy", 0, true, Expect(u"Heavy", -12, 400, false)},
+      {"the default Tahoma as before", {}, u"Tahoma", kFontFlagBold | kFontFlagItalic, true,
+       Expect(u"Tahoma", -12, 700, true)},
+      {"not installed: the stock font", named, u"Nowhere", kFontFlagBold, true, Expect(u"System", -12, 700, false)},
+      {"not installed and must exist", named, u"Nowhere", kFontFlagMustExist, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedMetricsDC dc;
+    if (!c.fonts.empty()) dc.Config().fonts = c.fonts;
+    const platform::FontHandle font = CreateFaceFont(dc, c.face, 9, c.flags);
+    ASSERT_EQ(font != nullptr, c.made);
+    if (c.made) {
+      EXPECT_EQ(font->Description(), c.expected);
+    }
+  }
+}
+
 TEST(CreateStyledFont, WithoutAContextUsesTheScreenAndFailsWithoutOne) {
   FixedMetricsGraphics graphics;
   EXPECT_NE(CreateStyledFont(graphics, nullptr, u"Tahoma", std::nullopt, 9, 0), nullptr);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <span>
+
 #include "platform/fixed_metrics_dc.h"
 #include "tests/render/chapter_fixture.h"
 #include "tests/titles/title_test_util.h"
@@ -85,7 +88,40 @@ TEST(PaintLine, DrawsRunsAndItemsInOrderWithTheirAdvances) {
   const auto bullets = CallsOf(dc, DrawCall::Kind::kEllipse);
   ASSERT_EQ(bullets.size(), 1u);
   EXPECT_EQ(bullets[0].rect, (Rect{x + 77 + 3, 25, x + 77 + 7, 29}));
-  for (const DrawCall& t : CallsOf(dc, DrawCall::Kind::kText)) EXPECT_EQ(t.options, platform::kEtoOpaque);
+  // On the page's own background: the band is filled already.
+  for (const DrawCall& t : CallsOf(dc, DrawCall::Kind::kText)) EXPECT_EQ(t.options, platform::kEtoTransparent);
+}
+
+// Text fills its cells only where its background is not the page's, so a
+// line never paints over the descenders of the line above that reach into
+// its band.
+TEST(PaintLine, TextFillsItsCellsOnlyOffThePageBackground) {
+  struct Case {
+    const char* text;
+    bool hit;
+    unsigned options;
+  };
+  const Case cases[] = {
+      {"plain", false, platform::kEtoTransparent},
+      {"\x1F\x02" "C00000" "red", false, platform::kEtoTransparent},
+      {"\x1D" "reverse", false, platform::kEtoOpaque},
+      {"hit", true, platform::kEtoOpaque},
+  };
+  for (const ThemeKind theme : {ThemeKind::kLight, ThemeKind::kDark}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + " " + std::string(ThemeName(theme)));
+      auto chapter = LaidOut(c.text, 200);
+      chapter->layout.theme = ThemeOf(theme);
+      const uint32_t start = 0;
+      HitHighlights hits;
+      if (c.hit) hits = {std::span<const uint32_t>(&start, 1), static_cast<uint32_t>(std::strlen(c.text))};
+      FixedMetricsDC dc;
+      PaintLine(*chapter, dc, 0, 0, 0, 14, 200, hits);
+      const auto texts = CallsOf(dc, DrawCall::Kind::kText);
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].options, c.options);
+    }
+  }
 }
 
 TEST(PaintLine, RulesSpanTheirShareOfTheWidth) {

@@ -9,6 +9,7 @@
 #include "view/render/layout.h"
 #include "view/render/paint.h"
 #include "view/render/style.h"
+#include "view/render/typography.h"
 
 namespace quorvel {
 using namespace quorvel::render;
@@ -40,6 +41,50 @@ TEST(RealFonts, CentredLinesArePaintedWithinTheirRecordedWidth) {
     EXPECT_GE(first, start - 1);
     EXPECT_LE(last, start + rec.width + 1);  // italic may lean a pixel out
     EXPECT_GT(last, start + rec.width - 4);
+  }
+}
+
+// A line's glyphs stay inside its band (the handheld face's descenders at
+// the base size used to reach a pixel below it), and the line painted
+// below leaves the band above as it was: no descender is cut.
+TEST(RealFonts, DescendersStayInsideTheirBandAndTheNextLineLeavesThem) {
+  platform::QtGraphics graphics;
+  for (const char16_t* face : {kHandheldFace, kSerifFace, kSansFace}) {
+    for (unsigned points : {9u, 12u, 16u}) {
+      SCOPED_TRACE(QString::fromUtf16(face).toStdString() + " " + std::to_string(points));
+      Typography typography(graphics);
+      typography.SetTextPoints(points);
+      ReadingLook look;
+      look.face = face;
+      typography.SetLook(look);
+      constexpr int kTop = 20;
+      auto pageOf = [&](int lines, int& h) {
+        auto chapter = testing::MakeChapter("gjpqy Tgjpqy gjpqy\x02gjpqy Tgjpqy gjpqy");
+        chapter->layout.styleFonts.face = face;
+        chapter->layout.styleFonts.pointSize = points;
+        QImage image = platform::MakeCanvas(400, 120);
+        platform::QtDeviceContext dc(&image);
+        LayoutChapter(*chapter, dc, 400);
+        EXPECT_EQ(GetLineCount(*chapter), 2);
+        h = GetLineHeight(typography, dc);
+        PaintLines(typography, *chapter, dc, 0, {0, kTop, 400, kTop + lines * h}, {0, 0, 400, 120});
+        return image;
+      };
+      int h = 0;
+      const QImage one = pageOf(1, h);
+      const QImage two = pageOf(2, h);
+      int inside = 0;
+      for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+          if (!Dark(one, x, y)) continue;
+          ASSERT_GE(y, kTop);
+          ASSERT_LT(y, kTop + h) << "ink below the band at x " << x;
+          ++inside;
+          EXPECT_TRUE(Dark(two, x, y)) << x << "," << y;
+        }
+      }
+      EXPECT_GT(inside, 0);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "maker/title_writer.h"
+#include "view/render/reading_look.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/qtitle/run_qtitle.h"
 
@@ -59,6 +60,42 @@ TEST_F(RenderCommandTest, TakesSizeAndTopLine) {
   EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(100, 60));
 }
 
+// Each preset and theme: the page in the theme's background, its text in
+// the theme's colour inside the preset's column; the defaults are the
+// handheld's page in the light theme.
+TEST_F(RenderCommandTest, DrawsThePresetAndThemeAsked) {
+  struct Case {
+    std::vector<std::string> options;
+    render::ThemeKind theme;
+    int textLeft;  // the text column's left edge
+  };
+  const Case cases[] = {
+      {{}, render::ThemeKind::kLight, 4},
+      {{"--preset", "handheld", "--theme", "sepia"}, render::ThemeKind::kSepia, 4},
+      {{"--preset", "Comfortable", "--theme", "dark"}, render::ThemeKind::kDark, 4 + 28},
+      {{"--theme", "dark"}, render::ThemeKind::kDark, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args = {"render", title, "0", "-o", png, "--width", "480", "--height", "200"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto r = RunQtitle(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const QImage page(QString::fromStdString(png));
+    const render::Theme theme = render::ThemeOf(c.theme);
+    const QRgb background = qRgb(platform::RedOf(theme.background), platform::GreenOf(theme.background),
+                                 platform::BlueOf(theme.background));
+    EXPECT_EQ(page.pixel(1, 190), background);
+    // The leftmost pixel that differs from the background below the header.
+    int left = page.width();
+    for (int y = 21; y < page.height(); ++y)
+      for (int x = 0; x < left; ++x)
+        if (page.pixel(x, y) != background) left = x;
+    EXPECT_GE(left, c.textLeft);
+    EXPECT_LT(left, c.textLeft + 4);
+  }
+}
+
 TEST_F(RenderCommandTest, RefusesBadArgumentsWithOneLine) {
   struct Case {
     std::vector<std::string> args;
@@ -71,6 +108,9 @@ TEST_F(RenderCommandTest, RefusesBadArgumentsWithOneLine) {
       {{"render", title, "0", "-o", png, "--height", "100000"}, 1},
       {{"render", title, "1", "-o", png}, 1},                       // out of range
       {{"render", title, "0", "-o", dir / "no/such/folder/page.png"}, 1},
+      {{"render", title, "0", "-o", png, "--preset", "roomy"}, 2},
+      {{"render", title, "0", "-o", png, "--theme", "desktop"}, 2},
+      {{"render", title, "0", "-o", png, "--theme"}, 2},
   };
   for (const Case& c : cases) {
     const auto r = RunQtitle(c.args);

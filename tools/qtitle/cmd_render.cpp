@@ -1,8 +1,15 @@
-// qtitle render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]:
-// the page of chapter K as the reader view shows it, header line included,
+// qtitle render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]
+// [--preset handheld|comfortable] [--theme light|sepia|dark]: the page of
+// chapter K as the reader view shows it under those reading settings
+// (default the handheld preset in the light theme), header line included,
 // painted with the real fonts into a PNG picture.
 #include <algorithm>
+#include <cctype>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
@@ -16,7 +23,29 @@ namespace quorvel::qtitle {
 using namespace quorvel::render;
 namespace {
 
-constexpr const char* kUsage = "usage: qtitle render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]";
+constexpr const char* kUsage =
+    "usage: qtitle render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE] "
+    "[--preset handheld|comfortable] [--theme light|sepia|dark]";
+
+// The option's value among the named choices (matched without regard to
+// case), or its fallback when it is not given; none, with the message
+// written, when it names no choice.
+template <typename Kind>
+std::optional<Kind> ChoiceOption(ParsedArgs& parsed, const std::string& name,
+                                 std::initializer_list<std::pair<std::string_view, Kind>> choices, Kind fallback,
+                                 std::ostream& err) {
+  if (!parsed.Has(name)) return fallback;
+  std::string value = parsed.options[name];
+  std::transform(value.begin(), value.end(), value.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string names;
+  for (const auto& [choice, kind] : choices) {
+    if (value == choice) return kind;
+    names += (names.empty() ? "" : ", ") + std::string(choice);
+  }
+  err << "qtitle render: " << name << " must be one of " << names << ", not '" << parsed.options[name] << "'\n";
+  return std::nullopt;
+}
 
 // The value of a numeric option, or its default; false when it is not a number.
 bool NumberOption(ParsedArgs& parsed, const std::string& name, int fallback, int& value, std::ostream& err) {
@@ -31,7 +60,10 @@ bool NumberOption(ParsedArgs& parsed, const std::string& name, int fallback, int
 
 int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
   ParsedArgs parsed;
-  if (!ParseArgs(args, {"-o", "--width", "--height", "--top"}, {}, "render", kUsage, parsed, err)) return 2;
+  if (!ParseArgs(args, {"-o", "--width", "--height", "--top", "--preset", "--theme"}, {}, "render", kUsage, parsed,
+                 err)) {
+    return 2;
+  }
   if (parsed.positional.size() != 2 || !parsed.Has("-o")) {
     err << "qtitle render: " << kUsage << "\n";
     return 2;
@@ -41,6 +73,14 @@ int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
       !NumberOption(parsed, "--top", 0, top, err)) {
     return 2;
   }
+  const auto preset = ChoiceOption<PresetKind>(
+      parsed, "--preset", {{"handheld", PresetKind::kHandheld}, {"comfortable", PresetKind::kComfortable}},
+      PresetKind::kHandheld, err);
+  if (!preset) return 2;
+  const auto theme = ChoiceOption<ThemeKind>(
+      parsed, "--theme", {{"light", ThemeKind::kLight}, {"sepia", ThemeKind::kSepia}, {"dark", ThemeKind::kDark}},
+      ThemeKind::kLight, err);
+  if (!theme) return 2;
   const auto loaded = LoadChapter("render", parsed.positional[0], parsed.positional[1], err);
   if (!loaded) return 1;
   const std::unique_ptr<platform::IGraphics> graphics = MakeRealGraphics();
@@ -49,12 +89,16 @@ int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
     return 1;
   }
   Typography typography(*graphics);
+  typography.SetLook({ThemeOf(*theme), PresetGeometry(*preset), std::u16string(PresetFace(*preset))});
   LaidOutChapter& chapter = *loaded->content;
+  chapter.layout.styleFonts.face = typography.Look().face;
   const platform::Rect client{0, 0, width, height};
   std::string error;
   const bool saved = PaintToPng(parsed.options["-o"], width, height,
                                 [&](platform::IDeviceContext& dc) {
-                                  LayoutChapter(chapter, dc, TextRectOf(client).Width());
+                                  const int lineHeight = GetLineHeight(typography, dc);
+                                  LayoutChapter(chapter, dc,
+                                                TextRectOf(client, typography.Look().geometry, lineHeight).Width());
                                   const int line = std::clamp(top, 0, std::max(0, GetLineCount(chapter) - 1));
                                   const bool quickLinks =
                                       HasQuickLinks(chapter, loaded->title->Features(), 1);

@@ -18,7 +18,9 @@ const Command kCommands[] = {
     {"chapter", CmdChapter, "chapter FILE K --json [--library DIR] [--device DIR]"},
     {"index", CmdIndex, "index FILE [--list NAME] [--from I] [--count N] --json"},
     {"layout", CmdLayout, "layout FILE K --width W --json [--metrics fixed]"},
-    {"render", CmdRender, "render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]"},
+    {"render", CmdRender,
+     "render FILE K -o PAGE.png [--width 240] [--height 320] [--top LINE]\n"
+     "                      [--preset handheld|comfortable] [--theme light|sepia|dark]"},
     {"export", CmdExport,
      "export FILE [FILE...] --format epub|html|text -o OUT [--device DIR] [--library DIR]\n"
      "                      the titles as one EPUB 3 book, HTML file or plain text; --device adds its notes"},

@@ -29,7 +29,10 @@ shows the open title's name, chapters and size, and deletes it.</p>
 <tr><td><b>Home, End</b></td><td>the start and the end of the chapter (the last line at the bottom)</td></tr>
 <tr><td><b>Mouse wheel, scroll bar</b></td><td>line by line</td></tr>
 <tr><td><b>File &gt; Next Chapter, Previous Chapter</b></td><td>the chapters in order</td></tr>
+<tr><td><b>F11, View &gt; Full Screen</b></td><td>the page on the whole screen: the menus and the tool bar show while the pointer is at the top edge; Esc or F11 leaves</td></tr>
 </table>
+<p>A screen reader reads the page shown and its links: the page is a document
+whose text is the lines on screen, and each link on it can be followed from there.</p>
 
 <h3>Links</h3>
 <p>Underlined text is a link: tap it to go to another chapter, another place in
@@ -77,7 +80,7 @@ folder.</p>
 
 <h3>Keys at a glance</h3>
 <p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl++ / Ctrl+- / Ctrl+0 text size,
-Space / Shift+Space and Right / Left page, Alt+Left jump back, Home / End chapter start and end, F1 this help.</p>
+Space / Shift+Space and Right / Left page, Alt+Left jump back, Home / End chapter start and end, F11 full screen, F1 this help.</p>
 )";
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/qt/entry_guard.h"
+#include "view/qt/reader_view_accessible.h"
 #include "view/render/page_paint.h"
 
 namespace quorvel::reader {
@@ -53,10 +54,16 @@ class ReaderViewWidget::Client : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     QtDeviceContext dc(painter);
-    const QRect r = event->rect();
-    const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    dc.FillSolidRect(update, owner_.view_ != nullptr ? owner_.view_->Look().theme.background : platform::kWhite);
-    if (owner_.view_ != nullptr) paintGuard_.Run([&] { owner_.view_->Paint(dc, update); });
+    // Each rectangle of the region on its own, clipped to it: a band
+    // scrolled in and a band repainted far from it cost two bands, not the
+    // page between them.
+    for (const QRect& r : event->region()) {
+      painter.setClipRect(r);
+      const Rect update{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+      dc.FillSolidRect(update, owner_.view_ != nullptr ? owner_.view_->Look().theme.background : platform::kWhite);
+      if (owner_.view_ != nullptr && !paintGuard_.Run([&] { owner_.view_->Paint(dc, update); })) break;
+    }
+    painter.setClipRegion(event->region());
     if ((owner_.view_ == nullptr || !owner_.view_->HasChapter()) && !owner_.emptyText_.isEmpty()) {
       painter.setPen(palette().color(QPalette::WindowText));
       painter.setFont(font());
@@ -102,6 +109,7 @@ class ReaderViewWidget::Client : public QWidget {
 };
 
 ReaderViewWidget::ReaderViewWidget(QWidget* parent) : QWidget(parent) {
+  InstallReaderViewAccessibility();
   client_ = new Client(*this);
   bar_ = new QScrollBar(Qt::Vertical, this);
   bar_->setRange(0, 0);
@@ -130,6 +138,7 @@ ReaderViewWidget::~ReaderViewWidget() = default;
 void ReaderViewWidget::Attach(CReaderView* view) {
   view_ = view;
   if (view_ != nullptr) view_->OnSize(client_->width(), client_->height());
+  PageMayHaveChanged();
   client_->update();
 }
 
@@ -138,11 +147,29 @@ Rect ReaderViewWidget::WindowRect() {
   return {origin.x(), origin.y(), origin.x() + width(), origin.y() + height()};
 }
 
-void ReaderViewWidget::Invalidate() { client_->update(); }
+void ReaderViewWidget::Invalidate() {
+  PageMayHaveChanged();
+  client_->update();
+}
+
+void ReaderViewWidget::PageMayHaveChanged() {
+  ++pageGeneration_;
+  if (announcePending_ || !PageAnnouncementsHeard()) return;
+  announcePending_ = true;
+  QTimer::singleShot(0, this, platform::Guarded([this] {
+    announcePending_ = false;
+    AnnouncePageChange(*this);
+  }));
+}
+
+void ReaderViewWidget::InvalidateRect(const Rect& rect) {
+  if (!rect.IsEmpty()) client_->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
 
 void ReaderViewWidget::ScrollContents(int dy) {
   // The chapter header stays: only what lies below it moves.
   const int top = view_ != nullptr ? view_->HeaderRect().bottom : 0;
+  PageMayHaveChanged();
   client_->scroll(0, dy, QRect(0, top, client_->width(), std::max(0, client_->height() - top)));
 }
 
@@ -154,6 +181,7 @@ void ReaderViewWidget::SetScrollRange(int minimum, int maximum) {
 }
 
 void ReaderViewWidget::SetScrollPos(int position) {
+  PageMayHaveChanged();
   settingBar_ = true;
   bar_->setValue(position);
   bar_->setSliderPosition(position);

@@ -7,12 +7,15 @@
 // with the screen's fonts and draws nothing: everything on screen is
 // painted in the paint event through CReaderView::Paint. The view is
 // attached after construction and must outlive the widget's use of it (or
-// be detached with Attach(nullptr)).
+// be detached with Attach(nullptr)). The client area shows itself to screen
+// readers as a document of the lines on the page
+// (view/qt/reader_view_accessible.h).
 #pragma once
 
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "platform/qt/qt_device_context.h"
@@ -35,14 +38,19 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   // open); lines are separated by newlines.
   void SetEmptyText(const QString& text) {
     emptyText_ = text;
+    PageMayHaveChanged();
     client_->update();
   }
   const QString& EmptyText() const { return emptyText_; }
+  // Counts the requests to repaint or scroll the page: the page may have
+  // changed since the count a reader of it saw (its accessible face).
+  uint64_t PageGeneration() const { return pageGeneration_; }
 
   // IReaderWindow
   platform::IDeviceContext& DeviceContext() override { return measure_; }
   platform::Rect WindowRect() override;
   void Invalidate() override;
+  void InvalidateRect(const platform::Rect& rect) override;
   void ScrollContents(int dy) override;
   void SetScrollRange(int minimum, int maximum) override;
   void SetScrollPos(int position) override;
@@ -56,14 +64,19 @@ class ReaderViewWidget : public QWidget, public IReaderWindow {
   void OnWheel(QWheelEvent& event);
   void ScrollByWheel(const QWheelEvent& event);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Counts a change and, when a screen reader listens, tells it once the
+  // event loop next runs (AnnouncePageChange).
+  void PageMayHaveChanged();
 
   CReaderView* view_ = nullptr;
   QWidget* client_ = nullptr;  // a Client
   QScrollBar* bar_ = nullptr;
   platform::QtDeviceContext measure_{static_cast<QPaintDevice*>(nullptr)};
   bool settingBar_ = false;
-  int wheel_ = 0;
-  QString emptyText_;  // wheel turns not yet scrolled, in eighths of a degree
+  int wheel_ = 0;  // wheel turns not yet scrolled, in eighths of a degree
+  QString emptyText_;
+  uint64_t pageGeneration_ = 0;
+  bool announcePending_ = false;
 };
 
 }  // namespace quorvel::reader

@@ -23,6 +23,9 @@ ReadingSettingsDialog::ReadingSettingsDialog(const ReadingSettings& start, Apply
     const std::string_view name = PresetName(kind);
     preset_->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), static_cast<int>(kind));
   }
+  face_ = new QFontComboBox(this);
+  face_->setFontFilters(QFontComboBox::ScalableFonts);
+  face_->setEditable(false);
   auto spin = [this](int low, int high, const char* suffix) {
     auto* box = new QSpinBox(this);
     box->setRange(low, high);
@@ -44,6 +47,7 @@ ReadingSettingsDialog::ReadingSettingsDialog(const ReadingSettings& start, Apply
   paragraph_->setSuffix(" line");
   form->addRow("&Theme:", theme_);
   form->addRow("&Preset:", preset_);
+  form->addRow("Body t&ypeface:", face_);
   form->addRow("Side &margins:", marginX_);
   form->addRow("Top and &bottom margins:", marginY_);
   form->addRow("Longest &line:", maxLine_);
@@ -57,6 +61,7 @@ ReadingSettingsDialog::ReadingSettingsDialog(const ReadingSettings& start, Apply
   const auto changed = platform::Guarded([this] { FieldsChanged(); });
   connect(theme_, &QComboBox::currentIndexChanged, this, changed);
   connect(preset_, &QComboBox::currentIndexChanged, this, platform::Guarded([this] { PresetChosen(); }));
+  connect(face_, &QFontComboBox::currentFontChanged, this, changed);
   for (QSpinBox* box : {marginX_, marginY_, maxLine_}) connect(box, &QSpinBox::valueChanged, this, changed);
   for (QDoubleSpinBox* box : {spacing_, paragraph_}) connect(box, &QDoubleSpinBox::valueChanged, this, changed);
 }
@@ -65,6 +70,7 @@ void ReadingSettingsDialog::Show(const ReadingSettings& s) {
   filling_ = true;
   theme_->setCurrentIndex(theme_->findData(static_cast<int>(s.theme)));
   preset_->setCurrentIndex(preset_->findData(static_cast<int>(s.preset)));
+  ShowFace(s.face);
   marginX_->setValue(s.geometry.marginX);
   marginY_->setValue(s.geometry.marginY);
   maxLine_->setValue(s.geometry.maxLineChars);
@@ -73,10 +79,23 @@ void ReadingSettingsDialog::Show(const ReadingSettings& s) {
   filling_ = false;
 }
 
+void ReadingSettingsDialog::ShowFace(const std::u16string& face) {
+  const QString name = QString::fromStdU16String(face);
+  // The handheld's face is the program's own font, not always among the
+  // families the box lists: it is offered all the same.
+  int index = face_->findText(name, Qt::MatchFixedString);
+  if (index < 0) {
+    face_->addItem(name);
+    index = face_->count() - 1;
+  }
+  face_->setCurrentIndex(index);
+}
+
 void ReadingSettingsDialog::FieldsChanged() {
   if (filling_) return;
   current_.theme = static_cast<ThemeKind>(theme_->currentData().toInt());
   current_.preset = static_cast<PresetKind>(preset_->currentData().toInt());
+  current_.face = face_->currentText().toStdU16String();
   current_.geometry.marginX = marginX_->value();
   current_.geometry.marginY = marginY_->value();
   current_.geometry.maxLineChars = maxLine_->value();

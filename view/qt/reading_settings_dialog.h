@@ -1,4 +1,5 @@
-// View > Reading Settings: the theme, the preset and the page geometry
+// View > Reading Settings: the theme, the preset, the body typeface (any
+// installed family; the preset fills in its own) and the page geometry
 // (margins, longest line, line spacing, space after a paragraph). Every
 // change is applied at once through `apply`, so the page behind the dialog
 // is its preview; Cancel applies the settings the dialog started with
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontComboBox>
 #include <QSpinBox>
 #include <functional>
 
@@ -23,6 +25,7 @@ class ReadingSettingsDialog : public QDialog {
   ReadingSettings Settings() const { return current_; }
   QComboBox* ThemeBox() const { return theme_; }
   QComboBox* PresetBox() const { return preset_; }
+  QFontComboBox* FaceBox() const { return face_; }
   QSpinBox* MarginXBox() const { return marginX_; }
   QSpinBox* MarginYBox() const { return marginY_; }
   QSpinBox* MaxLineBox() const { return maxLine_; }
@@ -33,6 +36,7 @@ class ReadingSettingsDialog : public QDialog {
 
  private:
   void Show(const ReadingSettings& settings);  // fills the fields without applying
+  void ShowFace(const std::u16string& face);
   void FieldsChanged();
   void PresetChosen();
 
@@ -42,6 +46,7 @@ class ReadingSettingsDialog : public QDialog {
   bool filling_ = false;
   QComboBox* theme_ = nullptr;
   QComboBox* preset_ = nullptr;
+  QFontComboBox* face_ = nullptr;
   QSpinBox* marginX_ = nullptr;
   QSpinBox* marginY_ = nullptr;
   QSpinBox* maxLine_ = nullptr;

@@ -10,6 +10,18 @@
 
 namespace quorvel::reader {
 
+FindTextModel::FindTextModel(CMainFrame& frame) : frame_(frame) {
+  titleWatch_ = frame_.WatchTitleChanges([this] { TitleChanged(); });
+}
+
+void FindTextModel::TitleChanged() {
+  // A walk under way sees the change itself and ends.
+  if (searching_ || (status_.empty() && !prevEnabled_)) return;
+  status_.clear();
+  prevEnabled_ = false;
+  if (window_ != nullptr) window_->Refresh();
+}
+
 void FindTextModel::Open(IFindTextWindow& window) {
   window_ = &window;
   const platform::Rect frame = window_->FrameRect();

@@ -64,8 +64,10 @@ enum class FindRange { kFromCurrentChapter = 0, kFromStartOfBook = 1 };
 
 class FindTextModel {
  public:
-  // frame must outlive the model.
-  explicit FindTextModel(CMainFrame& frame) : frame_(frame) {}
+  // frame must outlive the model's calls; the model watches its title
+  // changes: another title shown clears the status line (the count of the
+  // last search) and disables Prev.
+  explicit FindTextModel(CMainFrame& frame);
 
   // Opening the window: at the frame's top right (kFindTextRightInset,
   // kFindTextTopInset), inside the screen; the input panel raised. window
@@ -114,6 +116,7 @@ class FindTextModel {
   void ShowCount(const CSearchResults& results);
   void SetStatus(std::u16string status);
   void ShowNotFound(unsigned icon);
+  void TitleChanged();
 
   CMainFrame& frame_;
   IFindTextWindow* window_ = nullptr;
@@ -124,6 +127,7 @@ class FindTextModel {
   bool searching_ = false;
   bool stop_ = false;
   bool failed_ = false;  // the last walk ended at a chapter that could not be loaded
+  std::shared_ptr<void> titleWatch_;
 };
 
 }  // namespace quorvel::reader

@@ -26,7 +26,7 @@ bool CanShrink(const CMainFrame& f) { return StepTextPoints(f.TextPoints(), -1) 
 bool NotBaseSize(const CMainFrame& f) { return f.TextPoints() != kBaseTextPoints; }
 bool CanOpenFiles(const CMainFrame& f) { return f.CanOpenFiles(); }
 
-const std::array<FrameCommand, 27> kCommands{{
+const std::array<FrameCommand, 28> kCommands{{
     {kCmdOpen, "File", "&Open...", true, "", nullptr, nullptr, [](CMainFrame& f) { f.OpenCommand(); }},
     {kCmdOpenFile, "File", "Open &File...", false, "Open a title file from anywhere on this computer\nOpen File",
      CanOpenFiles, nullptr, [](CMainFrame& f) { f.OpenFileCommand(); }},
@@ -49,6 +49,9 @@ const std::array<FrameCommand, 27> kCommands{{
     {kCmdCopy, "Edit", "&Copy\tCtrl+C", false, "", TitleOpen, CopyModeOn, [](CMainFrame& f) { f.CopyCommand(); }},
     {kCmdFind, "Edit", "&Find...", false, "Search for text.\nSearch", TitleOpen, nullptr,
      [](CMainFrame& f) { f.FindCommand(); }},
+    {kCmdSearchAllTitles, "Edit", "Search &All Titles...", false,
+     "Search the text and notes of every title in the library\nSearch All Titles", nullptr, nullptr,
+     [](CMainFrame& f) { f.Dialogs().ShowSearchAllTitles(); }},
     {kCmdTextLarger, "View", "&Larger Text", false, "Make the text larger\nLarger Text", CanGrow, nullptr,
      [](CMainFrame& f) { f.TextSizeCommand(1); }},
     {kCmdTextSmaller, "View", "&Smaller Text", false, "Make the text smaller\nSmaller Text", CanShrink, nullptr,
@@ -76,7 +79,7 @@ const std::array<FrameCommand, 27> kCommands{{
     {kCmdResourceNavigation, "Tools", "&Resource Navigation", true, "Resource Navigation.\nResource", ResourceLinks,
      nullptr, [](CMainFrame& f) { f.View().ShowLinkList(2); }},
     {kCmdAddToFavorites, "Tools", "Add to &Favorites", true,
-     "Add the current chapter to the My Favorites index.\nAdd Favorites", nullptr, nullptr,
+     "Add the current chapter to the My Favorites index.\nAdd Favorites", TitleOpen, nullptr,
      [](CMainFrame& f) { f.NewFavoriteCommand(); }},
     {kCmdHelpTopics, "Help", "&Help Topics...", true, "", nullptr, nullptr,
      [](CMainFrame& f) { f.Shell().ShowHelp(kReaderHelpFile); }},
@@ -89,10 +92,11 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
-constexpr std::array<FrameAccelerator, 10> kAccelerators{{
+constexpr std::array<FrameAccelerator, 11> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
     {"Alt+Left", kCmdGotoLastPosition},
     {"Ctrl+Shift+O", kCmdOpenFile},
+    {"Ctrl+Shift+F", kCmdSearchAllTitles},
     {"Ctrl+C", kCmdCopy},
     {"F1", kCmdHelpTopics},
     {"Ctrl++", kCmdTextLarger},

@@ -44,6 +44,7 @@ enum FrameCommandId : int {
   kCmdOpenFile = 33004,
   kCmdReadingSettings = 33005,
   kCmdFullScreen = 33006,
+  kCmdSearchAllTitles = 33007,
 };
 
 struct FrameCommand {

@@ -24,6 +24,7 @@ void CMainFrame::SetDesktopTheme(const Theme& desktop) {
   if (readingSettings_.theme != ThemeKind::kDesktop) return;
   services_.typography.SetLook(LookOf(readingSettings_, desktopTheme_));
   view_.LookChanged();
+  services_.shell.LookChanged();
 }
 
 void CMainFrame::ApplyReadingSettings(const ReadingSettings& settings) {
@@ -35,6 +36,7 @@ void CMainFrame::ApplyReadingSettings(const ReadingSettings& settings) {
   services_.typography.SetLook(LookOf(clamped, desktopTheme_));
   services_.shell.StateChanged();
   view_.LookChanged();
+  services_.shell.LookChanged();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -68,6 +70,22 @@ void CMainFrame::ShowTitle(std::shared_ptr<CTitle> title) {
   title_ = std::move(title);
   ShowChapter(0);
   services_.shell.SetCaption(title_->GetName());
+  TitleChanged();
+}
+
+std::shared_ptr<void> CMainFrame::WatchTitleChanges(std::function<void()> changed) {
+  auto watcher = std::make_shared<std::function<void()>>(std::move(changed));
+  titleWatchers_.push_back(watcher);
+  return watcher;
+}
+
+void CMainFrame::TitleChanged() {
+  std::erase_if(titleWatchers_, [](const auto& w) { return w.expired(); });
+  // A watcher called may add or drop watchers: the calls go to a copy.
+  const auto watchers = titleWatchers_;
+  for (const auto& w : watchers) {
+    if (const auto changed = w.lock()) (*changed)();
+  }
 }
 
 bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
@@ -192,10 +210,12 @@ CMainFrame::ChooseEnd CMainFrame::ChooseTitle(const std::string& requestedFileNa
 void CMainFrame::ForgetTitle() {
   services_.shell.StateChanged();
   if (title_ != nullptr) services_.shell.SetCaption(platform::Utf8ToUtf16(kReaderCaption));
+  const bool hadTitle = title_ != nullptr;
   title_.reset();
   titleIndex_ = -1;
   view_.CloseChapter();
   chapter_ = 0;
+  if (hadTitle) TitleChanged();
 }
 
 void CMainFrame::KeepTitleInCatalogue() {

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "library/library_context.h"
 #include "notes/annotation_db_source.h"
@@ -165,6 +167,10 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
     return search_;
   }
   void DiscardSearch() { search_.reset(); }
+  // Calls changed each time the frame shows another title or none (a Find
+  // window then clears what it said of the last search), for as long as
+  // the returned token is kept; the token may outlive the frame.
+  std::shared_ptr<void> WatchTitleChanges(std::function<void()> changed);
   // Where the frame's messages are shown.
   platform::IUserInterface& Ui() const { return services_.ui; }
 
@@ -276,6 +282,8 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   std::u16string navigatorSelection_;
   bool quitRequested_ = false;
   std::shared_ptr<CSearchResults> search_;
+  std::vector<std::weak_ptr<std::function<void()>>> titleWatchers_;
+  void TitleChanged();
 };
 
 }  // namespace quorvel::reader

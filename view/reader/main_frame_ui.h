@@ -53,6 +53,9 @@ class IFrameShell {
   // chapter, the history, copy mode, the text size): the shell enables its
   // commands anew. Called often; the shell may gather the calls.
   virtual void StateChanged() {}
+  // The reading look (theme, geometry, face) has changed: the shell may
+  // dress its windows in the new theme.
+  virtual void LookChanged() {}
   // Full screen: the window covers the screen, menus and tool bar hidden;
   // a shell without one is never full screen.
   virtual bool IsFullScreen() const { return false; }
@@ -97,6 +100,9 @@ class IFrameDialogs {
   // model when the model destroys the window. Without a window of its own
   // the model is dropped and RunFind runs.
   virtual void ShowFindText(std::unique_ptr<FindTextModel> find);
+  // The Search All Titles window (modeless, one at a time: shown again and
+  // raised when it is open); without one nothing happens.
+  virtual void ShowSearchAllTitles() {}
   // Add Bookmark with a proposed description; none unless it ends with OK.
   // The answer holds the description, note and category chosen; the frame
   // fills in the place.

@@ -1,6 +1,7 @@
 #include "view/reader/reader_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <new>
 
@@ -45,7 +46,8 @@ void CReaderView::TextSizeChanged() {
 }
 
 void CReaderView::LookChanged() {
-  if (chapter_ && std::max(0, TextRect().Width()) != laidOutWidth_) {
+  if (chapter_ && (std::max(0, TextRect().Width()) != laidOutWidth_ ||
+                   chapter_->layout.styleFonts.face != typography_.Look().face)) {
     Relayout();
   } else if (chapter_) {
     SetTop(top_);
@@ -164,9 +166,10 @@ void CReaderView::Layout() {
   const int width = std::max(0, TextRect().Width());
   laidOutWidth_ = -1;
   CStyleFonts& fonts = chapter_->layout.styleFonts;
-  if (fonts.pointSize != typography_.TextPoints()) {
+  if (fonts.pointSize != typography_.TextPoints() || fonts.face != typography_.Look().face) {
     fonts = CStyleFonts();
     fonts.pointSize = typography_.TextPoints();
+    fonts.face = typography_.Look().face;
   }
   LayoutChapter(*chapter_, window_.DeviceContext(), width);
   laidOutWidth_ = width;
@@ -256,17 +259,39 @@ void CReaderView::ScrollLines(bool up, int count) {
   }
   if (count == 1) {
     if (!up && top_ + 1 <= RangeMax()) {
-      window_.ScrollContents(-LinePitchAt(top_));
+      const int pitch = LinePitchAt(top_);
+      window_.ScrollContents(-pitch);
       SetTop(top_ + 1);
+      RepaintAroundScroll(-pitch);
     } else if (up && top_ != 0) {
-      window_.ScrollContents(LinePitchAt(top_ - 1));
+      const int pitch = LinePitchAt(top_ - 1);
+      window_.ScrollContents(pitch);
       SetTop(top_ - 1);
+      RepaintAroundScroll(pitch);
     }
     return;
   }
   // A view shorter than two lines pages by no line at all, never backwards.
   count = std::max(0, count);
   SetTopLine(up ? top_ - count : top_ + count);
+}
+
+void CReaderView::RepaintAroundScroll(int dy) {
+  // Glyphs may reach a little below their band (descenders): the pixels
+  // moved carry those of a line that has gone, and the band scrolled in
+  // lacks those of the line next to it. The band beside the uncovered one
+  // and, after moving up, the top band are painted again.
+  const platform::Rect text = TextRect();
+  const int pitch = std::abs(dy);
+  const auto band = [&](int top) {
+    return platform::Rect{client_.left, std::max(text.top, top), client_.right, std::min(client_.bottom, top + pitch)};
+  };
+  if (dy < 0) {
+    window_.InvalidateRect(band(text.top));
+    window_.InvalidateRect(band(client_.bottom - 2 * pitch));
+  } else {
+    window_.InvalidateRect(band(text.top + pitch));
+  }
 }
 
 void CReaderView::NextChapter() {

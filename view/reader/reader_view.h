@@ -60,8 +60,8 @@ class CReaderView {
   int LineHeight() const;
   // The lines from the top line that fit whole in the text rectangle.
   int LinesPerPage() const;
-  // The look (theme, geometry) has changed: laid out again if the width
-  // did, the top line kept, repainted.
+  // The look (theme, geometry, face) has changed: laid out again, once, if
+  // the width or the face did, the top line kept, repainted.
   void LookChanged();
   const ReadingLook& Look() const { return typography_.Look(); }
 
@@ -109,6 +109,8 @@ class CReaderView {
   void ShowHit(uint32_t position);
   // The current hit's start, when one is shown.
   std::optional<uint32_t> CurrentHit() const { return currentHit_; }
+  // The bytes of a marked hit, its codes included; 0 when none is marked.
+  uint32_t HitLength() const { return hitMarks_.empty() ? 0 : hitLength_; }
   // The band of the line holding offset, across the view, in screen
   // coordinates; none when that line is not wholly on the page.
   std::optional<platform::Rect> LineBandOnScreen(long offset);
@@ -134,6 +136,9 @@ class CReaderView {
   void OnVScroll(ScrollAction action, int thumbPosition);
   // A tap (or a double tap) at client coordinates.
   void OnTap(int x, int y);
+  // Follows link `index` of the chapter's links as a tap on it does (a
+  // screen reader's press); an index out of range does nothing.
+  void OnLinkPress(size_t index);
   // Paints what meets update: the header, and the lines from the top line.
   void Paint(platform::IDeviceContext& dc, const platform::Rect& update);
   // Paints the whole page (header and lines) through PaintReaderPage.
@@ -153,6 +158,9 @@ class CReaderView {
   void Relayout();
   void MarkHits(bool record);
   void SetTop(int line);
+  // After the pixels moved by dy for a one-line scroll: the bands whose
+  // glyphs the move left wrong are repainted.
+  void RepaintAroundScroll(int dy);
   void GoToTargetNamed(const std::string& name);
   void ReportOutOfMemory();
   int LinePitchAt(int line) const;  // the band height of a line of the chapter

@@ -131,6 +131,9 @@ class IReaderWindow {
   virtual platform::Rect WindowRect() = 0;
   // Repaints the whole client area later.
   virtual void Invalidate() = 0;
+  // Repaints the rectangle of the client area later (with whatever else
+  // is to be repainted by then).
+  virtual void InvalidateRect(const platform::Rect& rect) = 0;
   // Moves the client area's pixels by dy (negative: up) and repaints only
   // the uncovered band.
   virtual void ScrollContents(int dy) = 0;

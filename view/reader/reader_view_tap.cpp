@@ -44,6 +44,18 @@ void CReaderView::OnTap(int x, int y) {
   }
 }
 
+void CReaderView::OnLinkPress(size_t index) {
+  if (!chapter_ || index >= chapter_->links.size()) return;
+  try {
+    frame_.ActivateView();
+    FollowLink(chapter_->links[index]);
+  } catch (const TitleOpenFailure& e) {
+    ui_.ReportError(e.what());
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+}
+
 void CReaderView::Tap(int x, int y) {
   frame_.ActivateView();
   if (y < kChapterHeaderHeight && x < client_.right - kVerticalScrollBarWidth) return;

@@ -26,6 +26,8 @@ ReadingSettings ReadReadingSettings(platform::IRegistry& registry) {
   s.geometry.spacing = ReadInt(registry, kLineSpacingValue, base.spacing);
   s.geometry.paragraphSpace = ReadInt(registry, kParagraphSpaceValue, base.paragraphSpace);
   s.geometry = s.geometry.Clamped();
+  s.face = ReadSettingText(registry, kPreferencesSection, kBodyFaceValue);
+  if (s.face.empty()) s.face = PresetFace(s.preset);
   return s;
 }
 
@@ -41,12 +43,15 @@ void WriteReadingSettings(platform::IRegistry& registry, const ReadingSettings& 
   put(kMaxLineCharsValue, g.maxLineChars);
   put(kLineSpacingValue, g.spacing);
   put(kParagraphSpaceValue, g.paragraphSpace);
+  WriteSettingText(registry, kPreferencesSection, kBodyFaceValue,
+                   settings.face.empty() ? std::u16string(PresetFace(settings.preset)) : settings.face);
 }
 
 ReadingLook LookOf(const ReadingSettings& settings, const Theme& desktop) {
   ReadingLook look;
   look.theme = settings.theme == ThemeKind::kDesktop ? desktop : ThemeOf(settings.theme);
   look.geometry = settings.geometry.Clamped();
+  look.face = settings.face.empty() ? std::u16string(PresetFace(settings.preset)) : settings.face;
   return look;
 }
 

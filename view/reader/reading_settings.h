@@ -1,4 +1,5 @@
-// The reader's reading settings: theme, preset and page geometry, kept in
+// The reader's reading settings: theme, preset, page geometry and body
+// typeface, kept in
 // the settings store's Preferences section beside the text size and
 // applied to every title.
 //
@@ -20,21 +21,26 @@ inline constexpr char16_t kMarginYValue[] = u"MarginY";
 inline constexpr char16_t kMaxLineCharsValue[] = u"MaxLineChars";
 inline constexpr char16_t kLineSpacingValue[] = u"LineSpacing";
 inline constexpr char16_t kParagraphSpaceValue[] = u"ParagraphSpace";
+inline constexpr char16_t kBodyFaceValue[] = u"BodyFace";
 
 struct ReadingSettings {
   ThemeKind theme = ThemeKind::kLight;
   PresetKind preset = PresetKind::kComfortable;
   PageGeometry geometry = PresetGeometry(PresetKind::kComfortable);
+  // The family of chapter text, any installed one (a face that is not
+  // installed reads in the stock font).
+  std::u16string face = std::u16string(PresetFace(PresetKind::kComfortable));
 
   bool operator==(const ReadingSettings&) const = default;
-  // The preset with its own geometry.
+  // The preset with its own geometry and face.
   static ReadingSettings OfPreset(PresetKind preset, ThemeKind theme = ThemeKind::kLight) {
-    return {theme, preset, PresetGeometry(preset)};
+    return {theme, preset, PresetGeometry(preset), std::u16string(PresetFace(preset))};
   }
 };
 
 // The stored settings; a missing or out-of-range value reads as the new
-// user's default for it (a geometry field is limited to its range).
+// user's default for it (a geometry field is limited to its range, a
+// missing or empty face is the stored preset's).
 ReadingSettings ReadReadingSettings(platform::IRegistry& registry);
 // Stores every field; a registry that cannot be written keeps the old ones.
 void WriteReadingSettings(platform::IRegistry& registry, const ReadingSettings& settings);

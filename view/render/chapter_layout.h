@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct CStyleFonts {
   std::array<std::array<int32_t, 256>, kCount> widths;
   bool created = false;  // the fonts have been asked for
   unsigned pointSize = kBaseTextPoints;  // the size they are (to be) made in
+  std::u16string face = kHandheldFace;   // the family they are (to be) made of
 };
 
 struct CChapterLayout {
@@ -66,6 +68,7 @@ struct CChapterLayout {
   std::vector<CAnchorRec> anchors;            // index i is written into the text of anchor i
   bool anchorsNumbered = false;               // the first layout has numbered the anchors
   size_t textEnd = 0;  // offset of the byte that ended the text at the last layout
+  uint32_t layouts = 0;  // how many times LayoutChapter has laid the lines out
   platform::Colour currentColour = 0;  // working colour of layout and painting
   platform::Colour defaultColour = 0;  // black
   CStyleFonts styleFonts;

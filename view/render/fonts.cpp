@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 namespace quorvel::render {
 namespace {
@@ -57,6 +58,13 @@ std::optional<LogFont> MatchFace(platform::IDeviceContext& dc, std::u16string_vi
   return result;
 }
 
+// The pixel height of pointSize on dc, as a LogFont wants it (negative:
+// the em height). Unsigned and truncating, as point sizes are.
+int32_t EmHeight(platform::IDeviceContext& dc, unsigned pointSize) {
+  const uint32_t pixels = static_cast<uint32_t>(dc.GetLogPixelsY()) * pointSize / 72u;
+  return -static_cast<int32_t>(std::min<uint32_t>(pixels, INT32_MAX));
+}
+
 }  // namespace
 
 bool SameFontName(std::u16string_view a, std::u16string_view b) {
@@ -76,15 +84,46 @@ platform::FontHandle CreateStyledFont(platform::IDeviceContext& dc, std::optiona
   }
   LogFont d = *matched;
   d.width = 0;
-  // Unsigned and truncating, as point sizes are.
-  const uint32_t pixels = static_cast<uint32_t>(dc.GetLogPixelsY()) * pointSize / 72u;
-  d.height = -static_cast<int32_t>(std::min<uint32_t>(pixels, INT32_MAX));
+  d.height = EmHeight(dc, pointSize);
   d.strikeOut = flags & kFontFlagStrikeOut;
   d.underline = flags & kFontFlagUnderline;
   if (wanted.derived) {
     d.italic = flags & kFontFlagItalic;
     d.weight = (flags & kFontFlagBold) ? platform::kFontWeightBold : platform::kFontWeightNormal;
   }
+  return dc.CreateFontIndirect(d);
+}
+
+platform::FontHandle CreateFaceFont(platform::IDeviceContext& dc, std::u16string_view face, unsigned pointSize,
+                                    unsigned flags) {
+  const bool italic = flags & kFontFlagItalic;
+  const int weight = (flags & kFontFlagBold) ? platform::kFontWeightBold : platform::kFontWeightNormal;
+  // The best style: the slant asked first, then the nearest weight; the
+  // first of equals in the face's order.
+  LogFont best;
+  bool found = false;
+  int bestScore = INT_MAX;
+  dc.EnumFontFamilies(face, [&](const FontStyleInfo& info) {
+    const int score = (info.logFont.italic == italic ? 0 : 10000) + std::abs(info.logFont.weight - weight);
+    if (score < bestScore) {
+      bestScore = score;
+      best = info.logFont;
+      found = true;
+    }
+    return true;
+  });
+  if (!found || !SameFontName(best.faceName, face)) {
+    if (flags & kFontFlagMustExist) return nullptr;
+    best = dc.GetStockFont()->Description();
+  }
+  LogFont d = best;
+  d.width = 0;
+  d.height = EmHeight(dc, pointSize);
+  // What the face has no style for, the context makes.
+  d.italic = italic;
+  if (std::abs(d.weight - weight) > 100) d.weight = weight;
+  d.underline = flags & kFontFlagUnderline;
+  d.strikeOut = flags & kFontFlagStrikeOut;
   return dc.CreateFontIndirect(d);
 }
 

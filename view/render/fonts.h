@@ -53,6 +53,16 @@ platform::FontHandle CreateStyledFont(platform::IGraphics& graphics, platform::I
                                       std::optional<std::u16string_view> styleName, unsigned pointSize,
                                       unsigned flags);
 
+// A body font of the face at pointSize for the bold, italic, underline and
+// strike-out flags: the face's own style whose slant is the one asked and
+// whose weight is nearest the one asked (a real bold or italic face where
+// the family has one); when it has none of that slant, or none within 100
+// of the weight, its nearest style made italic or bold by the context. A
+// face that is not installed gets the stock font (nullptr with
+// kFontFlagMustExist). The height is as for CreateStyledFont.
+platform::FontHandle CreateFaceFont(platform::IDeviceContext& dc, std::u16string_view face, unsigned pointSize,
+                                    unsigned flags);
+
 // CreateStyledFont with the bold, italic and underline flags as asked,
 // wrapped in a font object; nullptr when no font was made.
 std::unique_ptr<CFont> MakeFont(platform::IGraphics& graphics, platform::IDeviceContext* dc,

@@ -323,6 +323,7 @@ void LayoutChapter(LaidOutChapter& chapter, IDeviceContext& dc, int width) {
   CreateStyleFonts(dc, chapter.layout.styleFonts);
   const platform::SelectedFontKeeper keeper(dc);
   Layouter(chapter, dc, width).Run();
+  ++chapter.layout.layouts;
 }
 
 int GetLineCount(const LaidOutChapter& chapter) { return static_cast<int>(chapter.layout.lines.size()); }

@@ -90,7 +90,7 @@ class LinePainter {
     // The line's colour first, so that reverse video starts in it.
     chapter_.layout.currentColour = line_.colour;
     SelectIfAny(dc_, SelectStyleFont(chapter_, dc_, line_.flags));
-    uint8_t style = line_.flags;
+    style_ = line_.flags;
     const uint8_t* text = chapter_.Text();
     size_t run = span_.begin;
     size_t pos = span_.begin;
@@ -117,13 +117,13 @@ class LinePainter {
           break;
         case ItemKind::kNumber: {
           const std::string digits = std::to_string(item.value);
-          dc_.ExtTextOut(at, y_, platform::kEtoOpaque, std::u16string(digits.begin(), digits.end()));
+          dc_.ExtTextOut(at, y_, TextOptions(), std::u16string(digits.begin(), digits.end()));
           x_ += kNumberWidth;
           break;
         }
         case ItemKind::kStyle:
-          style = AddStyle(style, item.value);
-          SelectIfAny(dc_, SelectStyleFont(chapter_, dc_, style));
+          style_ = AddStyle(style_, item.value);
+          SelectIfAny(dc_, SelectStyleFont(chapter_, dc_, style_));
           break;
         case ItemKind::kColour:
           chapter_.layout.currentColour = item.colour;
@@ -147,6 +147,14 @@ class LinePainter {
   }
 
  private:
+  // Text on the page's own background is drawn without filling its cells:
+  // the band is filled already, and a fill would cut the descenders of the
+  // line above that reach into it. Other backgrounds (reverse video, hits)
+  // fill their cells.
+  unsigned TextOptions() const {
+    return dc_.GetBkColor() == chapter_.layout.theme.background ? platform::kEtoTransparent : platform::kEtoOpaque;
+  }
+
   // Draws the pending run [from, to) at x and advances x by its width; the
   // parts inside a link in the theme's link colour where the title draws
   // them in its default colour and the theme's link colour differs.
@@ -197,8 +205,12 @@ class LinePainter {
     while (from < to) {
       const size_t n = std::min(to - from, kRunBuffer);
       const std::u16string wide = platform::AnsiToWide(text + from, n);
-      dc_.ExtTextOut(x_ + indent, y_, platform::kEtoOpaque, wide);
-      x_ += dc_.GetTextExtent(wide).cx;
+      dc_.ExtTextOut(x_ + indent, y_, TextOptions(), wide);
+      // The run's width as layout measured it: the sum of its characters'
+      // (the same as the run's extent, without measuring it again).
+      for (size_t i = from; i < from + n; ++i) {
+        x_ += MeasureStyleChar(chapter_.layout.styleFonts, dc_, style_, text[i]);
+      }
       from += n;
     }
     if (hit) {
@@ -213,6 +225,7 @@ class LinePainter {
   const LineSpan span_;
   int x_, y_, h_, width_;
   const HitHighlights& hits_;
+  uint8_t style_ = 0;  // the style byte in force
 };
 
 }  // namespace

@@ -44,7 +44,10 @@ void PaintOneLine(Typography& typography, LaidOutChapter& chapter, platform::IDe
                   int y, int width);
 
 // Paints one line whose band starts at (x, y), lineHeight high and width
-// wide, in the chapter's layout.theme. Leaves the chapter's current colour and the context's colours as
+// wide, in the chapter's layout.theme, onto a band already in the theme's
+// background: text on that background leaves the pixels around its glyphs
+// as they are (the descenders of the line above may reach into the band),
+// text on another (reverse video, a hit) fills its cells. Leaves the chapter's current colour and the context's colours as
 // the line ends them; the selected font is restored. A line index out of
 // range, or a chapter without text, paints nothing.
 void PaintLine(LaidOutChapter& chapter, platform::IDeviceContext& dc, int line, int x, int y, int lineHeight,

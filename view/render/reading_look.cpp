@@ -174,6 +174,10 @@ std::string_view PresetName(PresetKind kind) {
   return kind == PresetKind::kComfortable ? "Comfortable" : "Handheld";
 }
 
+std::u16string_view PresetFace(PresetKind kind) {
+  return kind == PresetKind::kComfortable ? kSerifFace : kHandheldFace;
+}
+
 PageGeometry PresetGeometry(PresetKind kind) {
   if (kind == PresetKind::kHandheld) return {};
   PageGeometry g;

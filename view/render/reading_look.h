@@ -6,6 +6,7 @@
 // which every fixed-metrics layout and painting result is made with.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/graphics.h"
@@ -68,9 +69,21 @@ std::string_view PresetName(PresetKind kind);  // "Handheld", "Comfortable"
 // length limit, 1.3 line spacing and half a line after a paragraph.
 PageGeometry PresetGeometry(PresetKind kind);
 
+// The body typefaces: the handheld's own face, and the serif and sans
+// offered for a desktop (fonts-liberation's; another installed family may
+// be chosen instead).
+inline constexpr char16_t kHandheldFace[] = u"Tahoma";
+inline constexpr char16_t kSerifFace[] = u"Liberation Serif";
+inline constexpr char16_t kSansFace[] = u"Liberation Sans";
+// The face a preset reads in: Handheld the handheld's, Comfortable the serif.
+std::u16string_view PresetFace(PresetKind kind);
+
 struct ReadingLook {
   Theme theme;
   PageGeometry geometry;
+  // The family of chapter text; its bold, italic and underlined styles are
+  // the family's own where it has them (CreateFaceFont).
+  std::u16string face = kHandheldFace;
 
   bool operator==(const ReadingLook&) const = default;
 };

@@ -18,7 +18,7 @@ void CreateStyleFonts(platform::IDeviceContext& dc, CStyleFonts& fonts) {
   for (int i = 0; i < CStyleFonts::kCount; ++i) {
     const unsigned flags = (kKinds[i].bold ? kFontFlagBold : 0u) | (kKinds[i].italic ? kFontFlagItalic : 0u) |
                            (kKinds[i].underline ? kFontFlagUnderline : 0u);
-    fonts.fonts[i] = CreateStyledFont(dc, u"Tahoma", std::nullopt, fonts.pointSize, flags);
+    fonts.fonts[i] = CreateFaceFont(dc, fonts.face, fonts.pointSize, flags);
   }
   fonts.ForgetWidths();
   fonts.created = true;

@@ -9,8 +9,9 @@
 
 namespace quorvel::render {
 
-// Creates the style fonts ("Tahoma", 9 points, in the index order of
-// CStyleFonts) on dc, once; a font that cannot be made stays nullptr.
+// Creates the style fonts (of fonts.face at fonts.pointSize, through
+// CreateFaceFont, in the index order of CStyleFonts) on dc, once; a font
+// that cannot be made stays nullptr.
 void CreateStyleFonts(platform::IDeviceContext& dc, CStyleFonts& fonts);
 
 // The colour a title's colour is drawn in under the chapter's theme: the

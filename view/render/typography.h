@@ -40,10 +40,14 @@ class Typography {
     lineHeight = 0;
   }
 
-  // The theme and page geometry every page is drawn with (the handheld's
-  // look unless the user chose another).
+  // The theme, page geometry and body face every page is drawn with (the
+  // handheld's look unless the user chose another); a new face forgets the
+  // line height.
   const ReadingLook& Look() const { return look_; }
-  void SetLook(const ReadingLook& look) { look_ = ReadingLook{look.theme, look.geometry.Clamped()}; }
+  void SetLook(const ReadingLook& look) {
+    if (look.face != look_.face) lineHeight = 0;
+    look_ = ReadingLook{look.theme, look.geometry.Clamped(), look.face};
+  }
 
   // The caches: 0 until known.
   int16_t lineHeight = 0;
@@ -57,7 +61,8 @@ class Typography {
 };
 
 // The height in pixels of one line of chapter text: text height plus
-// external leading of "Tahoma" at the text size (9 points at the base) on dc. On a memory shortage
+// external leading of the look's face at the text size (9 points at the
+// base) on dc. On a memory shortage
 // 12 is returned (and not kept) and the shortage noted in typography.
 int GetLineHeight(Typography& typography, platform::IDeviceContext& dc);
 

@@ -1,7 +1,7 @@
 // reader_screenshots --device DIR --out DIR: opens the demo device's tour
 // title in the reader's main window and saves PNG pictures of what a user
-// sees: the title's cover, its first chapter, the text styles chapter, a
-// search's highlighted hits and the Open Title dialog. Meant for the offscreen platform; the pictures are
+// sees: the title's cover, its first chapter, the text styles chapter (also
+// in the dark theme), a search's highlighted hits and the Open Title dialog. Meant for the offscreen platform; the pictures are
 // the widgets' own rendering, so no screen is needed. Exits 1 with a
 // message when the device has no tour title or a picture cannot be saved.
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "navigator/qt/index_dlg.h"
 #include "platform/device_folder.h"
 #include "view/qt/find_text_dlg.h"
+#include "view/qt/search_all_titles_window.h"
 #include "view/reader/frame_commands.h"
 
 namespace {
@@ -106,6 +108,14 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   Save(window, "reader-styles.png");
 
+  // The same page in the dark theme, then back to the new user's look.
+  window.Frame().ApplyReadingSettings(
+      reader::ReadingSettings::OfPreset(render::PresetKind::kComfortable, render::ThemeKind::kDark));
+  QApplication::processEvents();
+  Save(window, "reader-dark.png");
+  window.Frame().ApplyReadingSettings(reader::ReadingSettings::OfPreset(render::PresetKind::kComfortable));
+  QApplication::processEvents();
+
   // Find: the second hit of "the" is current, the others lighter.
   window.UpdateCommands();
   window.Action(reader::kCmdFind)->trigger();
@@ -118,6 +128,31 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     Save(window, "reader-find.png");
     find->close();
+  }
+  QApplication::processEvents();
+
+  // Search All Titles: "whale" on the whole library, once it is indexed.
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 1200 && !done(); ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(25);
+    }
+    return done();
+  };
+  if (!waitFor([&] { return !window.Indexer().Current().indexing; })) {
+    std::fprintf(stderr, "reader_screenshots: the library is not indexed in time\n");
+    failed = true;
+  }
+  window.UpdateCommands();
+  window.Action(reader::kCmdSearchAllTitles)->trigger();
+  if (SearchAllTitlesWindow* search = window.Dialogs().SearchWindow()) {
+    search->resize(640, 420);
+    search->findChild<QLineEdit*>("query")->setText("whale");
+    search->RunQuery();
+    waitFor([&] { return !search->Hits().empty(); });
+    QApplication::processEvents();
+    Save(*search, "reader-search.png");
+    search->close();
   }
   QApplication::processEvents();
 

@@ -1,0 +1,36 @@
+// Opening a hit of the library search (Search All Titles) in the frame: the
+// title is opened when another is shown, its chapter loaded with the hit
+// and the other occurrences of its text marked as Find Text marks them (the
+// frame's one search, made current at this hit), and the place left goes
+// onto the jump-back history, so Jump Back returns to it. A note's hit
+// goes to the note's place, unmarked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "view/reader/engine.h"
+
+namespace quorvel::reader {
+
+class CMainFrame;
+
+struct LibraryHitPlace {
+  std::u16string titleName;
+  std::u16string chapterName;
+  int chapter = 0;
+  uint32_t position = 0;   // display position of the hit, as the view's chapter counts it
+  std::u16string hitText;  // the text the index marked ("" for a note's place)
+};
+
+// Returns false, showing nothing new, when the frame has no such title or
+// chapter; a title that cannot be opened throws TitleOpenFailure.
+bool ShowLibraryHit(CMainFrame& frame, const LibraryHitPlace& place);
+
+// The text to mark for a hit at position of text (the chapter's display
+// text): hitText when the text holds it there (letters compared without
+// regard to case), else the word that starts there. At most
+// kSearchPatternMaxChars characters.
+std::u16string HitTextAt(std::string_view text, uint32_t position, const std::u16string& hitText);
+
+}  // namespace quorvel::reader
