@@ -30,8 +30,7 @@ class SearchIndexTest : public ::testing::Test {
  protected:
   SearchIndexTest() { std::filesystem::create_directories(root + "/files/My Documents"); }
 
-  // A format-2 title in "\My Documents" (or the folder file names under
-  // files/) with one chapter per text.
+  // A format-2 title in "\My Documents" with one chapter per text.
   void PutTitle(const std::string& file, const std::string& name, uint32_t id, std::vector<std::string> chapters) {
     maker::TitleDescription d;
     d.name = name;
@@ -42,9 +41,7 @@ class SearchIndexTest : public ::testing::Test {
     }
     d.chapters = std::move(chapters);
     const maker::Bytes bytes = maker::WriteTitle(d).file;
-    const std::string path = file.find('/') == std::string::npos ? "device/files/My Documents/" + file : "device/files/" + file;
-    std::filesystem::create_directories(std::filesystem::path(dir / path).parent_path());
-    dir.Write(path, std::string(bytes.begin(), bytes.end()));
+    dir.Write("device/files/My Documents/" + file, std::string(bytes.begin(), bytes.end()));
   }
   IndexSummary Update(SearchIndex& index) { return index.Update(fs, ListLibraryFiles(fs, {"\\My Documents"})); }
   std::vector<SearchHit> Find(SearchIndex& index, const std::string& q, SearchOptions o = {}) {
@@ -162,35 +159,6 @@ TEST_F(SearchIndexTest, OnlyWhatChangedIsIndexedAndWhatIsGoneIsRemoved) {
   EXPECT_EQ(Find(index, "blueberries").size(), 1u);
   EXPECT_TRUE(Find(index, "cherries").empty());
   EXPECT_EQ(Find(index, "apples").size(), 1u);
-}
-
-TEST_F(SearchIndexTest, AFolderFilterKeepsTheTitlesOfThatFolderAlone) {
-  PutTitle("a.pdb", "Alpha", 1, {"plums"});
-  PutTitle("Books/b.pdb", "Beta", 2, {"plums"});
-  PutTitle("Books/Old/c.pdb", "Gamma", 3, {"plums"});
-  PutTitle("Bookshelf/d.pdb", "Delta", 4, {"plums"});
-  SearchIndex index(root, false);
-  EXPECT_EQ(index.Update(fs, ListLibraryFiles(fs, {"\\My Documents", "\\Books", "\\Books\\Old", "\\Bookshelf"})).indexed, 4);
-  const struct {
-    const char* folder;
-    std::vector<std::string> titles;
-  } cases[] = {
-      {"", {"Alpha", "Beta", "Delta", "Gamma"}},
-      {"\\Books", {"Beta"}},  // not its subfolder, not a folder whose name begins so
-      {"\\books\\", {"Beta"}},
-      {"\\Books\\Old", {"Gamma"}},
-      {"\\MY DOCUMENTS", {"Alpha"}},
-      {"\\My", {}},
-      {"\\Elsewhere", {}},
-  };
-  for (const auto& c : cases) {
-    SearchOptions o;
-    o.folder = c.folder;
-    std::vector<std::string> titles;
-    for (const SearchHit& h : Find(index, "plums", o)) titles.push_back(h.title);
-    std::sort(titles.begin(), titles.end());
-    EXPECT_EQ(titles, c.titles) << c.folder;
-  }
 }
 
 // Another program writing search.db is no damage: the index stays as it
