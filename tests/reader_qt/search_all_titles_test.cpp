@@ -2,8 +2,9 @@
 // its titles in the background, the window shows a query's hits grouped by
 // title (the hits `qtitle search` prints), a selected row's hit in the
 // row's own colours, opens one at the hit with the hit marked as Find Text
-// marks it, and Jump Back returns to where the reader was. The indexer on its own: titles it cannot read and a damaged
-// search.db are told once, and destroying it while it works stops it.
+// marks it, and Jump Back returns to where the reader was. The indexer on
+// its own: titles it cannot read and a damaged search.db are told once, and
+// destroying it while it works stops it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -292,6 +293,23 @@ TEST_F(SearchAllTitlesTest, TheSelectedRowDrawsItsHitInTheRowsOwnColours) {
     }
   }
   EXPECT_GE(longest, word - 2);
+}
+
+TEST_F(SearchAllTitlesTest, TheWindowOpensOverTheReaderInsideTheScreen) {
+  // The reader where the window fits centred on it, and near the screen's
+  // right edge (the offscreen screen is 800 x 800), where it must move in.
+  window->move(100, 80);
+  QCoreApplication::processEvents();
+  SearchAllTitlesWindow& search = OpenSearch();
+  EXPECT_LE((search.frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 4);
+  search.close();
+
+  window->move(561, 200);
+  QCoreApplication::processEvents();
+  OpenSearch();
+  const QRect available = window->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(search.frameGeometry()));
+  EXPECT_TRUE(search.frameGeometry().intersects(window->frameGeometry()));
 }
 
 TEST_F(SearchAllTitlesTest, AQueryThatCannotBeUnderstoodShowsWhy) {

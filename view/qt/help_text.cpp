@@ -47,7 +47,9 @@ desktop's browser (web and mail addresses only).</p>
 <p><b>File &gt; Goto Navigator...</b> shows the title's contents and its index lists.
 <b>Edit &gt; Find...</b> searches the title's text forwards and backwards; the hits
 show on a coloured band, the current one in the strongest colour. A search that
-finds nothing leaves you where you were.</p>
+finds nothing leaves you where you were. <b>Edit &gt; Search All Titles...</b>
+(Ctrl+Shift+F) searches every title of the library and its notes at once; the
+results are grouped by title, and Return or a double-click opens one at the hit.</p>
 
 <h3>Notes</h3>
 <p><b>Tools &gt; Add Annotation...</b> attaches a note to a line; a small marker in
@@ -79,7 +81,7 @@ folder) is read where it lies; a bare name opens at once when it lies in a title
 folder.</p>
 
 <h3>Keys at a glance</h3>
-<p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl++ / Ctrl+- / Ctrl+0 text size,
+<p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl+F find, Ctrl+Shift+F search all titles, Ctrl++ / Ctrl+- / Ctrl+0 text size,
 Space / Shift+Space and Right / Left page, Alt+Left jump back, Home / End chapter start and end, F11 full screen, F1 this help.</p>
 )";
 }

@@ -1,8 +1,11 @@
 #include "view/qt/search_all_titles_window.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -153,8 +156,25 @@ SearchAllTitlesWindow::SearchAllTitlesWindow(LibraryIndexer& indexer, reader::CM
 
 SearchAllTitlesWindow::~SearchAllTitlesWindow() { indexer_.RemoveListener(listener_); }
 
+void SearchAllTitlesWindow::PlaceOverReader() {
+  // Centred on the reader's window, inside the screen the reader is on;
+  // the frame is taken to be as wide as the reader's.
+  const QSize frame = readerWindow_->frameGeometry().size() - readerWindow_->size();
+  QRect place(QPoint(0, 0), size() + frame);
+  place.moveCenter(readerWindow_->frameGeometry().center());
+  if (const QScreen* screen = readerWindow_->screen()) {
+    const QRect available = screen->availableGeometry();
+    place.moveRight(std::min(place.right(), available.right()));
+    place.moveBottom(std::min(place.bottom(), available.bottom()));
+    place.moveLeft(std::max(place.left(), available.left()));
+    place.moveTop(std::max(place.top(), available.top()));
+  }
+  move(place.topLeft());
+}
+
 void SearchAllTitlesWindow::Present(const std::vector<std::string>& folders) {
   FillFilter(folders);
+  if (!isVisible()) PlaceOverReader();
   show();
   raise();
   activateWindow();
