@@ -4,9 +4,9 @@
 //   readdir of the folder, then open, one 78-byte read and close of each
 //   .pdb file, with no device mapping, no link checks and no sorting. The
 //   scan is to stay within 1.5x of it at 10,000 titles.
-// - BM_LibraryScanFloor, the same walk through the device file service
-//   (listing with its sorting and link checks, opening through the
-//   mapping): the service's own cost, which the scan adds the title
+// - BM_LibraryScanFloor, the same walk through the device file service as
+//   the scan makes it (the folder held, listing with its sorting and link
+//   checks, opening below the held folder): the service's own cost, which the scan adds the title
 //   headers and the catalogue to. The scan is to stay within twice it.
 #include <benchmark/benchmark.h>
 
@@ -97,7 +97,8 @@ void BM_LibraryScanFloor(benchmark::State& state) {
   uint8_t header[kDatabaseHeaderSize];
   for (auto _ : state) {
     size_t read = 0;
-    for (const platform::FindData& file : fs.FindFiles("\\My Documents\\*.pdb")) {
+    const auto hold = fs.HoldFolder("\\My Documents\\");
+    for (const platform::FindData& file : fs.FindFilesWithoutSizes("\\My Documents\\*.pdb")) {
       auto f = fs.OpenRead("\\My Documents\\" + file.name);
       read += f->Read(header, sizeof header) == sizeof header;
     }

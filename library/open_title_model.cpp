@@ -40,9 +40,12 @@ void OpenTitleModel::ScanTitleFolders() {
 }
 
 void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::string>& failures) {
+  // Held while it is listed and its titles are read: the file system finds
+  // the folder once, not once for each title.
+  const std::unique_ptr<platform::IFolderHold> hold = context_.FileSystem().HoldFolder(folder);
   std::vector<platform::FindData> found;
   try {
-    found = context_.FileSystem().FindFiles(folder + "*.pdb");
+    found = context_.FileSystem().FindFilesWithoutSizes(folder + "*.pdb");
   } catch (const platform::FileError&) {
     return;  // a folder that cannot be listed is skipped like a missing one
   }

@@ -12,6 +12,7 @@
 
 #include "platform/device_path.h"
 #include "platform/device_path_match.h"
+#include "platform/folder_entry.h"
 #include "platform/host_file_system.h"
 
 namespace quorvel::platform {
@@ -73,6 +74,34 @@ int OpenByNames(int dir, const std::vector<std::string>& names, int flags) {
 
 }  // namespace
 
+// A folder held open for a walk; it registers itself as the latest hold
+// and unregisters when it is let go (unless a later one took over).
+class DeviceFileSystem::FolderHold : public IFolderHold {
+ public:
+  FolderHold(DeviceFileSystem& fs, std::string prefix, std::vector<std::string> names, int fd)
+      : fs_(fs), prefix_(std::move(prefix)), names_(std::move(names)), fd_(fd) {
+    fs_.held_ = this;
+  }
+  ~FolderHold() override {
+    if (fs_.held_ == this) fs_.held_ = nullptr;
+    ::close(fd_);
+  }
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+
+  // The folder as given, ending in a separator (empty for the root given
+  // as ""): a path that is it and one name names a file directly in it.
+  const std::string& Prefix() const { return prefix_; }
+  const std::vector<std::string>& Names() const { return names_; }
+  int Descriptor() const { return fd_; }
+
+ private:
+  DeviceFileSystem& fs_;
+  std::string prefix_;
+  std::vector<std::string> names_;
+  int fd_;
+};
+
 DeviceFileSystem::DeviceFileSystem(std::string filesRoot) : filesRoot_(std::move(filesRoot)) {}
 
 DeviceFileSystem::DeviceFileSystem(const DeviceFolder& folder)
@@ -94,6 +123,56 @@ void DeviceFileSystem::CloseRoot() {
   rootTried_ = false;
 }
 
+int DeviceFileSystem::OpenFolderExact(const std::vector<std::string>& names) {
+  const int root = RootDescriptor();
+  if (root < 0) return -1;
+  std::string relative = ".";
+  for (const std::string& n : names) relative += "/" + n;
+  int fd = -1;
+  if (!beneathRefused_) {
+    fd = Retrying(OpenBeneath, root, relative.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneathRefused_ = true;
+  }
+  if (beneathRefused_) {
+    fd = names.empty() ? Retrying(OpenAt, root, ".", O_RDONLY | O_DIRECTORY)
+                       : OpenByNames(root, names, O_RDONLY | O_DIRECTORY);
+  }
+  return fd;
+}
+
+std::unique_ptr<IFolderHold> DeviceFileSystem::HoldFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  try {
+    names = SplitDevicePath(folder);
+  } catch (const FileError&) {
+    return std::make_unique<IFolderHold>();  // such a path reaches nothing to hold
+  }
+  const int fd = OpenFolderExact(names);
+  if (fd < 0) return std::make_unique<IFolderHold>();
+  std::string prefix = folder;
+  if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/') prefix += '\\';
+  return std::make_unique<FolderHold>(*this, std::move(prefix), std::move(names), fd);
+}
+
+std::unique_ptr<IFile> DeviceFileSystem::OpenReadHeld(const std::string& path) {
+  if (held_ == nullptr) return nullptr;
+  const std::string& prefix = held_->Prefix();
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return nullptr;
+  const char* name = path.c_str() + prefix.size();
+  if (!IsDeviceName(name)) return nullptr;
+  // One name below the held folder: O_NOFOLLOW refuses a link there, and
+  // the name (never "." or "..") cannot lead out. Non-blocking, so that a
+  // pipe cannot hang the open; it is refused below.
+  const int fd = Retrying(OpenAt, held_->Descriptor(), name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, path, false, static_cast<uint64_t>(st.st_size));
+}
+
 std::unique_ptr<IFile> DeviceFileSystem::OpenReadExact(const std::vector<std::string>& names,
                                                        const std::string& path) {
   const int root = names.empty() ? -1 : RootDescriptor();
@@ -109,11 +188,13 @@ std::unique_ptr<IFile> DeviceFileSystem::OpenReadExact(const std::vector<std::st
   }
   if (beneathRefused_) fd = OpenByNames(root, names, flags);
   if (fd < 0) return nullptr;
-  auto file = std::make_unique<PosixFile>(fd, path, false);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
   // O_NONBLOCK stays: it changes nothing for a plain file.
-  return file;
+  return std::make_unique<PosixFile>(fd, path, false, static_cast<uint64_t>(st.st_size));
 }
 
 std::string DeviceFileSystem::HostPath(const std::string& devicePath) const {
@@ -123,6 +204,7 @@ std::string DeviceFileSystem::HostPath(const std::string& devicePath) const {
 // The mapped path has its links resolved, so O_NOFOLLOW only refuses a link
 // put in place after the mapping.
 std::unique_ptr<IFile> DeviceFileSystem::OpenRead(const std::string& path) {
+  if (std::unique_ptr<IFile> file = OpenReadHeld(path)) return file;
   if (std::unique_ptr<IFile> file = OpenReadExact(SplitDevicePath(path), path)) return file;
   return posix::OpenRead(HostPath(path), path, O_NOFOLLOW);
 }
@@ -132,57 +214,55 @@ std::unique_ptr<IFile> DeviceFileSystem::Create(const std::string& path) {
   return posix::Create(HostPath(path), path, O_NOFOLLOW);
 }
 
-std::vector<FindData> DeviceFileSystem::FindFiles(const std::string& pattern) {
-  const DevicePattern p = SplitDevicePattern(pattern);
-  CloseRoot();  // opened again: a files/ replaced since is seen
-  if (std::optional<std::vector<FindData>> found = FindFilesExact(p)) return std::move(*found);
-  const std::string folder = MapDevicePath(filesRoot_, JoinDevicePath(p.folder));
-  const std::string root = RealRoot(filesRoot_);
-  return posix::FindFiles(folder, p.name, &root);
+std::vector<FindData> DeviceFileSystem::FindFiles(const std::string& pattern) { return Find(pattern, true); }
+
+std::vector<FindData> DeviceFileSystem::FindFilesWithoutSizes(const std::string& pattern) {
+  return Find(pattern, false);
 }
 
-// The folder is held open while it is listed; each entry is looked at
+std::vector<FindData> DeviceFileSystem::Find(const std::string& pattern, bool wantSizes) {
+  const DevicePattern p = SplitDevicePattern(pattern);
+  CloseRoot();  // opened again: a files/ replaced since is seen
+  if (std::optional<std::vector<FindData>> found = FindFilesExact(p, wantSizes)) return std::move(*found);
+  const std::string folder = MapDevicePath(filesRoot_, JoinDevicePath(p.folder));
+  const std::string root = RealRoot(filesRoot_);
+  return posix::FindFiles(folder, p.name, &root, wantSizes);
+}
+
+// The folder is open while it is listed; each entry is looked at
 // through it. A link is listed as what it reaches when that lies inside
 // files/ (as posix::FindFiles decides it), a dangling one not at all.
-std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const DevicePattern& p) {
-  const int root = RootDescriptor();
-  if (root < 0) return std::nullopt;
-  std::string relative = ".";
-  for (const std::string& n : p.folder) relative += "/" + n;
-  int fd = -1;
-  if (!beneathRefused_) {
-    fd = Retrying(OpenBeneath, root, relative.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneathRefused_ = true;
-  }
-  if (beneathRefused_) {
-    fd = p.folder.empty() ? Retrying(OpenAt, root, ".", O_RDONLY | O_DIRECTORY)
-                          : OpenByNames(root, p.folder, O_RDONLY | O_DIRECTORY);
-  }
+std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const DevicePattern& p, bool wantSizes) {
+  // The held folder is listed as it was held (opened again for a listing
+  // position of its own).
+  const int fd = held_ != nullptr && held_->Names() == p.folder
+                     ? Retrying(OpenAt, held_->Descriptor(), ".", O_RDONLY | O_DIRECTORY)
+                     : OpenFolderExact(p.folder);
   if (fd < 0) return std::nullopt;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string hostFolder = filesRoot_;
-  for (const std::string& n : p.folder) hostFolder += "/" + n;
   std::string realRoot;  // resolved when a link is met
   std::vector<std::pair<std::u16string, FindData>> found;
   while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
+    const std::string_view name = e->d_name;
     if (name == "." || name == ".." || !MatchesPattern(name, p.name)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {
+    FolderEntry entry = LookAtEntry(::dirfd(dir), e->d_name, e->d_type, wantSizes);
+    if (entry.kind == FolderEntry::Kind::kLink) {
       if (realRoot.empty()) realRoot = RealRoot(filesRoot_);
-      const std::string real = posix::RealPath(hostFolder + "/" + name);
+      std::string hostPath = filesRoot_;
+      for (const std::string& n : p.folder) hostPath += "/" + n;
+      const std::string real = posix::RealPath(hostPath + "/" + e->d_name);
       if (real.empty() || !posix::IsInside(realRoot, real)) continue;
-      if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
+      entry = FollowEntry(::dirfd(dir), e->d_name);  // kGone when it dangles
     }
+    if (entry.kind == FolderEntry::Kind::kGone) continue;
     FindData d;
     d.name = name;
-    d.isDirectory = S_ISDIR(st.st_mode);
-    d.size = d.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+    d.isDirectory = entry.kind == FolderEntry::Kind::kFolder;
+    d.size = entry.size;
     found.emplace_back(FoldName(name), std::move(d));
   }
   ::closedir(dir);

@@ -54,6 +54,14 @@ std::vector<std::string> Split(const std::string& path, bool lastMayWildcard) {
 
 }  // namespace
 
+bool IsDeviceName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name) {
+    if (c == '\\' || c == '/' || IsForbidden(c, false)) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> SplitDevicePath(const std::string& path) { return Split(path, false); }
 
 std::string JoinDevicePath(const std::vector<std::string>& names) {

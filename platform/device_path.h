@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel::platform {
@@ -16,6 +17,10 @@ namespace quorvel::platform {
 // "/" (a host path), a drive letter or any ':', characters below 0x20
 // (NUL included), and the characters < > " | ? *.
 std::vector<std::string> SplitDevicePath(const std::string& path);
+
+// Whether name is one name SplitDevicePath accepts whole: not empty, no
+// separator, not "." or "..", none of the characters it refuses.
+bool IsDeviceName(std::string_view name);
 
 // "\a\b" for {"a", "b"}; "\" for none.
 std::string JoinDevicePath(const std::vector<std::string>& names);

@@ -29,4 +29,8 @@ std::unique_ptr<IFileLock> IFileSystem::LockWriters(const std::string&) { return
 
 bool IFileSystem::IsPlainFile(const std::string&) { return false; }
 
+std::unique_ptr<IFolderHold> IFileSystem::HoldFolder(const std::string&) { return std::make_unique<IFolderHold>(); }
+
+std::vector<FindData> IFileSystem::FindFilesWithoutSizes(const std::string& pattern) { return FindFiles(pattern); }
+
 }  // namespace quorvel::platform

@@ -46,6 +46,12 @@ class IFileLock {
   virtual ~IFileLock() = default;
 };
 
+// A folder that IFileSystem::HoldFolder keeps open; let go when destroyed.
+class IFolderHold {
+ public:
+  virtual ~IFolderHold() = default;
+};
+
 // One entry found by FindFiles.
 struct FindData {
   std::string name;       // bare name, no folder
@@ -76,6 +82,11 @@ class IFileSystem {
   // "\My Documents\*.pdb" or "\Foo\*.*": '*' any run, '?' one character,
   // without regard to case. A folder that does not exist gives no entries.
   virtual std::vector<FindData> FindFiles(const std::string& pattern) = 0;
+  // FindFiles for a caller that needs only the names and which entries are
+  // folders (it opens the files it wants, which tells it the rest): each
+  // size may be 0, which spares a file system on a disk examining every
+  // entry. The default is FindFiles.
+  virtual std::vector<FindData> FindFilesWithoutSizes(const std::string& pattern);
   // Removes a file.
   virtual void Delete(const std::string& path) = 0;
   // Renames a file within the file system.
@@ -107,6 +118,17 @@ class IFileSystem {
   // too. Hold it briefly and show nothing while holding it. The default,
   // for file systems that live inside one process, holds nothing.
   virtual std::unique_ptr<IFileLock> LockWriters(const std::string& path);
+  // Keeps folder open for one walk of its files (listing it, then opening
+  // files in it) so that the file system need not look the folder up again
+  // for each of them: while the hold lives, a listing of the folder and an
+  // OpenRead of a name directly in it, spelt with folder exactly as given
+  // here, may go through the held folder. They see the folder as it was
+  // when held: one renamed or replaced meanwhile is seen once the hold is
+  // let go, so hold it for one walk only. A later hold takes over until
+  // it is let go. Throws nothing; a folder that cannot be held holds
+  // nothing. The default, for file systems that do not look folders up,
+  // holds nothing. The file system must outlive the hold.
+  virtual std::unique_ptr<IFolderHold> HoldFolder(const std::string& folder);
   // Creates a folder (its parent must exist); an existing folder is fine.
   virtual void CreateDirectory(const std::string& path) = 0;
   // Whether a file or folder exists at path.

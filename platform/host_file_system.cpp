@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/device_path_match.h"
+#include "platform/folder_entry.h"
 
 namespace quorvel::platform {
 
@@ -50,8 +51,8 @@ FileErrorCause CauseFromErrno(int err) {
   }
 }
 
-PosixFile::PosixFile(int fd, std::string reportPath, bool writable)
-    : fd_(fd), path_(std::move(reportPath)), writable_(writable) {}
+PosixFile::PosixFile(int fd, std::string reportPath, bool writable, std::optional<uint64_t> lengthAtOpen)
+    : fd_(fd), path_(std::move(reportPath)), writable_(writable), lengthAtOpen_(lengthAtOpen) {}
 
 PosixFile::~PosixFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -67,6 +68,7 @@ void PosixFile::Seek(uint64_t pos) {
   CheckOpen();
   if (pos > static_cast<uint64_t>(INT64_MAX)) throw FileError(FileErrorCause::kBadPath, path_);
   if (::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) Fail(errno);
+  pos_ = pos;
 }
 
 size_t PosixFile::Read(void* buf, size_t n) {
@@ -81,6 +83,8 @@ size_t PosixFile::Read(void* buf, size_t n) {
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
+    pos_ += static_cast<uint64_t>(r);
+    if (got < n && lengthAtOpen_ && pos_ >= *lengthAtOpen_) break;  // a short read at the end
   }
   return got;
 }
@@ -97,6 +101,7 @@ void PosixFile::Write(const void* buf, size_t n) {
       Fail(errno);
     }
     done += static_cast<size_t>(w);
+    pos_ += static_cast<uint64_t>(w);
   }
 }
 
@@ -139,12 +144,15 @@ std::unique_ptr<IFile> OpenRead(const std::string& hostPath, const std::string& 
   // Non-blocking, so that naming a pipe cannot hang the open; such files
   // are refused below.
   const int fd = OpenOrThrow(hostPath, reportPath, O_RDONLY | O_NONBLOCK | extraFlags);
-  auto file = std::make_unique<PosixFile>(fd, reportPath, false);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw FileError(CauseFromErrno(errno), reportPath);
-  if (!S_ISREG(st.st_mode)) throw FileError(FileErrorCause::kAccessDenied, reportPath);
+  const bool examined = ::fstat(fd, &st) == 0;
+  const int err = errno;
+  if (!examined || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(examined ? FileErrorCause::kAccessDenied : CauseFromErrno(err), reportPath);
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return file;
+  return std::make_unique<PosixFile>(fd, reportPath, false, static_cast<uint64_t>(st.st_size));
 }
 
 std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& reportPath,
@@ -235,7 +243,7 @@ bool IsInside(const std::string& root, const std::string& resolved) {
 }
 
 std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern,
-                                const std::string* containRoot) {
+                                const std::string* containRoot, bool wantSizes) {
   std::vector<FindData> found;
   DIR* dir = ::opendir(hostFolder.c_str());
   if (!dir) return found;
@@ -243,19 +251,19 @@ std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!MatchesPattern(name, namePattern)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {
+    FolderEntry entry = LookAtEntry(::dirfd(dir), e->d_name, e->d_type, wantSizes);
+    if (entry.kind == FolderEntry::Kind::kLink) {
       if (containRoot) {
         const std::string real = RealPath(hostFolder + "/" + name);
         if (real.empty() || !IsInside(*containRoot, real)) continue;
       }
-      if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;  // dangling link
+      entry = FollowEntry(::dirfd(dir), e->d_name);  // kGone when it dangles
     }
+    if (entry.kind == FolderEntry::Kind::kGone) continue;
     FindData d;
     d.name = name;
-    d.isDirectory = S_ISDIR(st.st_mode);
-    d.size = d.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+    d.isDirectory = entry.kind == FolderEntry::Kind::kFolder;
+    d.size = entry.size;
     found.push_back(std::move(d));
   }
   ::closedir(dir);

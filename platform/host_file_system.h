@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,15 @@ namespace quorvel::platform {
 FileErrorCause CauseFromErrno(int err);
 
 // An open POSIX file descriptor as an IFile. Owns fd and closes it; errors
-// name reportPath (which may be a device path).
+// name reportPath (which may be a device path). lengthAtOpen is the length
+// the opener found (fstat) when it examined the file: a short read that
+// reaches it is taken as the end of the file, which spares the read that
+// would return nothing. A file that grew since still reads to its new end
+// (the short read comes there), one that shrank to its end.
 class PosixFile : public IFile {
  public:
-  PosixFile(int fd, std::string reportPath, bool writable);
+  PosixFile(int fd, std::string reportPath, bool writable,
+            std::optional<uint64_t> lengthAtOpen = std::nullopt);
   ~PosixFile() override;
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -40,6 +46,8 @@ class PosixFile : public IFile {
   int fd_;
   std::string path_;
   bool writable_;
+  std::optional<uint64_t> lengthAtOpen_;
+  uint64_t pos_ = 0;  // the descriptor's offset, kept by Seek, Read and Write
 };
 
 // POSIX operations on host paths, each reporting errors under reportPath.
@@ -54,8 +62,9 @@ std::unique_ptr<IFile> Create(const std::string& hostPath, const std::string& re
 // '?', without regard to case), sorted by name without regard to case.
 // A missing folder gives none. Links are reported as what they point to;
 // with containRoot set, links that resolve outside it are left out.
+// Without wantSizes each size may be 0 (IFileSystem::FindFilesWithoutSizes).
 std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern,
-                                const std::string* containRoot = nullptr);
+                                const std::string* containRoot = nullptr, bool wantSizes = true);
 // The host path with its links resolved (realpath); empty when it cannot
 // be resolved (missing, dangling link, no permission).
 std::string RealPath(const std::string& hostPath);

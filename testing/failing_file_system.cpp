@@ -106,6 +106,11 @@ std::vector<FindData> FailingFileSystem::FindFiles(const std::string& pattern) {
   return target_.FindFiles(pattern);
 }
 
+std::vector<FindData> FailingFileSystem::FindFilesWithoutSizes(const std::string& pattern) {
+  counter_->Count(pattern);
+  return target_.FindFilesWithoutSizes(pattern);
+}
+
 void FailingFileSystem::Delete(const std::string& path) {
   counter_->Count(path);
   target_.Delete(path);

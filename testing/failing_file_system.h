@@ -4,7 +4,7 @@
 // the result every time.
 //
 // Every call counts, on the file system and on the files it opened (OpenRead,
-// Create, FindFiles, Delete, Rename, Replace, CreateExclusive, SyncFolderOf,
+// Create, FindFiles, FindFilesWithoutSizes, Delete, Rename, Replace, CreateExclusive, SyncFolderOf,
 // CreateDirectory, Exists, IsPlainFile, Identify, Seek, Read, Write,
 // GetLength, Close, Sync). The failing call throws FileError with the chosen
 // cause and the path involved, and does not reach the wrapped file system.
@@ -37,6 +37,7 @@ class FailingFileSystem : public IFileSystem {
   std::unique_ptr<IFile> OpenRead(const std::string& path) override;
   std::unique_ptr<IFile> Create(const std::string& path) override;
   std::vector<FindData> FindFiles(const std::string& pattern) override;
+  std::vector<FindData> FindFilesWithoutSizes(const std::string& pattern) override;
   void Delete(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Replace(const std::string& from, const std::string& to) override;
@@ -47,7 +48,8 @@ class FailingFileSystem : public IFileSystem {
   bool Exists(const std::string& path) override;
   bool IsPlainFile(const std::string& path) override;
   std::string Identify(const std::string& path) override;
-  // Not counted and never failed: it throws nothing.
+  // Not counted and never failed: they throw nothing.
+  std::unique_ptr<IFolderHold> HoldFolder(const std::string& folder) override { return target_.HoldFolder(folder); }
   std::optional<FileStamp> Stamp(const std::string& path) override { return target_.Stamp(path); }
 
   struct Counter;

@@ -111,9 +111,120 @@ TEST_F(DeviceFileSystemTest, RefusesLinksThatLeadOutOfTheDevice) {
 
   // A link inside the device is followed; links out are not listed.
   EXPECT_EQ(ReadWholeFile(fs, "\\INSIDE.pdb").size(), 5u);
-  std::vector<std::string> names;
-  for (const FindData& d : fs.FindFiles("\\*.*")) names.push_back(d.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"inside.pdb", "My Documents"}));
+  for (auto find : {&IFileSystem::FindFiles, &IFileSystem::FindFilesWithoutSizes}) {
+    std::vector<std::string> names;
+    for (const FindData& d : (fs.*find)("\\*.*")) names.push_back(d.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"inside.pdb", "My Documents"}));
+  }
+}
+
+// A held folder opens its names in one step, with the same answers as
+// without the hold, also for a name replaced while it is held.
+TEST_F(DeviceFileSystemTest, AHeldFolderOpensItsNamesAsTheMappingDecides) {
+  Link("../My Documents/Atlas.pdb", "My Documents/inside.pdb");
+  Link(outside_ + "/secret.pdb", "My Documents/out.pdb");
+  std::filesystem::create_directories(files_ + "/My Documents/Sub");
+  dir_.Write("files/My Documents/Sub/Deep.pdb", "deep");
+  dir_.Write("files/My Documents/Swap.pdb", "swap");
+  ASSERT_EQ(::mkfifo((files_ + "/My Documents/pipe.pdb").c_str(), 0600), 0);
+  struct Case {
+    const char* path;
+    FileErrorCause cause;  // kGeneric: opens, reading size bytes
+    size_t size;
+  };
+  const Case cases[] = {
+      {"\\My Documents\\Atlas.pdb", FileErrorCause::kGeneric, 5},
+      {"\\My Documents\\atlas.PDB", FileErrorCause::kGeneric, 5},
+      {"\\My Documents\\inside.pdb", FileErrorCause::kGeneric, 5},
+      {"\\My Documents\\Sub\\Deep.pdb", FileErrorCause::kGeneric, 4},
+      {"\\My Documents\\out.pdb", FileErrorCause::kBadPath, 0},
+      {"\\My Documents\\pipe.pdb", FileErrorCause::kAccessDenied, 0},
+      {"\\My Documents\\Sub", FileErrorCause::kAccessDenied, 0},
+      {"\\My Documents\\None.pdb", FileErrorCause::kFileNotFound, 0},
+  };
+  DeviceFileSystem fs(files_);
+  for (const bool held : {false, true}) {
+    const std::unique_ptr<IFolderHold> hold = held ? fs.HoldFolder("\\My Documents") : nullptr;
+    for (const Case& c : cases) {
+      if (c.cause == FileErrorCause::kGeneric) {
+        EXPECT_EQ(ReadWholeFile(fs, c.path).size(), c.size) << c.path << " held " << held;
+      } else {
+        EXPECT_EQ(CauseOf([&] { fs.OpenRead(c.path); }), c.cause) << c.path << " held " << held;
+      }
+    }
+  }
+
+  // Names replaced while the folder is held: each is opened as it is now.
+  const std::unique_ptr<IFolderHold> hold = fs.HoldFolder("\\My Documents\\");
+  std::filesystem::remove(files_ + "/My Documents/Swap.pdb");
+  Link(outside_ + "/secret.pdb", "My Documents/Swap.pdb");
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\My Documents\\Swap.pdb"); }), FileErrorCause::kBadPath);
+  std::filesystem::remove(files_ + "/My Documents/Swap.pdb");
+  std::filesystem::create_directory(files_ + "/My Documents/Swap.pdb");
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\My Documents\\Swap.pdb"); }), FileErrorCause::kAccessDenied);
+  std::filesystem::remove(files_ + "/My Documents/Swap.pdb");
+  dir_.Write("files/My Documents/Swap.pdb", "swapped");
+  EXPECT_EQ(ReadWholeFile(fs, "\\My Documents\\Swap.pdb").size(), 7u);
+}
+
+// While held, the folder is listed and opened as it was held; once let go
+// the folder as it is now counts again.
+TEST_F(DeviceFileSystemTest, AHeldFolderIsSeenAsHeldUntilItIsLetGo) {
+  DeviceFileSystem fs(files_);
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const FindData& d : fs.FindFilesWithoutSizes("\\My Documents\\*.pdb")) n.push_back(d.name);
+    return n;
+  };
+  {
+    const std::unique_ptr<IFolderHold> hold = fs.HoldFolder("\\My Documents\\");
+    std::filesystem::rename(files_ + "/My Documents", files_ + "/Old");
+    std::filesystem::create_directories(files_ + "/My Documents");
+    EXPECT_EQ(names(), std::vector<std::string>{"Atlas.pdb"});
+    EXPECT_EQ(ReadWholeFile(fs, "\\My Documents\\Atlas.pdb").size(), 5u);
+    // A later hold takes over; letting it go leaves nothing held.
+    fs.HoldFolder("\\Old\\");
+  }
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\My Documents\\Atlas.pdb"); }), FileErrorCause::kFileNotFound);
+  // A folder that cannot be held holds nothing and changes nothing.
+  Link(outside_, "out");
+  const std::unique_ptr<IFolderHold> none = fs.HoldFolder("\\out");
+  EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\out\\secret.pdb"); }), FileErrorCause::kBadPath);
+  const std::unique_ptr<IFolderHold> bad = fs.HoldFolder("\\..\\");
+  EXPECT_EQ(ReadWholeFile(fs, "\\Old\\Atlas.pdb").size(), 5u);
+}
+
+// A file read to its end after it changed: the length seen at the open
+// does not cut a file that grew, nor keep one that shrank.
+TEST_F(DeviceFileSystemTest, ReadsAFileToItsEndAfterItChanged) {
+  struct Case {
+    const char* what;
+    std::string now;
+  };
+  const Case cases[] = {{"unchanged", "0123456789"}, {"grown", "0123456789abc"}, {"shrunk", "0123"}};
+  DeviceFileSystem device(files_);
+  HostFileSystem host;
+  const std::unique_ptr<IFolderHold> hold = device.HoldFolder("\\My Documents");
+  const std::vector<std::pair<IFileSystem*, std::string>> ways = {
+      {&device, "\\My Documents\\Atlas.pdb"},   // below the held folder
+      {&device, "\\My Documents\\ATLAS.pdb"},   // through the mapping
+      {&device, "My Documents/Atlas.pdb"},        // below files/ in one step
+      {&host, files_ + "/My Documents/Atlas.pdb"},
+  };
+  for (const auto& [fs, path] : ways) {
+    for (const Case& c : cases) {
+      dir_.Write("files/My Documents/Atlas.pdb", "0123456789");
+      auto f = fs->OpenRead(path);
+      dir_.Write("files/My Documents/Atlas.pdb", c.now);  // the same file, rewritten
+      std::string got(32, '\0');
+      got.resize(f->Read(got.data(), got.size()));
+      EXPECT_EQ(got, c.now) << c.what << " " << path;
+      f->Seek(2);
+      char two[32];
+      EXPECT_EQ(f->Read(two, sizeof two), c.now.size() - 2) << c.what << " " << path;
+    }
+  }
 }
 
 TEST_F(DeviceFileSystemTest, ALinkIsRemovedAndMovedItselfAndKnownAsWhatItReaches) {

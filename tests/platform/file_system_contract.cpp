@@ -91,12 +91,16 @@ TEST_P(FileSystemContract, FindsEntriesByPattern) {
       {"\\NoSuchFolder\\*.*", {}},
       {"\\Books\\README\\*.*", {}},  // a file is not a folder
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Names(fs_->FindFiles(c.pattern)), c.names) << c.pattern;
+  // Without sizes the same entries and folders are found.
+  for (auto find : {&IFileSystem::FindFiles, &IFileSystem::FindFilesWithoutSizes}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(Names(((*fs_).*find)(c.pattern)), c.names) << c.pattern;
+    }
+    for (const FindData& d : ((*fs_).*find)("\\Books\\*.*")) {
+      EXPECT_EQ(d.isDirectory, d.name == "Sub") << d.name;
+    }
   }
-  const auto all = fs_->FindFiles("\\Books\\*.*");
-  for (const FindData& d : all) {
-    EXPECT_EQ(d.isDirectory, d.name == "Sub") << d.name;
+  for (const FindData& d : fs_->FindFiles("\\Books\\*.*")) {
     if (!d.isDirectory) { EXPECT_EQ(d.size, 5u) << d.name; }
   }
   EXPECT_EQ(Names(fs_->FindFiles("\\*.*")), std::vector<std::string>{"Books"});
