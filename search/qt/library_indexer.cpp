@@ -12,6 +12,7 @@
 #include "platform/device_file_system.h"
 #include "platform/failure_report.h"
 #include "platform/qt/entry_guard.h"
+#include "search/library_file_system.h"
 #include "search/search_query.h"
 
 namespace quorvel {
@@ -56,8 +57,8 @@ std::string CurrentFailureText() {
 
 }  // namespace
 
-LibraryIndexer::LibraryIndexer(std::string deviceRoot, bool inMemory, QObject* parent)
-    : QObject(parent), root_(std::move(deviceRoot)), inMemory_(inMemory) {
+LibraryIndexer::LibraryIndexer(std::string deviceRoot, bool inMemory, std::string importedFolder, QObject* parent)
+    : QObject(parent), root_(std::move(deviceRoot)), inMemory_(inMemory), importedFolder_(std::move(importedFolder)) {
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -161,11 +162,13 @@ void LibraryIndexer::Work() {
     for (const std::string& m : messages) Notice(m);
     Changed();
   });
-  std::unique_ptr<platform::DeviceFileSystem> fs;
+  std::unique_ptr<platform::DeviceFileSystem> device;
+  std::unique_ptr<LibraryFileSystem> fs;
   std::unique_ptr<DeviceNotes> notes;
   std::unique_ptr<AnnotationDbSource> annotations;
   try {
-    fs = std::make_unique<platform::DeviceFileSystem>(root_ + "/files");
+    device = std::make_unique<platform::DeviceFileSystem>(root_ + "/files");
+    fs = std::make_unique<LibraryFileSystem>(*device, importedFolder_);
     notes = std::make_unique<DeviceNotes>(root_, NotesProgram::kReader);
     annotations = std::make_unique<AnnotationDbSource>(notes->Context());
   } catch (const std::bad_alloc&) {
@@ -200,7 +203,7 @@ void LibraryIndexer::Work() {
       std::string failure;
       if (index) {
         try {
-          const std::vector<LibraryFile> files = ListLibraryFiles(*fs, folders);
+          const std::vector<LibraryFile> files = fs->List(folders);
           summary = index->Update(*fs, files, [&](int done, int total) {
             progressDone_ = done;
             progressTotal_ = total;

@@ -30,6 +30,9 @@ bool ShowLibraryHit(CMainFrame& frame, const LibraryHitPlace& place) {
   CReaderView& view = frame.View();
   const bool remember = view.HasChapter();
   const CPositionRec left = view.CurrentPosition();
+  // The file first: two titles may share a name (a book imported and
+  // installed too); the name finds the title when the file is not listed.
+  if (!place.file.empty()) frame.SelectTitleFile(place.file);
   if (!frame.ShowPlace(place.titleName, place.chapterName, place.chapter, place.hitText.empty() ? place.position : 0)) {
     return false;
   }

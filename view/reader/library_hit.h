@@ -3,7 +3,9 @@
 // and the other occurrences of its text marked as Find Text marks them (the
 // frame's one search, made current at this hit), and the place left goes
 // onto the jump-back history, so Jump Back returns to it. A note's hit
-// goes to the note's place, unmarked.
+// goes to the note's place, unmarked. The title is the file the index
+// names when the frame has it (an imported title is opened from the cache
+// of imported titles), else the title of the hit's name.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,9 @@ namespace quorvel::reader {
 class CMainFrame;
 
 struct LibraryHitPlace {
+  // The title file the index found the hit in: a device path, or a host
+  // path of an imported title; "" to find the title by its name.
+  std::string file;
   std::u16string titleName;
   std::u16string chapterName;
   int chapter = 0;
