@@ -34,7 +34,8 @@ bool ShowLibraryHit(CMainFrame& frame, const LibraryHitPlace& place);
 
 // The text to mark for a hit at position of text (the chapter's display
 // text): hitText when the text holds it there (letters compared without
-// regard to case), else the word that starts there. At most
+// regard to case), else the word that starts there; "" when a style code
+// cuts that word (the view then goes to the hit unmarked). At most
 // kSearchPatternMaxChars characters.
 std::u16string HitTextAt(std::string_view text, uint32_t position, const std::u16string& hitText);
 
