@@ -1,5 +1,7 @@
 #include "search/qt/library_indexer.h"
 
+#include <sys/stat.h>
+
 #include <QMetaObject>
 #include <atomic>
 #include <memory>
@@ -41,6 +43,13 @@ namespace {
 
 constexpr const char* kInMemoryNotice =
     "The device cannot be written: the search index is kept in memory and made again at each start.";
+
+// The file (device and inode) at path, links not followed; 0 when there is none.
+uint64_t FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  return (static_cast<uint64_t>(st.st_dev) << 40) ^ static_cast<uint64_t>(st.st_ino);
+}
 
 // The text of the exception being handled, for the user.
 std::string CurrentFailureText() {
@@ -156,6 +165,7 @@ void LibraryIndexer::Work() {
   } catch (const SearchIndexError& e) {
     problem = std::string("Search All Titles cannot index this device: ") + e.what();
   }
+  uint64_t opened = index && !inMemory_ ? FileIdentity(index->Path()) : 0;
   if (inMemory_) messages.insert(messages.begin(), kInMemoryNotice);
   Post([this, messages, problem] {
     state_.problem = problem;
@@ -201,6 +211,24 @@ void LibraryIndexer::Work() {
       lock.unlock();
       IndexSummary summary;
       std::string failure;
+      // search.db removed or replaced since it was opened (by the user, by
+      // another program rebuilding it): what is indexed now goes into the
+      // file that is there, not into one nobody can open again.
+      if (index && !inMemory_ && FileIdentity(index->Path()) != opened) {
+        const std::string path = index->Path();
+        index.reset();
+        std::vector<std::string> again;
+        try {
+          index = std::make_unique<SearchIndex>(root_, inMemory_, &again);
+          opened = FileIdentity(index->Path());
+          again.insert(again.begin(), path + " was removed or replaced while the reader ran; it is opened again");
+        } catch (const SearchIndexError& e) {
+          again.push_back(std::string("Search All Titles cannot index this device: ") + e.what());
+        }
+        Post([this, again] {
+          for (const std::string& m : again) Notice(m);
+        });
+      }
       if (index) {
         try {
           const std::vector<LibraryFile> files = fs->List(folders);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -515,6 +516,23 @@ TEST_F(LibraryIndexerTest, ADamagedSearchDbIsBuiltAgainWithANotice) {
   EXPECT_NE(indexer.Current().notices[0].find("built again"), std::string::npos) << indexer.Current().notices[0];
   EXPECT_TRUE(indexer.Current().problem.empty());
   EXPECT_EQ(Search(indexer, "whale").size(), 1u);
+}
+
+TEST_F(LibraryIndexerTest, ASearchDbRemovedWhileItRunsIsMadeAgainAtTheNextUpdate) {
+  WriteTitleFile(root + "/files/My Documents/Birds.pdb", Title("Birds", 12, {{"Gulls", {"a whale"}}}));
+  LibraryIndexer indexer(root, false);
+  UpdateAndWait(indexer);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((root + "/search.db" + suffix).c_str());
+  WriteTitleFile(root + "/files/My Documents/Comets.pdb", Title("Comets", 13, {{"Tails", {"a whale's tail"}}}));
+  UpdateAndWait(indexer);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/search.db")));
+  EXPECT_EQ(Search(indexer, "whale").size(), 2u);
+  ASSERT_FALSE(indexer.Current().notices.empty());
+  EXPECT_NE(indexer.Current().notices.back().find("removed or replaced"), std::string::npos)
+      << indexer.Current().notices.back();
+  // What it indexed is in the file on the disk, for the next start.
+  SearchIndex next(root, false);
+  EXPECT_EQ(next.Search("whale", {}).size(), 2u);
 }
 
 TEST_F(LibraryIndexerTest, AFolderInPlaceOfTheIndexIsTheReasonSearchesGet) {
