@@ -5,18 +5,24 @@
 // into a new index: to stay within twice BM_DecodeTitle. The counter
 // "indexBytes" is the size of that title's index.
 //
-// BM_SearchLibrary/N: N titles of 256 KB each (a tenth of the library the
-// target names, for the set-up time of a shared machine), a three-word
-// query and a phrase query with the first page of 20 hits and their
-// snippets (targets: each under 20 ms, the page under 50 ms). The snippet
-// is cut from the highlighted chapter around its first hit (FTS5's own
-// snippet() took half a second here for words every chapter holds).
+// BM_IndexTitleFts5Floor: that title's search text put into a bare FTS5
+// table, nothing else: the part of BM_IndexTitle that is FTS5's own.
+//
+// BM_SearchLibrary/N: N titles of 256 KB each (a sixteenth of the text
+// of N titles the size of the King James Bible, for the set-up time of a
+// shared machine), a three-word query and a phrase query of words every
+// chapter holds, with the first page of 20 hits and their snippets
+// (targets: each under 20 ms, the page under 50 ms). The rank and the
+// marks come from the index's own FTS5 functions (index_functions.h):
+// FTS5's bm25() through "ORDER BY rank" ranked each row twice, and its
+// highlight() and snippet() took half a second here for such words.
 //
 // BM_IndexUpToDate/N: Update of a device folder of N one-chapter titles
-// the index already holds, nothing changed: the folder listing, each
-// title's header and the index's own table. Against BM_LibraryScanFloor/N
+// the index already holds, nothing changed: the folder listing with each
+// file's stamp and the index's own table. Against BM_LibraryScanFloor/N
 // (bench_library.cpp, the same kind of device): to stay within twice it.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +38,10 @@
 #include "platform/device_file_system.h"
 #include "platform/memory_file_system.h"
 #include "search/search_index.h"
+#include "search/search_text.h"
+#include "titles/decode_chapter.h"
+#include "titles/title.h"
+#include "titles/title_lookup.h"
 
 namespace quorvel {
 namespace {
@@ -90,6 +100,45 @@ void BM_IndexTitle(benchmark::State& state) {
   state.counters["indexBytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_IndexTitle)->Unit(benchmark::kMillisecond);
+
+// The same title's search text (decoded and made once, outside the loop)
+// put into a bare FTS5 table with the index's tokenizer, in one
+// transaction: what FTS5 itself takes, the floor under BM_IndexTitle's
+// insert part.
+void BM_IndexTitleFts5Floor(benchmark::State& state) {
+  platform::MemoryFileSystem fs;
+  fs.AddFile("\\My Documents\\Find.pdb", LargeTitle("Find", 1, 4u << 20, 2718));
+  CTitle title(fs, "\\My Documents\\Find.pdb");
+  if (!title.Open()) {
+    state.SkipWithError("the title does not open");
+    return;
+  }
+  std::vector<std::string> texts;
+  TitleListLookup lookup;
+  NoAnnotations none;
+  for (int k = 0; k < title.GetChapterCount(); ++k) {
+    const std::unique_ptr<CChapterContent> c = DecodeChapter(title, k, lookup, none);
+    if (c) texts.push_back(MakeSearchText(c->TextView()).text);
+  }
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(db, "CREATE VIRTUAL TABLE t USING fts5(body, tokenize = 'unicode61 remove_diacritics 2'); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(body) VALUES(?1)", -1, &insert, nullptr);
+    for (const std::string& text : texts) {
+      sqlite3_bind_text(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("the insert failed");
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  state.counters["chapters"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_IndexTitleFts5Floor)->Unit(benchmark::kMillisecond);
 
 // N large titles indexed once into a device folder of their own.
 struct SearchLibrary {

@@ -38,6 +38,10 @@ inline constexpr char kCopyTip[] = "Copy Titles To Device";        // 32772
 inline constexpr char kRemoveTip[] = "Remove title from device";   // 32773
 
 inline constexpr char kCopyingFormat[] = "Copying %s";
+// A book of another kind (EPUB, HTML, text) becoming a title on its way.
+inline constexpr char kImportingFormat[] = "Importing %s";
+// Followed by the reason.
+inline constexpr char kCannotImportFormat[] = "Cannot import %s: ";
 inline constexpr char kCopyCancelled[] = "Copy cancelled: the title being copied was not put on the device.";
 inline constexpr char kCancelCopy[] = "Cancel";
 inline constexpr char kRemovingFormat[] = "Removing %s";

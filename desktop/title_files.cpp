@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "desktop/book_install.h"
 #include "library/title_folders.h"
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
@@ -162,7 +163,19 @@ std::vector<ListedTitle> ListDeviceTitles(platform::IFileSystem& device, const s
 std::vector<ListedTitle> ListDesktopTitles(platform::IFileSystem& desktop, const std::string& folder,
                                            const std::vector<ListedTitle>& onDevice, size_t* notTitles) {
   std::vector<ListedTitle> titles;
-  for (ListedTitle& t : ListFolder(desktop, folder.empty() ? std::string(".") : folder, '/', {}, notTitles)) {
+  const std::string from = folder.empty() ? std::string(".") : folder;
+  std::vector<ListedTitle> found = ListFolder(desktop, from, '/', {}, notTitles);
+  std::vector<platform::FindData> files;
+  try {
+    files = desktop.FindFiles(WithSeparator(from, '/') + "*");
+  } catch (const platform::FileError&) {
+  }
+  for (const platform::FindData& f : files) {
+    if (f.isDirectory || !IsBookFileName(f.name)) continue;
+    const std::string path = WithSeparator(from, '/') + f.name;
+    found.push_back({path, f.name, BookTitleName(path), f.size, true});
+  }
+  for (ListedTitle& t : found) {
     const std::u16string name = platform::Utf8ToUtf16(t.name);
     const bool installed = std::any_of(onDevice.begin(), onDevice.end(), [&](const ListedTitle& d) {
       return platform::EqualsFolded(platform::Utf8ToUtf16(d.name), name);

@@ -58,6 +58,7 @@ struct ListedTitle {
   std::string fileName;  // bare file name
   std::string name;      // the title name
   uint64_t size = 0;     // bytes, as the listing gave it
+  bool book = false;     // a desktop book of another kind (EPUB, HTML, text): imported when copied
 };
 
 // Sorts titles as the lists show them: by name without regard to case,
@@ -79,9 +80,11 @@ std::vector<ListedTitle> ListDeviceTitles(platform::IFileSystem& device, const s
                                           size_t* notTitles = nullptr);
 
 // The titles in a desktop folder (host path) that the device does not
-// have: a file whose title name equals, without regard to case, the name
-// of one of onDevice is left out. Sorted; none when the folder cannot be
-// listed. notTitles as for ListDeviceTitles.
+// have, and the books of other kinds there (desktop/book_install.h) by
+// the names of the titles they become: one whose title name equals,
+// without regard to case, the name of one of onDevice is left out. Sorted;
+// none when the folder cannot be listed. notTitles as for ListDeviceTitles
+// (books are not counted).
 std::vector<ListedTitle> ListDesktopTitles(platform::IFileSystem& desktop, const std::string& folder,
                                            const std::vector<ListedTitle>& onDevice, size_t* notTitles = nullptr);
 

@@ -1,5 +1,6 @@
 #include "desktop/title_manager.h"
 
+#include "desktop/book_install.h"
 #include "desktop/desktop_texts.h"
 #include "platform/case_fold.h"
 #include "platform/code_page.h"
@@ -103,11 +104,13 @@ std::vector<CopyJob> TitleManager::PlanCopy(const std::vector<size_t>& selected)
   if (ui_.MessageBox(kAddTitlesQuestion, kManagerCaption, platform::kMbYesNo | platform::kMbIconQuestion) != kIdYes) {
     return jobs;
   }
+  std::vector<std::string> planned;  // the device file names of the jobs so far
   for (size_t i : selected) {
     if (i >= desktopTitles_.size()) continue;
-    CopyJob job{desktopTitles_[i], {}};
+    CopyJob job{desktopTitles_[i], desktopTitles_[i].fileName, {}};
     try {
-      job.replaced = TitlesReplacedBy(device_.Files(), target, job.title.fileName, job.title.name);
+      if (job.title.book) job.deviceFileName = BookDeviceFileName(device_.Files(), target, job.title.name, planned);
+      job.replaced = TitlesReplacedBy(device_.Files(), target, job.deviceFileName, job.title.name);
     } catch (const platform::FileError& e) {
       lastError_ = e.what();
       Message(FormatText(kCannotCopy, job.title.fileName), platform::kMbOk | platform::kMbIconError);
@@ -120,7 +123,10 @@ std::vector<CopyJob> TitleManager::PlanCopy(const std::vector<size_t>& selected)
                               platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) == kIdYes;
       }
     }
-    if (take) jobs.push_back(std::move(job));
+    if (take) {
+      planned.push_back(job.deviceFileName);
+      jobs.push_back(std::move(job));
+    }
   }
   return jobs;
 }
@@ -132,8 +138,17 @@ CopyOutcome TitleManager::RunCopy(const std::vector<CopyJob>& jobs, IProgress& p
   for (const CopyJob& job : jobs) {
     progress.SetStatus(FormatText(kCopyingFormat, job.title.fileName));
     try {
-      CopyTitleReplacing(desktop_, source, '/', job.title.fileName, job.title.name, device_.Files(), target,
-                         job.replaced, progress);
+      if (job.title.book) {
+        InstallBook(job.title.path, job.deviceFileName, device_.Files(), target, job.replaced, progress);
+      } else {
+        CopyTitleReplacing(desktop_, source, '/', job.title.fileName, job.title.name, device_.Files(), target,
+                           job.replaced, progress);
+      }
+    } catch (const BookImportFailure& e) {
+      outcome.failedFile = job.title.fileName;
+      outcome.error = e.what();
+      outcome.importFailed = true;
+      break;
     } catch (const CopyCancelled&) {
       outcome.cancelled = true;
       break;
@@ -151,7 +166,8 @@ CopyOutcome TitleManager::RunCopy(const std::vector<CopyJob>& jobs, IProgress& p
 bool TitleManager::FinishCopy(const CopyOutcome& outcome) {
   if (!outcome.failedFile.empty()) {
     lastError_ = outcome.error;
-    Message(FormatText(kCannotCopy, outcome.failedFile), platform::kMbOk | platform::kMbIconError);
+    Message(outcome.importFailed ? outcome.error : FormatText(kCannotCopy, outcome.failedFile),
+            platform::kMbOk | platform::kMbIconError);
   }
   LoadTitleLists();
   if (outcome.cancelled) progress_.SetStatus(kCopyCancelled);

@@ -32,6 +32,7 @@ namespace quorvel {
 // One title of a planned copy and the device files it replaces.
 struct CopyJob {
   ListedTitle title;
+  std::string deviceFileName;  // its file name on the device (a book's: BookDeviceFileName)
   std::vector<ReplacedTitle> replaced;
 };
 
@@ -40,7 +41,8 @@ struct CopyOutcome {
   size_t copied = 0;       // titles put on the device
   bool cancelled = false;  // stopped by the user; the title being copied is not on the device
   std::string failedFile;  // the title's file name when a copy failed
-  std::string error;       // and the reason (a file error's text)
+  std::string error;       // and the reason (a file error's text, or the failed import's message)
+  bool importFailed = false;  // a book could not be imported: error is the message shown
 };
 
 class TitleManager {
@@ -94,14 +96,17 @@ class TitleManager {
   bool CopyToDevice(const std::vector<size_t>& selected);
   // Copy's first step: question 107, then, for each title that would
   // replace a file holding another title, the question naming both
-  // (default No; No leaves that title out). Empty when nothing is to be
-  // copied; nothing changes.
+  // (default No; No leaves that title out). A book of another kind gets
+  // its device file name here (BookDeviceFileName). Empty when nothing is
+  // to be copied; nothing changes.
   std::vector<CopyJob> PlanCopy(const std::vector<size_t>& selected);
-  // Copy's second step: copies the jobs in order (CopyTitleReplacing),
-  // stopping at the first failure or when progress says Cancelled. Asks
-  // nothing and touches only the device's and the desktop's files.
+  // Copy's second step: copies the jobs in order (CopyTitleReplacing; a
+  // book is imported first, InstallBook), stopping at the first failure or
+  // when progress says Cancelled. Asks nothing and touches only the
+  // device's and the desktop's files.
   CopyOutcome RunCopy(const std::vector<CopyJob>& jobs, IProgress& progress);
-  // Copy's last step: message 103 for a failure, the status line for a
+  // Copy's last step: message 103 for a failure (for a book that could
+  // not be imported, the import's message), the status line for a
   // cancelled copy, and the lists reloaded. Returns whether all went well.
   bool FinishCopy(const CopyOutcome& outcome);
   // Remove from Device: the device entries at the indexes given, after

@@ -133,6 +133,13 @@ std::string DeviceText::Convert(std::string_view utf8) {
   out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
+    // Printable ASCII, most of any text, as it is.
+    const size_t run = i;
+    while (i < utf8.size() && static_cast<uint8_t>(utf8[i]) >= 0x20 && static_cast<uint8_t>(utf8[i]) < 0x80) ++i;
+    if (i > run) {
+      out.append(utf8.substr(run, i - run));
+      continue;
+    }
     char32_t c = 0;
     if (!NextUtf8(utf8, i, c)) {
       out += '?';

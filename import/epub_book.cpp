@@ -60,6 +60,41 @@ uint32_t IdFromIdentifier(const std::string& identifier) {
   return h == 0 ? 1 : h;
 }
 
+// The archive name of the package document container.xml names.
+std::string PackagePath(const EpubArchive& archive) {
+  const std::optional<std::string> container = archive.Read("META-INF/container.xml", kMaxMetaBytes);
+  if (!container) throw ImportError("not an EPUB: META-INF/container.xml is missing");
+  XmlDoc doc = ParseXml(*container);
+  xmlNode* rootfile = doc ? FindElement(Root(doc), "rootfile") : nullptr;
+  const std::optional<std::string> path = NormalArchiveName(Attribute(rootfile, "full-path"));
+  if (!path || !archive.Has(*path)) throw ImportError("not an EPUB: container.xml names no package document in the archive");
+  return *path;
+}
+
+// The package document's root element; throws when there is none.
+xmlNode* PackageElement(const XmlDoc& doc, const std::string& opfPath) {
+  xmlNode* package = Root(doc);
+  if (!package || !IsElement(package, "package")) throw ImportError(opfPath + ": not a package document");
+  return package;
+}
+
+XmlDoc ReadPackage(const EpubArchive& archive, const std::string& opfPath) {
+  const std::optional<std::string> bytes = archive.Read(opfPath, kMaxMetaBytes);
+  if (!bytes) throw ImportError(opfPath + ": the package document is too large");
+  return ParseXml(*bytes);
+}
+
+// The first title of the package's metadata that is not empty (UTF-8,
+// whitespace collapsed).
+std::string PackageTitle(xmlNode* package) {
+  xmlNode* metadata = FindElement(package, "metadata");
+  for (xmlNode* m = metadata ? metadata->children : nullptr; m; m = m->next) {
+    if (LocalName(m) != "title") continue;
+    if (std::string title = CollapsedText(m); !title.empty()) return title;
+  }
+  return std::string();
+}
+
 class EpubReader {
  public:
   EpubReader(const EpubArchive& archive, const ImportOptions& options)
@@ -67,7 +102,7 @@ class EpubReader {
 
   ImportedBook Read() {
     RefuseEncrypted(archive_);
-    Package(PackagePath());
+    Package(PackagePath(archive_));
     Chapters();
     Contents();
     book_.counts.nearestCharacters = text_.NearestCount();
@@ -76,29 +111,16 @@ class EpubReader {
   }
 
  private:
-  std::string PackagePath() {
-    const std::optional<std::string> container = archive_.Read("META-INF/container.xml", kMaxMetaBytes);
-    if (!container) throw ImportError("not an EPUB: META-INF/container.xml is missing");
-    XmlDoc doc = ParseXml(*container);
-    xmlNode* rootfile = doc ? FindElement(Root(doc), "rootfile") : nullptr;
-    const std::optional<std::string> path = NormalArchiveName(Attribute(rootfile, "full-path"));
-    if (!path || !archive_.Has(*path)) throw ImportError("not an EPUB: container.xml names no package document in the archive");
-    return *path;
-  }
-
   void Package(const std::string& opfPath) {
-    const std::optional<std::string> bytes = archive_.Read(opfPath, kMaxMetaBytes);
-    if (!bytes) throw ImportError(opfPath + ": the package document is too large");
-    XmlDoc doc = ParseXml(*bytes);
-    xmlNode* package = Root(doc);
-    if (!package || !IsElement(package, "package")) throw ImportError(opfPath + ": not a package document");
+    XmlDoc doc = ReadPackage(archive_, opfPath);
+    xmlNode* package = PackageElement(doc, opfPath);
     xmlNode* metadata = FindElement(package, "metadata");
     std::string coverId;
     std::string identifier;
     const std::string uniqueId = Attribute(package, "unique-identifier");
+    book_.name = text_.Convert(PackageTitle(package));
     for (xmlNode* m = metadata ? metadata->children : nullptr; m; m = m->next) {
       const std::string name = LocalName(m);
-      if (name == "title" && book_.name.empty()) book_.name = text_.Convert(CollapsedText(m));
       if (name == "identifier" && (identifier.empty() || Attribute(m, "id") == uniqueId)) identifier = CollapsedText(m);
       if (name == "meta" && Attribute(m, "name") == "cover") coverId = Attribute(m, "content");
     }
@@ -326,6 +348,12 @@ class EpubReader {
 
 ImportedBook ReadEpub(const EpubArchive& archive, const ImportOptions& options) {
   return EpubReader(archive, options).Read();
+}
+
+std::string ReadEpubTitle(const EpubArchive& archive) {
+  const std::string opfPath = PackagePath(archive);
+  XmlDoc doc = ReadPackage(archive, opfPath);
+  return PackageTitle(PackageElement(doc, opfPath));
 }
 
 }  // namespace quorvel::importer

@@ -6,6 +6,8 @@
 // other than obfuscated fonts is refused. Throws ImportError.
 #pragma once
 
+#include <string>
+
 #include "import/epub_archive.h"
 #include "import/imported_book.h"
 #include "import/title_import.h"
@@ -13,5 +15,9 @@
 namespace quorvel::importer {
 
 ImportedBook ReadEpub(const EpubArchive& archive, const ImportOptions& options);
+
+// The book's title as the package's metadata gives it (UTF-8; empty when
+// it gives none), reading only container.xml and the package document.
+std::string ReadEpubTitle(const EpubArchive& archive);
 
 }  // namespace quorvel::importer

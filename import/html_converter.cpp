@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_set>
 
 #include "import/xml_document.h"
 
@@ -104,8 +106,8 @@ void ApplyClasses(const std::string& classes, State& s, bool block) {
   if (block && (HasWord(c, "right") || HasWord(c, "text-right"))) s.align = maker::Alignment::kRight;
 }
 
-bool IsBlock(const std::string& n) {
-  static const std::set<std::string> kBlocks = {
+bool IsBlock(std::string_view n) {
+  static const std::unordered_set<std::string_view> kBlocks = {
       "p",      "div",     "section", "article",  "header", "footer",     "nav",     "aside",  "main",
       "figure", "figcaption", "address", "center", "blockquote", "ul",   "ol",      "li",     "dl",
       "dt",     "dd",      "pre",     "table",    "thead",  "tbody",      "tfoot",   "tr",     "caption",
@@ -114,7 +116,7 @@ bool IsBlock(const std::string& n) {
   return kBlocks.count(n) != 0;
 }
 
-int HeadingLevel(const std::string& n) {
+int HeadingLevel(std::string_view n) {
   if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') return n[1] - '0';
   return 0;
 }
@@ -168,7 +170,8 @@ class Converter {
   }
 
   void Element(xmlNode* e, State s, int depth) {
-    const std::string name = LocalName(e);
+    const std::string tag = LocalName(e);
+    const std::string_view name = tag;  // compared by length first
     if (name == "head" || name == "script" || name == "style" || name == "title" || name == "template" ||
         name == "object" || name == "iframe" || name == "audio" || name == "video") {
       return;
@@ -182,8 +185,8 @@ class Converter {
       Current(s).runs.push_back({ImportedRun::Kind::kNumber});
       return;
     }
-    const bool block = IsBlock(name);
-    const int heading = HeadingLevel(name);
+    const bool block = IsBlock(tag);
+    const int heading = HeadingLevel(tag);
     if (heading > 0 && heading <= ctx_.splitLevel && HasContent()) {
       EndParagraph();
       NewChapter();
@@ -374,21 +377,19 @@ class Converter {
       return;
     }
     const std::string bytes = ctx_.text->Convert(utf8);
-    std::string word;
-    for (char c : bytes) {
-      if (c == ' ') {
-        if (!word.empty()) EmitBytes(word, s);
-        word.clear();
-        space_ = true;
-      } else {
-        word += c;
-      }
+    const std::string_view all(bytes);
+    for (size_t start = 0; start < all.size();) {
+      const size_t space = all.find(' ', start);
+      const size_t end = space == std::string_view::npos ? all.size() : space;
+      if (end > start) EmitBytes(all.substr(start, end - start), s);
+      if (space == std::string_view::npos) break;
+      space_ = true;
+      start = space + 1;
     }
-    if (!word.empty()) EmitBytes(word, s);
   }
 
   // Bytes that are not spaces (or, in pre, anything) into the open link or paragraph.
-  void EmitBytes(const std::string& bytes, const State& s, bool keepSpaces = false) {
+  void EmitBytes(std::string_view bytes, const State& s, bool keepSpaces = false) {
     if (link_) {
       if (space_ && !linkText_.empty()) linkText_ += ' ';
       if (space_ && linkText_.empty() && open_ && !Chapter().paragraphs.back().runs.empty()) leadSpace_ = true;
@@ -399,7 +400,7 @@ class Converter {
     ImportedParagraph& p = Current(s);
     // A space between runs belongs to the one before it, in its style.
     // A space between runs goes with the plain one of the two.
-    std::string text = bytes;
+    bool lead = false;  // the space goes before bytes, in this run
     if (space_ && HasText(p)) {
       ImportedRun& last = p.runs.back();
       const bool lastPlain = last.kind == ImportedRun::Kind::kText && last.style == 0 && !last.hasColour;
@@ -408,7 +409,7 @@ class Converter {
       if (lastPlain || same) {
         last.text += ' ';
       } else if (s.style == 0 && !s.hasColour) {
-        text = " " + text;
+        lead = true;
       } else {
         ImportedRun space;
         space.text = " ";
@@ -416,17 +417,19 @@ class Converter {
       }
     }
     space_ = false;
-    if (!keepSpaces && text == " ") return;
+    if (!keepSpaces && (lead ? bytes.empty() : bytes == " ")) return;
     if (!p.runs.empty()) {
       ImportedRun& last = p.runs.back();
       if (last.kind == ImportedRun::Kind::kText && last.style == s.style && last.hasColour == s.hasColour &&
           last.colour == s.colour) {
-        last.text += text;
+        if (lead) last.text += ' ';
+        last.text += bytes;
         return;
       }
     }
     ImportedRun run;
-    run.text = std::move(text);
+    if (lead) run.text = " ";
+    run.text += bytes;
     run.style = s.style;
     run.hasColour = s.hasColour;
     run.colour = s.colour;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct LinkDestination {
 struct HtmlContext {
   DeviceText* text = nullptr;
   ImportCounts* counts = nullptr;
-  std::set<std::string>* linkedKeys = nullptr;
+  std::unordered_set<std::string>* linkedKeys = nullptr;
   // Where an href of the document leads; nullopt: nowhere the title can go.
   std::function<std::optional<LinkDestination>(const std::string& href)> link;
   // The picture record of an image src, adding it when new; nullopt when

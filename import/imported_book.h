@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ struct ImportedBook {
   uint32_t titleId = 0;
   std::vector<ImportedChapter> chapters;
   std::vector<ImportedEntry> contents;
-  std::set<std::string> linkedKeys;  // keys some link or entry leads to
+  std::unordered_set<std::string> linkedKeys;  // keys some link or entry leads to
   std::vector<std::vector<uint8_t>> pictures;
   std::vector<uint8_t> coverImage;  // PNG
   std::string coverCaption;

@@ -1,6 +1,7 @@
 #include "import/title_assembler.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "import/import_error.h"
 
@@ -96,7 +97,7 @@ class Assembler {
     SplitLongChapters(book_.chapters);
     if (book_.chapters.size() > 0xFFFE) throw ImportError("the book has more chapters than a title holds (65534)");
     title_.format = format_;
-    title_.name = Cut(book_.name.empty() ? std::string("Imported book") : book_.name, kMaxTitleName);
+    title_.name = TitleNameFor(book_.name);
     title_.titleId = title_.Features().titleId ? book_.titleId : 0;
     Captions();
     Places();
@@ -316,8 +317,8 @@ class Assembler {
   int format_;
   maker::TitleDescription title_;
   std::vector<std::string> captions_;
-  std::map<std::string, Place> places_;
-  std::map<std::string, uint16_t> docs_;
+  std::unordered_map<std::string, Place> places_;
+  std::unordered_map<std::string, uint16_t> docs_;
   std::set<uint16_t> inTree_;
   uint8_t style_ = 0;
   bool hasColour_ = false;
@@ -327,5 +328,9 @@ class Assembler {
 }  // namespace
 
 maker::TitleDescription AssembleTitle(ImportedBook& book, int format) { return Assembler(book, format).Build(); }
+
+std::string TitleNameFor(const std::string& bookName) {
+  return Cut(bookName.empty() ? std::string("Imported book") : bookName, kMaxTitleName);
+}
 
 }  // namespace quorvel::importer

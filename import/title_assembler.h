@@ -16,4 +16,8 @@ namespace quorvel::importer {
 
 maker::TitleDescription AssembleTitle(ImportedBook& book, int format);
 
+// The title's name for a book's name (code page bytes): at most 32 bytes,
+// cut at a space near the end; "Imported book" for an empty one.
+std::string TitleNameFor(const std::string& bookName);
+
 }  // namespace quorvel::importer

@@ -12,8 +12,10 @@
 #include "import/picture_store.h"
 #include "import/title_assembler.h"
 #include "import/xml_document.h"
+#include "maker/maker_error.h"
 #include "maker/picture_file_writer.h"
 #include "maker/title_writer.h"
+#include "platform/code_page.h"
 #include "platform/companion_files.h"
 #include "platform/file_replacement.h"
 
@@ -76,7 +78,11 @@ ImportResult ImportEpubBytes(std::string_view bytes, const ImportOptions& option
   return Finish(ReadEpub(archive, options), options);
 }
 
-ImportResult ImportHtmlBytes(std::string_view bytes, const std::string& folder, const ImportOptions& options) {
+namespace {
+
+// ImportHtmlBytes with fallbackName (UTF-8) naming a document without a <title>.
+ImportResult ImportHtml(std::string_view bytes, const std::string& folder, const std::string& fallbackName,
+                        const ImportOptions& options) {
   ImportedBook book;
   DeviceText text;
   PictureStore pictures(book, options.maxPictureBytes, options.maxPicturePixels);
@@ -132,9 +138,16 @@ ImportResult ImportHtmlBytes(std::string_view bytes, const std::string& folder, 
   ctx.splitLevel = split;
   ConvertDocument(Root(doc), self, ctx, book.chapters);
   if (_xmlNode* title = FindElement(Root(doc), "title")) book.name = text.Convert(CollapsedText(title));
+  if (book.name.empty()) book.name = text.Convert(fallbackName);
   book.counts.nearestCharacters = text.NearestCount();
   book.counts.unknownCharacters = text.UnknownCount();
   return Finish(std::move(book), options);
+}
+
+}  // namespace
+
+ImportResult ImportHtmlBytes(std::string_view bytes, const std::string& folder, const ImportOptions& options) {
+  return ImportHtml(bytes, folder, std::string(), options);
 }
 
 ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallbackName, const ImportOptions& options) {
@@ -215,39 +228,78 @@ ImportResult ImportBook(const std::string& path, const ImportOptions& options) {
     case SourceKind::kEpub: {
       const EpubArchive archive = EpubArchive::OpenFile(path, options.archive);
       ImportedBook book = ReadEpub(archive, options);
-      if (book.name.empty()) book.name = Stem(path);
+      if (book.name.empty()) book.name = DeviceText().Convert(Stem(path));
       return Finish(std::move(book), options);
     }
-    case SourceKind::kHtml: {
-      ImportOptions named = options;
-      ImportResult r = ImportHtmlBytes(ReadHostFile(path, options.maxDocumentBytes),
-                                       std::filesystem::path(path).parent_path().string(), named);
-      if (options.name.empty() && r.title.name == "Imported book") r.title.name = Stem(path).substr(0, 32);
-      return r;
-    }
+    case SourceKind::kHtml:
+      return ImportHtml(ReadHostFile(path, options.maxDocumentBytes),
+                        std::filesystem::path(path).parent_path().string(), Stem(path), options);
     case SourceKind::kText:
       return ImportTextBytes(ReadHostFile(path, options.maxDocumentBytes), Stem(path), options);
   }
   throw ImportError(path + ": unknown kind of book");
 }
 
-ImportedFiles ImportTitleFile(platform::IFileSystem& fs, const std::string& sourcePath, const std::string& titlePath,
-                              const ImportOptions& options) {
+ImportedTitleFiles ImportBookFiles(const std::string& sourcePath, const ImportOptions& options) {
   ImportResult result = ImportBook(sourcePath, options);
-  const maker::WrittenTitle written = maker::WriteTitle(result.title);
-  maker::Bytes pictures;
-  if (!result.title.pictures.empty()) pictures = maker::WritePictureFile(result.title.name, result.title.pictures);
-  ImportedFiles files;
+  ImportedTitleFiles files;
+  try {
+    files.title = maker::WriteTitle(result.title).file;
+    if (!result.title.pictures.empty()) files.pictures = maker::WritePictureFile(result.title.name, result.title.pictures);
+  } catch (const maker::MakerError& e) {
+    throw ImportError(e.what());  // the book holds more than a title can
+  }
+  files.name = result.title.name;
   files.counts = result.counts;
   files.chapters = result.title.chapters.size();
-  files.titleBytes = written.file.size();
+  return files;
+}
+
+std::string BookTitleName(const std::string& path) {
+  constexpr size_t kHeadBytes = 64 * 1024;
+  DeviceText text;
+  std::string name;
+  try {
+    std::string head;
+    {
+      std::ifstream in(path, std::ios::binary);
+      head.resize(kHeadBytes);
+      in.read(head.data(), static_cast<std::streamsize>(head.size()));
+      head.resize(static_cast<size_t>(in.gcount()));
+    }
+    switch (GuessSourceKind(head, path)) {
+      case SourceKind::kEpub:
+        name = text.Convert(ReadEpubTitle(EpubArchive::OpenFile(path, ArchiveLimits{})));
+        break;
+      case SourceKind::kHtml:
+        if (XmlDoc doc = ParseContent(head)) {
+          if (_xmlNode* title = FindElement(Root(doc), "title")) name = text.Convert(CollapsedText(title));
+        }
+        break;
+      case SourceKind::kText:
+        break;
+    }
+  } catch (const ImportError&) {
+    // A book that cannot be read is named by its file; its import says why.
+  }
+  if (name.empty()) name = text.Convert(Stem(path));
+  return platform::Utf16ToUtf8(platform::AnsiToWide(TitleNameFor(name)));
+}
+
+ImportedFiles ImportTitleFile(platform::IFileSystem& fs, const std::string& sourcePath, const std::string& titlePath,
+                              const ImportOptions& options) {
+  const ImportedTitleFiles made = ImportBookFiles(sourcePath, options);
+  ImportedFiles files;
+  files.counts = made.counts;
+  files.chapters = made.chapters;
+  files.titleBytes = made.title.size();
   // The picture file first: a title never stands without its pictures.
-  if (!pictures.empty()) {
+  if (!made.pictures.empty()) {
     const std::filesystem::path out(titlePath);
     files.picturePath = (out.parent_path() / platform::PictureFilePath(out.filename().string())).string();
-    platform::ReplaceFile(fs, files.picturePath, pictures);
+    platform::ReplaceFile(fs, files.picturePath, made.pictures);
   }
-  platform::ReplaceFile(fs, titlePath, written.file);
+  platform::ReplaceFile(fs, titlePath, made.title);
   return files;
 }
 

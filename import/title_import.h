@@ -5,9 +5,11 @@
 //
 // ImportTitleFile is what a program calls: it reads the source, writes the
 // title (and its picture file when the book has pictures) and returns what
-// it did. Throws ImportError with a text fit for the user (a damaged or
-// encrypted book, no chapters), maker::MakerError, or platform::FileError;
-// on any failure the output files are as they were.
+// it did; ImportBookFiles makes the same files in memory for a caller that
+// puts them in place itself. Both throw ImportError with a text fit for
+// the user (a damaged or encrypted book, no chapters, more than a title
+// holds) or platform::FileError; on any failure the output files are as
+// they were.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,25 @@ ImportResult ImportEpubBytes(std::string_view bytes, const ImportOptions& option
 // the HTML are found beside folder (a host folder; empty: none are read).
 ImportResult ImportHtmlBytes(std::string_view bytes, const std::string& folder, const ImportOptions& options);
 ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallbackName, const ImportOptions& options);
+
+// A title imported from a book, as the bytes of its files.
+struct ImportedTitleFiles {
+  std::vector<uint8_t> title;     // the title file
+  std::vector<uint8_t> pictures;  // its picture file; empty when the book has no pictures
+  std::string name;               // the title's name, code page bytes
+  ImportCounts counts;
+  size_t chapters = 0;
+};
+
+// The title of the book at a host path, written in memory.
+ImportedTitleFiles ImportBookFiles(const std::string& sourcePath, const ImportOptions& options);
+
+// The name (UTF-8) the title imported from the book at a host path gets
+// with the default options, found without reading the whole book: an
+// EPUB's package title, an HTML file's <title> within its first 64 KB, a
+// text file's name without its extension (the file's name also when the
+// book names nothing or cannot be read: its import then tells why).
+std::string BookTitleName(const std::string& path);
 
 struct ImportedFiles {
   ImportCounts counts;

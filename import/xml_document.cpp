@@ -62,17 +62,32 @@ std::string LocalName(const _xmlNode* node) {
   return name;
 }
 
-bool IsElement(const _xmlNode* node, std::string_view localName) { return LocalName(node) == localName; }
+namespace {
+
+// Whether a raw name, its prefix left out, is localName (lower case) in any
+// letter case; LocalName's comparison without making the string.
+bool NameIs(const xmlChar* raw, std::string_view localName) {
+  std::string_view name(reinterpret_cast<const char*>(raw));
+  if (const size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  if (name.size() != localName.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != localName[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsElement(const _xmlNode* node, std::string_view localName) {
+  if (!node || node->type != XML_ELEMENT_NODE || !node->name) return localName.empty();
+  return NameIs(node->name, localName);
+}
 
 std::string Attribute(const _xmlNode* node, const char* localName) {
   if (!node || node->type != XML_ELEMENT_NODE) return "";
   for (const xmlAttr* a = node->properties; a; a = a->next) {
-    if (!a->name) continue;
-    std::string name = reinterpret_cast<const char*>(a->name);
-    const size_t colon = name.find(':');
-    if (colon != std::string::npos) name = name.substr(colon + 1);
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (name != localName) continue;
+    if (!a->name || !NameIs(a->name, localName)) continue;
     std::string value;
     for (const xmlNode* t = a->children; t; t = t->next) {
       if (t->content) value += reinterpret_cast<const char*>(t->content);

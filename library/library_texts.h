@@ -6,7 +6,7 @@ namespace quorvel {
 // The caption of the library's message boxes.
 inline constexpr char kLibraryCaption[] = "Quorvel Reader";
 
-inline constexpr char kOpenTitleHint[] = "Tap on title to open or tap icon to search";
+inline constexpr char kOpenTitleHint[] = "Click a title to open it, or the icon to search the device for title folders";
 inline constexpr char kUpdateLibraryQuestion[] =
     "Update library to show all titles on Handheld and Expansion cards.";
 // Removed by the library update when present.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
+#include <vector>
 
 namespace quorvel::maker {
 namespace {
@@ -43,6 +44,65 @@ std::vector<std::string_view> Tokenize(std::string_view text) {
   return tokens;
 }
 
+// Counts of strings (views into the texts) in one open-addressing table:
+// the count of every two- and three-token run of the sample is asked, so
+// a node per string would cost more than the counting.
+class StringCounts {
+ public:
+  StringCounts() { Resize(1 << 16); }
+
+  void Add(std::string_view s) {
+    const uint64_t h = Hash(s);
+    for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
+      Slot& x = slots_[slot];
+      if (x.data == nullptr) {
+        x = {s.data(), static_cast<uint32_t>(s.size()), 1, h};
+        if (++used_ * 2 > slots_.size()) Resize(slots_.size() * 2);
+        return;
+      }
+      if (x.hash == h && x.size == s.size() && std::memcmp(x.data, s.data(), s.size()) == 0) {
+        ++x.count;
+        return;
+      }
+    }
+  }
+
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (const Slot& x : slots_) {
+      if (x.data != nullptr) f(std::string_view(x.data, x.size), x.count);
+    }
+  }
+
+ private:
+  struct Slot {
+    const char* data = nullptr;
+    uint32_t size = 0;
+    uint32_t count = 0;
+    uint64_t hash = 0;
+  };
+  static uint64_t Hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  void Resize(size_t size) {
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    mask_ = size - 1;
+    for (const Slot& x : old) {
+      if (x.data == nullptr) continue;
+      size_t slot = x.hash & mask_;
+      while (slots_[slot].data != nullptr) slot = (slot + 1) & mask_;
+      slots_[slot] = x;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+};
+
 struct Candidate {
   std::string_view text;
   double density;
@@ -65,7 +125,7 @@ std::string BuildPhraseDictionary(const std::vector<std::string_view>& texts, si
     for (char c : t) seen[static_cast<uint8_t>(c)] = true;
   }
 
-  std::unordered_map<std::string_view, uint32_t> counts;
+  StringCounts counts;
   size_t sampled = 0;
   size_t tokenTotal = 0;
   for (std::string_view t : texts) {
@@ -79,22 +139,22 @@ std::string BuildPhraseDictionary(const std::vector<std::string_view>& texts, si
       for (size_t n = 0; n < 3 && i + n < tokens.size(); ++n) {
         length += tokens[i + n].size();
         if (length > kMaxCandidateBytes) break;
-        if (length >= 2) ++counts[std::string_view(tokens[i].data(), length)];
+        if (length >= 2) counts.Add(std::string_view(tokens[i].data(), length));
       }
     }
   }
 
   std::vector<Candidate> candidates;
   const double total = static_cast<double>(std::max<size_t>(tokenTotal, 2));
-  for (const auto& [text, count] : counts) {
-    if (count < 2) continue;
+  counts.ForEach([&](std::string_view text, uint32_t count) {
+    if (count < 2) return;
     const double codeBits = std::log2(total / count) + 1;
     // What the string saves in the chapters, less what storing it costs:
     // its bytes in the dictionary and its leaf in the tree.
     const double gain = count * (kSpelledBitsPerByte * text.size() - codeBits) - 8.0 * text.size() - kLeafBits;
-    if (gain <= 0) continue;
+    if (gain <= 0) return;
     candidates.push_back({text, gain / text.size()});
-  }
+  });
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.density != b.density ? a.density > b.density : a.text < b.text;
   });

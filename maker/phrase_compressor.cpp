@@ -9,12 +9,13 @@
 #include "maker/dictionary_builder.h"
 #include "maker/maker_error.h"
 #include "maker/phrase_code.h"
+#include "maker/phrase_parser.h"
 #include "maker/phrase_trie.h"
 
 namespace quorvel::maker {
 namespace {
 
-constexpr uint32_t kNoCost = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kNoCost = PhraseParser::kNoCost;
 constexpr uint32_t kFirstGuessBits = 12;
 constexpr uint32_t kFirstGuessSingleBits = 9;
 
@@ -26,52 +27,20 @@ struct PhraseSet {
   std::vector<int32_t> phrase;  // node -> phrase index, -1 for prefixes
 };
 
-// Parses text into a sequence of trie nodes of least total cost.
-class Parser {
- public:
-  void Parse(const PhraseSet& set, std::string_view text, std::vector<int32_t>& nodes) {
-    const size_t n = text.size();
-    best_.assign(n + 1, 0);
-    choice_.assign(n, PhraseTrie::kNone);
-    for (size_t i = n; i-- > 0;) {
-      uint32_t bestCost = kNoCost;
-      int32_t bestNode = PhraseTrie::kNone;
-      int32_t node = 0;
-      const size_t limit = std::min(n, i + kMaxPhraseBytes);
-      for (size_t j = i; j < limit; ++j) {
-        node = set.trie.Child(node, static_cast<uint8_t>(text[j]));
-        if (node == PhraseTrie::kNone) break;
-        const uint32_t c = set.cost[node];
-        if (c == kNoCost) continue;
-        const uint32_t total = c + best_[j + 1];
-        if (total <= bestCost) {  // ties go to the longer phrase
-          bestCost = total;
-          bestNode = node;
-        }
-      }
-      if (bestNode == PhraseTrie::kNone) throw MakerError("internal error: a byte has no phrase");
-      best_[i] = bestCost;
-      choice_[i] = bestNode;
-    }
-    nodes.clear();
-    for (size_t i = 0; i < n; i += set.trie.PhraseLength(choice_[i])) nodes.push_back(choice_[i]);
-  }
-
- private:
-  std::vector<uint32_t> best_;
-  std::vector<int32_t> choice_;
-};
-
+// Codes written most significant bit first, gathered in a word.
 class BitWriter {
  public:
   void Put(uint64_t bits, unsigned count) {
-    for (unsigned i = count; i-- > 0;) {
-      acc_ = static_cast<uint8_t>((acc_ << 1) | ((bits >> i) & 1));
-      if (++used_ == 8) {
-        out_.push_back(acc_);
-        acc_ = 0;
-        used_ = 0;
+    while (count > 0) {
+      const unsigned take = std::min(count, 32u);
+      count -= take;
+      acc_ = (acc_ << take) | ((bits >> count) & ((uint64_t{1} << take) - 1));
+      used_ += take;
+      while (used_ >= 8) {
+        used_ -= 8;
+        out_.push_back(static_cast<uint8_t>(acc_ >> used_));
       }
+      acc_ &= (uint64_t{1} << used_) - 1;
     }
   }
   Bytes Finish() {
@@ -83,7 +52,7 @@ class BitWriter {
 
  private:
   Bytes out_;
-  uint8_t acc_ = 0;
+  uint64_t acc_ = 0;  // the bits not yet written, used_ of them
   unsigned used_ = 0;
 };
 
@@ -105,6 +74,7 @@ std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector
   PhraseSet all;
   const size_t starts = std::min(dict.size(), kPhraseStartLimit);
   for (size_t i = 0; i < starts; ++i) all.trie.Add(dict, i, std::min(kMaxPhraseBytes, dict.size() - i));
+  all.trie.Freeze();
   all.cost.assign(all.trie.NodeCount(), kFirstGuessBits);
   for (size_t node = 1; node < all.trie.NodeCount(); ++node) {
     if (all.trie.PhraseLength(static_cast<int32_t>(node)) == 1) all.cost[node] = kFirstGuessSingleBits;
@@ -112,10 +82,10 @@ std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector
   all.cost[0] = kNoCost;
 
   std::vector<uint64_t> uses(all.trie.NodeCount(), 0);
-  Parser parser;
+  PhraseParser parser(all.trie, all.cost);
   std::vector<int32_t> nodes;
   for (std::string_view text : Sample(streams, options.sampleBytes)) {
-    parser.Parse(all, text, nodes);
+    parser.Parse(text, nodes);
     for (int32_t node : nodes) ++uses[node];
   }
 
@@ -159,6 +129,7 @@ void MakePhraseSet(const std::string& dict, const std::vector<PhraseLeaf>& leave
   for (size_t i = 0; i < leaves.size(); ++i) {
     nodeOf[i] = set.trie.Add(dict, leaves[i].offset, leaves[i].length);
   }
+  set.trie.Freeze();
   set.cost.assign(set.trie.NodeCount(), kNoCost);
   set.phrase.assign(set.trie.NodeCount(), -1);
   for (size_t i = 0; i < leaves.size(); ++i) {
@@ -172,10 +143,10 @@ std::vector<std::vector<int32_t>> ParseAll(const PhraseSet& set, const std::vect
                                            size_t phraseCount, std::vector<uint64_t>& uses) {
   uses.assign(phraseCount, 0);
   std::vector<std::vector<int32_t>> parses(streams.size());
-  Parser parser;
+  PhraseParser parser(set.trie, set.cost);
   std::vector<int32_t> nodes;
   for (size_t k = 0; k < streams.size(); ++k) {
-    parser.Parse(set, streams[k], nodes);
+    parser.Parse(streams[k], nodes);
     parses[k].reserve(nodes.size());
     for (int32_t node : nodes) {
       const int32_t p = set.phrase[node];
@@ -184,6 +155,32 @@ std::vector<std::vector<int32_t>> ParseAll(const PhraseSet& set, const std::vect
     }
   }
   return parses;
+}
+
+// The uses of each phrase in a parse of texts.
+void CountUses(const PhraseSet& set, const std::vector<std::string_view>& texts, size_t phraseCount,
+               std::vector<uint64_t>& uses) {
+  uses.assign(phraseCount, 0);
+  PhraseParser parser(set.trie, set.cost);
+  std::vector<int32_t> nodes;
+  for (std::string_view text : texts) {
+    parser.Parse(text, nodes);
+    for (int32_t node : nodes) ++uses[set.phrase[node]];
+  }
+}
+
+// What the code is refined on before the final parse: every stream when
+// they come to at most bytes together, else streams spread evenly over
+// the title (every k-th) that come to about bytes.
+std::vector<std::string_view> RefiningSample(const std::vector<std::string>& streams, size_t bytes, bool& whole) {
+  size_t total = 0;
+  for (const std::string& s : streams) total += s.size();
+  whole = total <= bytes;
+  std::vector<std::string_view> sample;
+  if (whole) return sample;
+  const size_t stride = (total + bytes - 1) / std::max<size_t>(bytes, 1);
+  for (size_t k = 0; k < streams.size(); k += stride) sample.push_back(streams[k]);
+  return sample;
 }
 
 }  // namespace
@@ -198,9 +195,18 @@ CompressedText CompressChapters(const std::vector<std::string>& streams, const C
   std::vector<PhraseLeaf> leaves = ChoosePhrases(dict, streams, options, uses);
   PhraseSet set;
   std::vector<std::vector<int32_t>> parses;
+  // Three rounds, each with the code lengths the one before gave; on a long
+  // title the first two parse only a sample spread over it, which gives
+  // nearly the same lengths in a fraction of the time.
+  bool whole = true;
+  const std::vector<std::string_view> sample = RefiningSample(streams, options.refineBytes, whole);
   for (int round = 0; round < 3; ++round) {
     MakePhraseSet(dict, leaves, uses, set);
-    parses = ParseAll(set, streams, leaves.size(), uses);
+    if (round < 2 && !whole) {
+      CountUses(set, sample, leaves.size(), uses);
+    } else {
+      parses = ParseAll(set, streams, leaves.size(), uses);
+    }
   }
 
   // The final code: only the phrases the last parse used.

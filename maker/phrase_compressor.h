@@ -6,8 +6,10 @@
 // ones pay, keeps the most used (every byte value that occurs among them, so
 // any stream can be written), and then parses every stream optimally for
 // the Huffman code of the kept phrases, three times, each time with the code
-// lengths the parse before gave. The final code covers exactly the phrases
-// the final parse used. Any bytes compress; each stream is encoded whole.
+// lengths the parse before gave (on long streams the first two parse only
+// a sample spread over them, refineBytes). The final code covers exactly
+// the phrases the final parse used. Any bytes compress; each stream is
+// encoded whole. The parse itself is maker/phrase_parser.h.
 //
 // Throws MakerError when a chapter needs more than 32,767 codes (the
 // reader's symbol limit).
@@ -29,6 +31,10 @@ struct CompressorOptions {
   // Bytes (from the start of the streams) counted to choose the dictionary
   // and the phrases.
   size_t sampleBytes = size_t{1} << 20;
+  // Streams longer than this together have the code refined on streams
+  // spread over them that come to about this many bytes, before the
+  // final parse of everything.
+  size_t refineBytes = size_t{1} << 20;
 };
 
 struct CompressionStats {

@@ -33,11 +33,20 @@ void PhraseTrie::Grow() {
   }
 }
 
+int32_t PhraseTrie::FindChild(int32_t node, uint8_t b) const {
+  if (node == 0) return root_[b];
+  const uint64_t key = Key(node, b);
+  for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
+    if (keys_[slot] == key) return values_[slot];
+    if (keys_[slot] == kEmptyKey) return kNone;
+  }
+}
+
 int32_t PhraseTrie::Add(std::string_view dictionary, size_t offset, size_t length) {
   int32_t node = 0;
   for (size_t i = 0; i < length; ++i) {
     const uint8_t b = static_cast<uint8_t>(dictionary[offset + i]);
-    int32_t next = Child(node, b);
+    int32_t next = FindChild(node, b);
     if (next == kNone) {
       next = static_cast<int32_t>(offsets_.size());
       offsets_.push_back(static_cast<uint16_t>(offset));
@@ -52,6 +61,49 @@ int32_t PhraseTrie::Add(std::string_view dictionary, size_t offset, size_t lengt
     node = next;
   }
   return node;
+}
+
+void PhraseTrie::Freeze() {
+  const size_t nodes = offsets_.size();
+  first_.assign(nodes + 1, 0);
+  size_t rootChildren = 0;
+  for (const int32_t child : root_) rootChildren += child != kNone ? 1 : 0;
+  first_[1] = static_cast<uint32_t>(rootChildren);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] != kEmptyKey) ++first_[(keys_[i] >> 8) + 1];
+  }
+  for (size_t n = 0; n < nodes; ++n) first_[n + 1] += first_[n];
+  edgeBytes_.assign(used_ + rootChildren, 0);
+  edgeNodes_.assign(used_ + rootChildren, kNone);
+  std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+  for (int b = 0; b < 256; ++b) {
+    if (root_[b] == kNone) continue;
+    edgeBytes_[next[0]] = static_cast<uint8_t>(b);
+    edgeNodes_[next[0]++] = root_[b];
+  }
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == kEmptyKey) continue;
+    const uint32_t at = next[keys_[i] >> 8]++;
+    edgeBytes_[at] = static_cast<uint8_t>(keys_[i] & 0xFF);
+    edgeNodes_[at] = values_[i];
+  }
+  // Each node's children by byte (insertion sort: most nodes have one or
+  // two; the root's are in order already).
+  for (size_t n = 1; n < nodes; ++n) {
+    for (uint32_t i = first_[n] + 1; i < first_[n + 1]; ++i) {
+      const uint8_t b = edgeBytes_[i];
+      const int32_t child = edgeNodes_[i];
+      uint32_t j = i;
+      for (; j > first_[n] && edgeBytes_[j - 1] > b; --j) {
+        edgeBytes_[j] = edgeBytes_[j - 1];
+        edgeNodes_[j] = edgeNodes_[j - 1];
+      }
+      edgeBytes_[j] = b;
+      edgeNodes_[j] = child;
+    }
+  }
+  std::vector<uint64_t>().swap(keys_);
+  std::vector<int32_t>().swap(values_);
 }
 
 }  // namespace quorvel::maker

@@ -260,6 +260,21 @@ bool DeviceFileSystem::IsPlainFile(const std::string& path) {
 std::string DeviceFileSystem::Identify(const std::string& path) { return posix::Identify(HostPath(path)); }
 
 std::optional<FileStamp> DeviceFileSystem::Stamp(const std::string& path) {
+  // A path spelt as it is on disk, without a link, in one call; any other
+  // is mapped as HostPath maps it.
+  const std::vector<std::string> names = SplitDevicePath(path);
+  const int root = names.empty() || beneathRefused_ ? -1 : RootDescriptor();
+  if (root >= 0) {
+    std::string relative;
+    for (const std::string& n : names) relative += (relative.empty() ? "" : "/") + n;
+    const int fd = Retrying(OpenBeneath, root, relative.c_str(), O_PATH);
+    if (fd >= 0) {
+      struct stat st {};
+      const bool ok = ::fstat(fd, &st) == 0;
+      ::close(fd);
+      if (ok) return posix::StampOf(st);
+    }
+  }
   try {
     return posix::Stamp(HostPath(path));
   } catch (const FileError&) {

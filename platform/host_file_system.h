@@ -4,6 +4,8 @@
 // path as the caller gave it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +89,8 @@ bool IsPlainFile(const std::string& hostPath);
 std::string Identify(const std::string& hostPath);
 // The stamp of the regular file at hostPath (links followed), or none.
 std::optional<FileStamp> Stamp(const std::string& hostPath);
+// The stamp of what st describes when it is a regular file, or none.
+std::optional<FileStamp> StampOf(const struct stat& st);
 }  // namespace posix
 
 class HostFileSystem : public IFileSystem {

@@ -1,4 +1,5 @@
-// An in-memory device file system for tests.
+// An in-memory device file system: the tests' device, and where the
+// desktop manager stages a title it made before copying it to the device.
 //
 // Paths are device paths (platform/device_path.h): backslashes (or forward
 // slashes), rooted at "\", names matched without regard to case and kept

@@ -8,13 +8,16 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "library/title_folders.h"
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
 #include "platform/code_page.h"
+#include "search/index_functions.h"
 #include "search/search_query.h"
 #include "search/search_text.h"
+#include "search/snippet.h"
 #include "titles/decode_chapter.h"
 #include "titles/title.h"
 #include "titles/title_lookup.h"
@@ -23,14 +26,19 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kFormat = "quorvel search index 1";
-constexpr const char kMarkOpen = '\x01';
-constexpr const char kMarkClose = '\x02';
+
+constexpr const char* kInUse = "the search index is in use by another program; try again when it is done";
+
+// Whether an SQLite result says another connection holds the database.
+bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 // A prepared statement, finalized when it goes.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); rc != SQLITE_OK) {
+      if (rc == SQLITE_NOMEM) throw std::bad_alloc();
+      if (IsBusy(rc)) throw SearchIndexError(kInUse);
       throw SearchIndexError(std::string("the search index cannot be read: ") + sqlite3_errmsg(db));
     }
   }
@@ -55,6 +63,8 @@ class Statement {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_NOMEM) throw std::bad_alloc();
+    if (IsBusy(rc)) throw SearchIndexError(kInUse);
     throw SearchIndexError(std::string("the search index cannot be used: ") + sqlite3_errmsg(db_));
   }
   void Run() {
@@ -89,45 +99,6 @@ struct KnownTitle {
   std::string name;
   bool seen = false;
 };
-
-// The snippet with the hit marks as [ and ], lines joined.
-std::string ShowSnippet(std::string s) {
-  for (char& c : s) {
-    if (c == kMarkOpen) c = '[';
-    else if (c == kMarkClose) c = ']';
-    else if (c == '\n') c = ' ';
-  }
-  return s;
-}
-
-// About 20 words of the highlighted text around its first hit: a few
-// words before it, the rest after, "..." where text is left out; a marked
-// hit is never cut in two. (FTS5's own snippet weighs every window over
-// every hit, which takes long for words each chapter holds hundreds of.)
-std::string SnippetAround(const std::string& marked) {
-  constexpr int kBefore = 6, kWords = 20;
-  auto isGap = [](char c) { return c == ' ' || c == '\n'; };
-  size_t at = marked.find(kMarkOpen);
-  if (at == std::string::npos) at = 0;
-  size_t start = at;
-  for (int words = 0; start > 0;) {
-    if (isGap(marked[start - 1]) && !isGap(marked[start]) && ++words > kBefore) break;
-    --start;
-  }
-  while (start < at && isGap(marked[start])) ++start;
-  size_t end = at;
-  for (int words = kBefore; end < marked.size(); ++end) {
-    if (isGap(marked[end]) && end > 0 && !isGap(marked[end - 1]) && ++words >= kWords) break;
-  }
-  // A hit the window would cut ends with its close mark.
-  const size_t lastOpen = marked.rfind(kMarkOpen, end == 0 ? 0 : end - 1);
-  if (lastOpen != std::string::npos && lastOpen >= start) {
-    const size_t close = marked.find(kMarkClose, lastOpen);
-    if (close != std::string::npos && close >= end) end = close + 1;
-  }
-  std::string out = (start > 0 ? "..." : "") + marked.substr(start, end - start) + (end < marked.size() ? "..." : "");
-  return ShowSnippet(std::move(out));
-}
 
 // Why a title cannot be decoded, as the title said it.
 std::string Why(const CTitle& title, const std::string& fallback) {
@@ -173,7 +144,9 @@ std::vector<LibraryFile> ListLibraryFiles(platform::IFileSystem& fs, const std::
 }
 
 SearchIndex::SearchIndex(const std::string& deviceRoot, bool inMemory, std::vector<std::string>* messages)
-    : path_(inMemory ? std::string(":memory:") : deviceRoot + "/search.db"), inMemory_(inMemory) {
+    : path_(inMemory ? std::string(":memory:") : deviceRoot + "/search.db"),
+      inMemory_(inMemory),
+      tally_(std::make_unique<RankTally>()) {
   OpenOrRebuild(messages);
 }
 
@@ -186,9 +159,11 @@ void SearchIndex::Close() {
 
 void SearchIndex::Exec(const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+  if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
     const std::string text = error ? error : sqlite3_errmsg(db_);
     sqlite3_free(error);
+    if (rc == SQLITE_NOMEM) throw std::bad_alloc();
+    if (IsBusy(rc)) throw SearchIndexError(kInUse);
     throw SearchIndexError("the search index " + path_ + " cannot be used: " + text);
   }
 }
@@ -215,7 +190,7 @@ bool SearchIndex::TryOpen(std::string& why) {
     tables.Step();
     if (tables.Int(0) == 0) {
       CreateSchema();
-      return true;
+      return Prepared();
     }
     Statement hasMeta(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
     hasMeta.Step();
@@ -244,6 +219,14 @@ bool SearchIndex::TryOpen(std::string& why) {
     why = path_ + " is damaged (" + sqlite3_errmsg(db_) + ")";
     Close();
     return false;
+  }
+  return Prepared();
+}
+
+bool SearchIndex::Prepared() {
+  if (!RegisterIndexFunctions(db_, tally_.get())) {
+    Close();
+    throw SearchIndexError("the search index " + path_ + " cannot be used: SQLite's full-text search is missing");
   }
   return true;
 }
@@ -293,13 +276,22 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
   // other is read and indexed again. Every title goes
   // into the lookup first: the links of each chapter are decoded against
   // the whole library, as the reader decodes them.
+  // When nothing is to be indexed, no lookup is made.
+  std::vector<char> stale(files.size(), 0);
+  bool anyStale = false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto it = known.find(files[i].path);
+    stale[i] = it == known.end() || it->second.size != static_cast<int64_t>(files[i].size) ||
+               it->second.changeTime != files[i].changeTime;
+    anyStale = anyStale || stale[i];
+  }
   std::vector<std::unique_ptr<CTitle>> titles(files.size());
   TitleListLookup lookup;
-  for (size_t i = 0; i < files.size(); ++i) {
+  for (size_t i = 0; anyStale && i < files.size(); ++i) {
     const LibraryFile& f = files[i];
-    auto it = known.find(f.path);
-    if (it != known.end() && it->second.size == static_cast<int64_t>(f.size) && it->second.changeTime == f.changeTime) {
-      if (!it->second.failed) lookup.Add(platform::Utf8ToUtf16(it->second.name), static_cast<uint32_t>(it->second.titleId));
+    if (!stale[i]) {
+      const KnownTitle& k = known.find(f.path)->second;
+      if (!k.failed) lookup.Add(platform::Utf8ToUtf16(k.name), static_cast<uint32_t>(k.titleId));
       continue;
     }
     titles[i] = std::make_unique<CTitle>(fs, f.path);
@@ -324,7 +316,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
     if (it != known.end()) {
       KnownTitle& k = it->second;
       k.seen = true;
-      if (!titles[i]) {  // the stamp is the one indexed
+      if (!stale[i]) {  // the stamp is the one indexed
         if (k.failed) {
           ++summary.failed;
           summary.failures.push_back(f.path + ": " + k.error);
@@ -461,24 +453,28 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
   // for the rows on it (computing them for every match would read every
   // matching chapter whole).
   std::string sql =
-      "SELECT h.id, h.rank, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name, r.note_id, r.position,"
-      " r.points FROM (SELECT rowid AS id, rank FROM passages WHERE passages MATCH ?1";
+      "SELECT h.id, h.score, r.kind, r.title, r.title_id, r.file, r.chapter, r.chapter_name, r.note_id, r.position,"
+      " r.points FROM (SELECT rowid AS id, fast_bm25(passages, ?5) AS score FROM passages WHERE passages MATCH ?1";
   if (options.titleId) sql += " AND rowid IN (SELECT id FROM rows WHERE title_id = ?2)";
   if (options.notesOnly) sql += " AND rowid IN (SELECT id FROM rows WHERE kind > 0)";
-  // A title folder's own files: the folder, a separator, a name without one.
-  if (!options.folder.empty()) {
-    sql += " AND rowid IN (SELECT id FROM rows WHERE substr(file, 1, length(?4)) = ?4"
+  std::string folder = options.folder;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!folder.empty()) {
+    sql += " AND rowid IN (SELECT id FROM rows WHERE lower(substr(file, 1, length(?4))) = lower(?4)"
            " AND instr(substr(file, length(?4) + 1), '\\') = 0)";
   }
-  sql += " ORDER BY rank LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.rank";
+  sql += " ORDER BY score LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.score";
   Statement s(db_, sql.c_str());
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
-  if (!options.folder.empty()) {
-    s.Bind(4, options.folder.back() == '\\' ? options.folder : options.folder + '\\');
-  }
+  if (!folder.empty()) s.Bind(4, folder);
+  // Every row that matches is ranked: a query of one phrase gets its IDF
+  // from their count (index_functions.h).
+  const bool everyRow = !options.titleId && !options.notesOnly && folder.empty();
+  s.Bind(5, everyRow ? 1 : 0);
+  *tally_ = {};
   Statement shown(db_,
-                  "SELECT highlight(passages, 0, char(1), char(2))"
+                  "SELECT hit_marks(passages)"
                   " FROM passages WHERE passages MATCH ?1 AND rowid = ?2");
   std::vector<SearchHit> hits;
   std::vector<AnnotationMark> marks;
@@ -512,7 +508,7 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
     }
     shown.Reset();
     if (h.kind == SearchKind::kChapter) {
-      const size_t at = marked.find(kMarkOpen);
+      const size_t at = marked.find(kHitOpen);
       const uint32_t offset = at == std::string::npos ? 0 : static_cast<uint32_t>(at);
       h.position = DisplayPositionOf(DecodePoints(s.Text(10)), offset);
       if (annotations && annotations->ReadChapterAnnotations(platform::Utf8ToUtf16(h.title),
@@ -525,6 +521,10 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
       h.position = static_cast<uint32_t>(std::max<int64_t>(0, s.Int(9)));
     }
     hits.push_back(std::move(h));
+  }
+  if (tally_->idfLeftOut) {
+    const double idf = PhraseIdf(tally_->tableRows, tally_->rankedRows);
+    for (SearchHit& h : hits) h.rank *= idf;
   }
   return hits;
 }

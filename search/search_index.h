@@ -38,6 +38,8 @@ struct sqlite3;
 
 namespace quorvel {
 
+struct RankTally;
+
 class SearchIndexError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -69,7 +71,10 @@ enum class SearchKind { kChapter = 0, kAnnotation = 1, kBookmark = 2 };
 struct SearchOptions {
   std::optional<uint32_t> titleId;  // only this title
   bool notesOnly = false;           // only annotations and bookmarks
-  std::string folder;               // only the titles of this title folder ("\\My Documents"); "" for all
+  // Only the titles of this device folder ("\\My Documents", a final "\\"
+  // or not; ASCII letters in either case), not of its subfolders, and the
+  // notes of those titles; empty for all.
+  std::string folder;
   int limit = 20;                   // at most this many results
 };
 
@@ -120,6 +125,7 @@ class SearchIndex {
  private:
   void OpenOrRebuild(std::vector<std::string>* messages);
   bool TryOpen(std::string& why);
+  bool Prepared();  // the connection's own functions made known
   void CreateSchema();
   void Close();
   void Exec(const char* sql);
@@ -127,6 +133,7 @@ class SearchIndex {
   std::string path_;
   bool inMemory_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<RankTally> tally_;  // what the ranking function counted
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "desktop/book_install.h"
 #include "desktop/desktop_texts.h"
 #include "desktop/device_folders.h"
 #include "desktop/replaced_titles.h"
@@ -239,32 +240,51 @@ int Install(const Args& args, Session& s) {
   platform::IFileSystem& fs = s.device.Files();
   const std::string target = p.hasFolder ? ExistingDeviceFolder(fs, p.folder) : s.manager->SelectedDeviceFolder();
   if (target.empty()) throw Failure{"the device has no title folder; name one with --folder"};
-  // Everything is checked before the first copy.
+  // Everything is checked before the first copy. A book of another kind
+  // (EPUB, HTML, text) is imported into a title on its way, under a file
+  // name made from its title's name.
   struct Planned {
     std::string folder, name, title;
+    std::string path;        // a book's host path; empty for a title file
+    std::string deviceName;  // the file name on the device
     std::vector<ReplacedTitle> replaced;
   };
   std::vector<Planned> planned;
+  std::vector<std::string> deviceNames;
   for (const std::string& file : p.positional) {
     const std::filesystem::path path(file);
     const std::string name = path.filename().string();
     if (!std::filesystem::is_regular_file(path)) throw Failure{"there is no file " + file};
-    if (!IsTitleFilePath(name)) throw Failure{file + " is a favourites or picture file, not a title"};
-    const std::optional<std::string> title = TitleFileName(s.hostFs, file);
-    if (!title) throw Failure{file + " is not a title"};
-    std::vector<ReplacedTitle> replaced = TitlesReplacedBy(fs, target, name, *title);
+    const bool book = IsBookFileName(name);
+    std::optional<std::string> title;
+    if (book) {
+      title = BookTitleName(file);
+    } else {
+      if (!IsTitleFilePath(name)) throw Failure{file + " is a favourites or picture file, not a title"};
+      title = TitleFileName(s.hostFs, file);
+      if (!title) throw Failure{file + " is not a title"};
+    }
+    const std::string deviceName = book ? BookDeviceFileName(fs, target, *title, deviceNames) : name;
+    std::vector<ReplacedTitle> replaced = TitlesReplacedBy(fs, target, deviceName, *title);
     if (!p.replace && !replaced.empty()) {
       const ReplacedTitle& r = replaced.front();
       if (r.sameFile) throw Failure{r.path + " is already on the device (--replace replaces it)"};
       throw Failure{r.path + " on the device already holds the title \"" + *r.name + "\" (--replace replaces it)"};
     }
+    deviceNames.push_back(deviceName);
     planned.push_back({path.has_parent_path() ? path.parent_path().string() : std::string("."), name, *title,
-                       std::move(replaced)});
+                       book ? file : std::string(), deviceName, std::move(replaced)});
   }
   for (const Planned& t : planned) {
     s.progress.SetStatus(FormatText(kCopyingFormat, t.name));
     try {
-      CopyTitleReplacing(s.hostFs, t.folder, '/', t.name, t.title, fs, target, t.replaced, s.progress);
+      if (!t.path.empty()) {
+        InstallBook(t.path, t.deviceName, fs, target, t.replaced, s.progress);
+      } else {
+        CopyTitleReplacing(s.hostFs, t.folder, '/', t.name, t.title, fs, target, t.replaced, s.progress);
+      }
+    } catch (const BookImportFailure& e) {
+      throw Failure{e.what()};
     } catch (const platform::FileError& e) {
       throw Failure{FormatText(kCannotCopy, t.name) + " (" + e.what() + ")"};
     }
@@ -339,7 +359,8 @@ const std::vector<Command>& Commands() {
       {"list-desktop", ListDesktop, "list-desktop [FOLDER] --json", "the desktop titles of FOLDER not on the device"},
       {"install", [](const Args& a, Session& s, std::ostream&) { return Install(a, s); },
        "install FILE... [--folder DEVICEPATH] [--replace]",
-       "copies titles with their companion files; an existing title is replaced only with --replace"},
+       "copies titles with their companion files, and EPUB, HTML and text books imported into titles named after "
+       "them; an existing title is replaced only with --replace"},
       {"remove", [](const Args& a, Session& s, std::ostream&) { return Remove(a, s); }, "remove DEVICEPATH...",
        "removes titles with their companion files"},
       {"backup", Backup, "backup [FOLDER]",

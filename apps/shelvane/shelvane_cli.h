@@ -21,6 +21,7 @@ inline constexpr const char* kShelvaneUsage =
     "  list-desktop [FOLDER] --json          the desktop titles not on the device\n"
     "  install FILE... [--folder DEVICEPATH] [--replace]\n"
     "                                        copies titles with their companion files\n"
+    "                                        (.epub, .html, .txt books imported into titles)\n"
     "  remove DEVICEPATH...                  removes titles with their companion files\n"
     "  backup [FOLDER]                       writes Annotations.bak and Bookmarks.bak\n"
     "  restore [FOLDER] [--replace]          loads them back (--replace clears the device's first)\n"

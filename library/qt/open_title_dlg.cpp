@@ -19,14 +19,12 @@ COpenTitleDlg::COpenTitleDlg(OpenTitleModel& model, QWidget* parent) : QDialog(p
   setWindowTitle(kOpenTitleCaption);
   list_ = new QListWidget(this);
   auto* hint = new QLabel(kOpenTitleHint, this);
-  QFont small("Arial");
-  small.setPointSize(7);
-  hint->setFont(small);
   hint->setWordWrap(true);
   // The icon button searches the whole device for title folders.
   auto* search = new QToolButton(this);
   search->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   search->setFixedSize(26, 26);
+  search->setToolTip("Search the device for title folders");
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* row = new QHBoxLayout;
   row->addWidget(hint, 1);

@@ -8,6 +8,7 @@
 #include "apps/shelvane/shelvane_cli.h"
 #include "desktop/backup_format.h"
 #include "desktop/desktop_texts.h"
+#include "tests/desktop/book_fixture.h"
 #include "tests/desktop/desktop_fixture.h"
 
 namespace quorvel::shelvane {
@@ -15,6 +16,8 @@ namespace {
 
 using testing::AsString;
 using testing::HostBytes;
+using testing::EncryptedEpub;
+using testing::SmallEpub;
 using testing::TitleFile;
 namespace fs = std::filesystem;
 
@@ -134,17 +137,17 @@ TEST_F(ShelvaneCliTest, InstallRefusesNonTitlesAndASecondTitleOfTheSameName) {
   dir.Write("device/files/My Documents/tour.pdb", AsString(TitleFile("Guided Tour")));
   dir.Write("device/files/My Documents/tour_fav.pdb", "old favourites");
   dir.Write("device/files/My Documents/tourI.pdb", "old pictures");
-  dir.Write("books/readme.txt", "just text");
+  dir.Write("books/readme.doc", "just text");
   std::string garbage(5000, '\0');
   uint32_t x = 7;
   for (char& c : garbage) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
   dir.Write("books/garbage.pdb", garbage);
-  for (const char* file : {"books/readme.txt", "books/garbage.pdb"}) {
+  for (const char* file : {"books/readme.doc", "books/garbage.pdb"}) {
     const Result r = Run({"install", dir / file, "--replace"});
     EXPECT_EQ(r.code, 1) << file;
     EXPECT_NE(r.err.find("is not a title"), std::string::npos) << r.err;
   }
-  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/readme.txt")));
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/readme.doc")));
   EXPECT_FALSE(fs::exists(DeviceFile("My Documents/garbage.pdb")));
 
   Book("tour2.pdb", TitleFile("guided tour"));
@@ -166,6 +169,47 @@ TEST_F(ShelvaneCliTest, InstallRefusesNonTitlesAndASecondTitleOfTheSameName) {
   ASSERT_EQ(Run({"install", dir / "books/tour2.pdb", "--replace"}).code, 0);
   EXPECT_EQ(HostBytes(DeviceFile("My Documents/tour2.pdb")), TitleFile("Replacement Tour"));
   EXPECT_FALSE(fs::exists(DeviceFile("My Documents/tour2_fav.pdb")));
+}
+
+// install imports an EPUB, HTML or text book into a title named after it;
+// installing it again needs --replace and keeps its file name; a book that
+// cannot be imported fails with the reason and changes nothing.
+TEST_F(ShelvaneCliTest, InstallImportsBooksOfOtherKinds) {
+  Run({"folder", "add", "\\My Documents"});
+  dir.Write("books/whale.epub", SmallEpub("The Whale", "Call me Ishmael.", true));
+  dir.Write("books/locked.epub", EncryptedEpub("Locked"));
+  const Result desk = Run({"list-desktop", dir / "books", "--json"});
+  EXPECT_NE(desk.out.find("/whale.epub\", \"name\": \"The Whale\""), std::string::npos) << desk.out;
+
+  const Result installed = Run({"install", dir / "books/whale.epub"});
+  ASSERT_EQ(installed.code, 0) << installed.err;
+  EXPECT_TRUE(fs::exists(DeviceFile("My Documents/The WhaleI.pdb")));
+  const Result listed = Run({"list", "--json"});
+  EXPECT_NE(listed.out.find("\"path\": \"\\\\My Documents\\\\The Whale.pdb\", \"name\": \"The Whale\""),
+            std::string::npos)
+      << listed.out;
+  EXPECT_EQ(Run({"list-desktop", dir / "books", "--json"}).out.find("The Whale"), std::string::npos);
+
+  dir.Write("books/whale.epub", SmallEpub("The Whale", "Call me Ishmael, again."));
+  const std::vector<uint8_t> before = HostBytes(DeviceFile("My Documents/The Whale.pdb"));
+  const Result again = Run({"install", dir / "books/whale.epub"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("The Whale.pdb is already on the device (--replace replaces it)"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(HostBytes(DeviceFile("My Documents/The Whale.pdb")), before);
+  ASSERT_EQ(Run({"install", dir / "books/whale.epub", "--replace"}).code, 0);
+  EXPECT_NE(HostBytes(DeviceFile("My Documents/The Whale.pdb")), before);
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/The Whale 2.pdb")));
+  EXPECT_FALSE(fs::exists(DeviceFile("My Documents/The WhaleI.pdb")));  // the new book has no pictures
+
+  const Result locked = Run({"install", dir / "books/locked.epub"});
+  EXPECT_EQ(locked.code, 1);
+  EXPECT_EQ(locked.err.rfind("Shelvane install: Cannot import locked.epub: the book is encrypted", 0), 0u)
+      << locked.err;
+  EXPECT_EQ(std::count(locked.err.begin(), locked.err.end(), '\n'), 1) << locked.err;
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(DeviceFile("My Documents"))) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);  // The Whale.pdb only
 }
 
 TEST_F(ShelvaneCliTest, BackupAndRestoreThroughTheBackupFiles) {

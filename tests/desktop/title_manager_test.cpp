@@ -26,7 +26,7 @@ TEST_F(DesktopTest, ListsShowTitlesByNameAndOfferOnlyThoseTheDeviceLacks) {
   DesktopFile("b1.pdb", TitleFile("Birds"));
   DesktopFile("b2.pdb", TitleFile("Birds"));  // the same name twice: two entries
   DesktopFile("c.pdb", TitleFile(std::string(32, 'C')));  // a name without a zero byte
-  DesktopFile("notes.txt", "not a title");
+  DesktopFile("notes.doc", "not a title");
 
   TitleManager& m = Manager();
   ASSERT_EQ(m.Folders().size(), 2u);

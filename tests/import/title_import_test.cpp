@@ -10,6 +10,7 @@
 
 #include "import/import_error.h"
 #include "maker/png_writer.h"
+#include "platform/code_page.h"
 #include "platform/host_file_system.h"
 #include "tests/import/epub_fixture.h"
 
@@ -223,6 +224,44 @@ TEST(TitleImportTest, AFailedImportLeavesTheOutputAsItWas) {
   in >> content;
   EXPECT_EQ(content, "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << "no temporary file left";
+  std::filesystem::remove_all(dir);
+}
+
+// The name a book is listed by before its import is the name the import
+// gives its title.
+TEST(TitleImportTest, TheBookTitleNameIsTheNameOfTheImportedTitle) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string expected;  // UTF-8
+  };
+  const auto epub = [](const std::string& title) {
+    return ZipBytes({{"mimetype", "application/epub+zip"},
+                     {"META-INF/container.xml", Container()},
+                     {"OEBPS/content.opf", Package({{"one", "one.xhtml", "application/xhtml+xml"}}, {"one"}, title)},
+                     {"OEBPS/one.xhtml", Xhtml("<p>Text.</p>")}});
+  };
+  const std::vector<Case> cases = {
+      {"a.epub", epub("  The \xE2\x80\x9CWhale\xE2\x80\x9D, caf\xC3\xA9 "), "The \xE2\x80\x9CWhale\xE2\x80\x9D, caf\xC3\xA9"},
+      {"untitled.epub", epub(""), "untitled"},
+      {"long.epub", epub("A title that is rather longer than thirty-two bytes"), "A title that is rather longer"},
+      {"page.htm", "<html><head><title>Page</title></head><body><p>x</p></body></html>", "Page"},
+      {"bare page.html", "<p>No title here.</p>", "bare page"},
+      {"notes.txt", "Some text.", "notes"},
+  };
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvel_import_name_test";
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = (dir / c.file).string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    EXPECT_EQ(BookTitleName(path), c.expected);
+    const ImportedTitleFiles made = ImportBookFiles(path, {});
+    EXPECT_EQ(BookTitleName(path), platform::Utf16ToUtf8(platform::AnsiToWide(made.name)));
+  }
+  // A book that cannot be read is listed by its file's name.
+  std::ofstream((dir / "broken.epub").string(), std::ios::binary) << "PK\x03\x04 broken";
+  EXPECT_EQ(BookTitleName((dir / "broken.epub").string()), "broken");
   std::filesystem::remove_all(dir);
 }
 

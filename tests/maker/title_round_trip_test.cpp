@@ -139,5 +139,31 @@ TEST(RoundTripBytes, RandomStreamsWithFewPhrases) {
   for (int k = 0; k < 20; ++k) EXPECT_EQ(made.Chapter(k), maker::WithEndCode(d.chapters[k])) << k;
 }
 
+// A title longer than the compressor's sample refines its code on a sample
+// spread over the chapters (every k-th, some of them tiny or holding bytes
+// the sample lacks): every chapter still comes back, and the text costs
+// hardly more than with the code refined on the whole.
+TEST(RoundTripBytes, ATitleLongerThanTheSampleComesBackAndCompressesAsWell) {
+  TitleDescription d;
+  d.name = "Long";
+  d.format = 4;
+  for (uint32_t k = 0; k < 24; ++k) {
+    d.chapters.push_back(k % 5 == 3 ? AllByteValues() : k % 7 == 6 ? std::string("\x03")
+                                                       : maker::MakeChapterStream(
+                                                             "C" + std::to_string(k),
+                                                             maker::PseudoEnglishParagraphs(9000, k + 100)));
+    d.contents.push_back(ContentsNode::Chapter(static_cast<uint16_t>(k), "C" + std::to_string(k)));
+  }
+  maker::CompressorOptions sampled;
+  sampled.refineBytes = 40000;  // well below the title's content
+  maker::CompressorOptions whole;
+  whole.refineBytes = 40000000;
+  MadeTitle made(d, sampled);
+  ASSERT_TRUE(made.opened) << made.title->LastError();
+  for (int k = 0; k < 24; ++k) EXPECT_EQ(made.Chapter(k), maker::WithEndCode(d.chapters[k])) << k;
+  const size_t wholeBytes = maker::WriteTitle(d, whole).stats.chapterBytes;
+  EXPECT_LT(made.written.stats.chapterBytes, wholeBytes * 103 / 100);
+}
+
 }  // namespace
 }  // namespace quorvel::testing

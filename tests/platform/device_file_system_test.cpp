@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/device_path.h"
+#include "platform/host_file_system.h"
 #include "tests/platform/file_system_contract.h"
 #include "tests/platform/temp_dir.h"
 
@@ -154,6 +155,43 @@ TEST_F(DeviceFileSystemTest, OpensBelowTheHeldFolderWithTheMappingsRules) {
   ASSERT_EQ(::symlink(outside_.c_str(), files_.c_str()), 0);
   EXPECT_EQ(CauseOf([&] { fs.FindFiles("\\*.*"); }), FileErrorCause::kBadPath);
   EXPECT_EQ(CauseOf([&] { fs.OpenRead("\\secret.pdb"); }), FileErrorCause::kBadPath);
+}
+
+// A stamp is that of the file the mapping reaches, whether the path is
+// spelt as on disk (taken below the held folder in one call) or not.
+TEST_F(DeviceFileSystemTest, StampsWhatTheMappingReaches) {
+  Link("My Documents", "Docs");
+  Link(outside_, "My Documents/out");
+  std::filesystem::create_directories(files_ + "/My Documents/Sub");
+  dir_.Write("files/My Documents/Sub/Deep.pdb", "deep");
+  ASSERT_EQ(::mkfifo((files_ + "/pipe.pdb").c_str(), 0600), 0);
+  const std::optional<FileStamp> deep = posix::Stamp(files_ + "/My Documents/Sub/Deep.pdb");
+  const std::optional<FileStamp> atlas = posix::Stamp(files_ + "/My Documents/Atlas.pdb");
+  ASSERT_TRUE(deep && atlas);
+  EXPECT_EQ(deep->size, 4u);
+  const struct {
+    const char* path;
+    std::optional<FileStamp> stamp;
+  } cases[] = {
+      {"\\My Documents\\Sub\\Deep.pdb", deep},
+      {"\\my documents\\SUB\\deep.PDB", deep},
+      {"\\Docs\\Atlas.pdb", atlas},  // a link inside is followed
+      {"\\My Documents\\out\\secret.pdb", std::nullopt},
+      {"\\pipe.pdb", std::nullopt},
+      {"\\My Documents", std::nullopt},
+      {"\\My Documents\\None.pdb", std::nullopt},
+      {"\\", std::nullopt},
+  };
+  DeviceFileSystem fs(files_);
+  for (const auto& c : cases) EXPECT_EQ(fs.Stamp(c.path), c.stamp) << c.path;
+
+  dir_.Write("files/My Documents/Sub/Deep.pdb", "deeper");
+  EXPECT_EQ(fs.Stamp("\\My Documents\\Sub\\Deep.pdb")->size, 6u);
+  // files/ replaced by a link out is seen from the next listing on.
+  std::filesystem::rename(files_, dir_ / "old-files");
+  ASSERT_EQ(::symlink(outside_.c_str(), files_.c_str()), 0);
+  EXPECT_THROW(fs.FindFiles("\\*.*"), FileError);
+  EXPECT_EQ(fs.Stamp("\\secret.pdb"), std::nullopt);
 }
 
 TEST_F(DeviceFileSystemTest, FilesThatIsALinkReachesNothing) {

@@ -161,6 +161,35 @@ TEST_F(SearchCommandTest, WhatCannotBeUnderstoodIsRefusedWithAMessage) {
   }
 }
 
+// A query that begins with "-" is the query where one may stand, and all
+// after "--" is the query; an unknown option elsewhere is still refused.
+TEST_F(SearchCommandTest, AQueryMayBeginWithADash) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    bool found;  // the King James Bible's fish
+  } cases[] = {
+      {{"-fish", "--json"}, 0, true},
+      {{"--json", "-fish"}, 0, true},
+      {{"--json", "--", "-fish"}, 0, true},
+      {{"--json", "--", "--fish"}, 0, true},
+      {{"--json", "--", "-h"}, 0, false},  // a query, not a request for help
+      {{"--json", "--fish"}, 2, false},    // "--..." before "--" is an option
+      {{"fish", "-x", "--json"}, 2, false},
+      {{"-fish", "-x", "--json"}, 2, false},
+      {{"--json", "--", "fish", "--notes"}, 2, false},  // two queries
+  };
+  for (const auto& c : cases) {
+    const testing::Result r = Search(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.code, c.code) << shown << r.err;
+    EXPECT_EQ(r.out.find("King James Bible") != std::string::npos, c.found) << shown << r.out;
+    if (c.code == 0 && !c.found) EXPECT_EQ(r.out, "[]\n") << shown;
+    if (c.code == 2) EXPECT_NE(r.err.find("usage: qtitle search"), std::string::npos) << shown << r.err;
+  }
+}
+
 TEST_F(SearchCommandTest, ADamagedIndexIsBuiltAgainWithAMessage) {
   ASSERT_EQ(testing::RunQtitle({"index-library", "--device", device, "--json"}).code, 0);
   dir.Write("device/search.db", std::string(8192, '\x7f'));

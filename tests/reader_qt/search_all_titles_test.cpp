@@ -1,18 +1,20 @@
 // Search All Titles on a small device made by the maker: the reader indexes
 // its titles in the background, the window shows a query's hits grouped by
-// title (the hits `qtitle search` prints), opens one at the hit with the
-// hit marked as Find Text marks it, and Jump Back returns to where the
-// reader was. Books imported into the cache of imported titles (before the
-// start, or by Open File while the reader runs) are found with the rest
-// and open from the cache, also beside a title of the same name. The
-// indexer on its own: titles it cannot read and a damaged search.db are
-// told once, and destroying it while it works stops it.
+// title (the hits `qtitle search` prints), a selected row's hit in the
+// row's own colours, opens one at the hit with the hit marked as Find Text
+// marks it, and Jump Back returns to where the reader was. Books imported
+// into the cache of imported titles (before the start, or by Open File
+// while the reader runs) are found with the rest and open from the cache,
+// also beside a title of the same name. The indexer on its own: titles it
+// cannot read and a damaged search.db are told once, and destroying it
+// while it works stops it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -345,6 +348,72 @@ TEST_F(SearchAllTitlesTest, ABookOpenedByOpenFileIsFoundOnceItIsImported) {
   EXPECT_EQ(Groups(search), (std::vector<std::string>{"Sirens  (1)"}));
   ASSERT_EQ(search.Hits().size(), 1u);
   EXPECT_EQ(search.Hits()[0].file, window->Frame().Title()->GetPath());
+}
+
+// A hit shows on a band of the highlight colour; on the selected row, all
+// on that band already, it shows in the row's selected text colour, bold and
+// underlined, with no band of another colour.
+TEST_F(SearchAllTitlesTest, TheSelectedRowDrawsItsHitInTheRowsOwnColours) {
+  OpenChoosing("Atlas");
+  SearchAllTitlesWindow& search = OpenSearch();
+  Type(search, "whale");
+  QTreeWidget* tree = Child<QTreeWidget>(search, "results");
+  const QRgb base = qRgb(0, 255, 0), highlight = qRgb(0, 0, 200), selectedText = qRgb(255, 255, 255);
+  QPalette palette = tree->palette();
+  palette.setColor(QPalette::Base, base);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Highlight, highlight);
+  palette.setColor(QPalette::HighlightedText, selectedText);
+  tree->setPalette(palette);
+  ASSERT_EQ(Groups(search), (std::vector<std::string>{"Birds  (1)", "Atlas  (2)"}));
+  tree->expandAll();
+  QTreeWidgetItem* other = tree->topLevelItem(0)->child(0);
+  QTreeWidgetItem* chosen = tree->topLevelItem(1)->child(0);
+  ASSERT_TRUE(other && chosen);
+  tree->setCurrentItem(chosen);
+  QCoreApplication::processEvents();
+  const QImage shot = tree->viewport()->grab().toImage();
+  const auto count = [&](const QRect& r, QRgb colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += shot.pixel(x, y) == colour;
+    return n;
+  };
+  // The row not selected: the hit's band.
+  EXPECT_GT(count(tree->visualItemRect(other), highlight), 0);
+  // The selected row: nothing of the base colour, and the hit's underline,
+  // a run of the selected text colour as long as the word.
+  const QRect row = tree->visualItemRect(chosen);
+  EXPECT_EQ(count(row, base), 0);
+  QFont bold = tree->font();
+  bold.setBold(true);
+  const int word = QFontMetrics(bold).horizontalAdvance("whale");
+  int longest = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    int run = 0;
+    for (int x = row.left(); x <= row.right(); ++x) {
+      run = shot.pixel(x, y) == selectedText ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_GE(longest, word - 2);
+}
+
+TEST_F(SearchAllTitlesTest, TheWindowOpensOverTheReaderInsideTheScreen) {
+  // The reader where the window fits centred on it, and near the screen's
+  // right edge (the offscreen screen is 800 x 800), where it must move in.
+  window->move(100, 80);
+  QCoreApplication::processEvents();
+  SearchAllTitlesWindow& search = OpenSearch();
+  EXPECT_LE((search.frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 4);
+  search.close();
+
+  window->move(561, 200);
+  QCoreApplication::processEvents();
+  OpenSearch();
+  const QRect available = window->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(search.frameGeometry()));
+  EXPECT_TRUE(search.frameGeometry().intersects(window->frameGeometry()));
 }
 
 TEST_F(SearchAllTitlesTest, AQueryThatCannotBeUnderstoodShowsWhy) {

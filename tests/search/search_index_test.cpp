@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "platform/object_store_memory.h"
 #include "search/search_index.h"
 #include "search/search_query.h"
+#include "search/snippet.h"
 #include "tests/platform/temp_dir.h"
 #include "titles/decode_chapter.h"
 
@@ -93,6 +95,46 @@ TEST_F(SearchIndexTest, FindsThroughDiacriticsAndOpensAtTheHit) {
   EXPECT_THROW(Find(index, "\"open"), SearchQueryError);
 }
 
+// The index ranks and marks with its own functions; each hit's rank and
+// snippet are to be what FTS5's bm25() and highlight() give for the row.
+TEST_F(SearchIndexTest, RanksAndSnippetsAreThoseOfBm25AndHighlight) {
+  std::string sea, fish;
+  for (int i = 0; i < 40; ++i) sea += "the sea and the fish of the sea, w" + std::to_string(i) + " don't. ";
+  for (int i = 0; i < 30; ++i) fish += "fish fish w" + std::to_string(i) + " great fish " + (i % 7 ? "" : "whale ");
+  PutTitle("a.pdb", "Alpha", 1, {sea, "A great fish: the Lord prepared it.", fish});
+  PutTitle("b.pdb", "Beta", 2, {"fish", fish + sea, "whale whale whale of the sea"});
+  SearchIndex index(root, false);
+  Update(index);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root + "/search.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  const char* queries[] = {"fish", "\"fish fish\"", "the sea", "\"great fish\" Lord", "wh*", "whale OR sea",
+                           "sea NOT whale", "fish NEAR/2 whale", "don't", "w3*"};
+  for (const char* q : queries) for (const bool onlyBeta : {false, true}) {
+    SearchOptions all;
+    all.limit = 1000;
+    if (onlyBeta) all.titleId = 2;
+    std::vector<std::pair<double, std::string>> found, expected;
+    for (const SearchHit& h : index.Search(q, all)) found.emplace_back(h.rank, h.snippet);
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = std::string("SELECT bm25(passages), highlight(passages, 0, char(1), char(2)) "
+                                        "FROM passages WHERE passages MATCH ?1") +
+                            (onlyBeta ? " AND rowid IN (SELECT id FROM rows WHERE title_id = 2)" : "");
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+    const std::string match = TranslateSearchQuery(q);
+    sqlite3_bind_text(s, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      expected.emplace_back(sqlite3_column_double(s, 0),
+                            SnippetAround(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
+    }
+    sqlite3_finalize(s);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    if (!onlyBeta) EXPECT_FALSE(found.empty()) << q;
+    EXPECT_EQ(found, expected) << q << onlyBeta;
+  }
+  sqlite3_close(db);
+}
+
 TEST_F(SearchIndexTest, OnlyWhatChangedIsIndexedAndWhatIsGoneIsRemoved) {
   PutTitle("a.pdb", "Alpha", 1, {"apples and pears"});
   PutTitle("b.pdb", "Beta", 2, {"bananas"});
@@ -117,6 +159,32 @@ TEST_F(SearchIndexTest, OnlyWhatChangedIsIndexedAndWhatIsGoneIsRemoved) {
   EXPECT_EQ(Find(index, "blueberries").size(), 1u);
   EXPECT_TRUE(Find(index, "cherries").empty());
   EXPECT_EQ(Find(index, "apples").size(), 1u);
+}
+
+// Another program writing search.db is no damage: the index stays as it
+// is, is read meanwhile, and a change waits until the other is done.
+TEST_F(SearchIndexTest, AnIndexInUseByAnotherProgramIsNeitherRebuiltNorMisread) {
+  PutTitle("a.pdb", "Alpha", 1, {"apples"});
+  { SearchIndex first(root, false); Update(first); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root + "/search.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<std::string> messages;
+  SearchIndex index(root, false, &messages);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(Find(index, "apples").size(), 1u);
+  PutTitle("b.pdb", "Beta", 2, {"bananas"});
+  try {
+    Update(index);
+    ADD_FAILURE() << "written while another program held the index";
+  } catch (const SearchIndexError& e) {
+    EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Update(index).indexed, 1);
+  EXPECT_EQ(Find(index, "apples").size(), 1u);
+  EXPECT_EQ(Find(index, "bananas").size(), 1u);
 }
 
 TEST_F(SearchIndexTest, TheSnippetIsAboutTwentyWordsAroundTheHit) {

@@ -94,6 +94,8 @@ TEST_F(SearchLibraryChangesTest, AFolderFilterFindsOnlyThatFoldersTitles) {
       {"\\Storage Card\\Books", {"Beta"}},
       {"\\Storage Card", {}},  // a folder above another's titles holds none of them
       {"\\My Doc", {}},        // a name's beginning is no folder
+      {"\\my documents", {"Alpha"}},  // ASCII letters in either case, as the device names them
+      {"\\STORAGE CARD\\books\\", {"Beta"}},
   };
   for (const auto& c : cases) {
     SearchOptions options;

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <condition_variable>
 #include <mutex>
+#include "tests/desktop/book_fixture.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/reader_qt/modal_script.h"
 
@@ -86,6 +87,34 @@ TEST_F(WindowTest, CopyAndRemoveFollowTheSelectionsAndUpdateBothLists) {
 
   w->DeviceFolders()->setCurrentIndex(1);
   EXPECT_EQ(Rows(w->DeviceList()), (std::vector<std::string>{"Zoo"}));
+}
+
+// An EPUB on the desktop shows by its book title; Copy To Device imports
+// it on the copy's worker and the device list shows the title; one that
+// cannot be imported is reported with the reason and stays on the desktop.
+TEST_F(WindowTest, CopyToDeviceImportsABookAndReportsOneThatCannotBe) {
+  SetFolders({u"\\My Documents"});
+  DesktopFile("whale.epub", SmallEpub("The Whale", "Call me Ishmael.", true));
+  DesktopFile("locked.epub", EncryptedEpub("Locked Book"));
+  auto w = Window();
+  EXPECT_EQ(Rows(w->DesktopList()), (std::vector<std::string>{"Locked Book", "The Whale"}));
+  Select(w->DesktopList(), "The Whale");
+  ASSERT_TRUE(w->CopyAction()->isEnabled());
+  w->CopyAction()->trigger();
+  EXPECT_FALSE(w->IsCopying());
+  EXPECT_EQ(Rows(w->DeviceList()), (std::vector<std::string>{"The Whale"}));
+  EXPECT_EQ(Rows(w->DesktopList()), (std::vector<std::string>{"Locked Book"}));
+  EXPECT_TRUE(device.files.Exists("\\My Documents\\The Whale.pdb"));
+  EXPECT_TRUE(device.files.Exists("\\My Documents\\The WhaleI.pdb"));
+
+  const std::vector<std::string> before = device.files.AllFiles();
+  Select(w->DesktopList(), "Locked Book");
+  w->CopyAction()->trigger();
+  ASSERT_EQ(ui.Texts().size(), 3u);
+  EXPECT_EQ(ui.Texts()[2].rfind("Cannot import locked.epub: the book is encrypted", 0), 0u) << ui.Texts()[2];
+  EXPECT_EQ(device.files.AllFiles(), before);
+  EXPECT_EQ(Rows(w->DesktopList()), (std::vector<std::string>{"Locked Book"}));
+  EXPECT_TRUE(w->DesktopList()->isEnabled());
 }
 
 TEST_F(WindowTest, TheDesktopFolderIsTakenWhenItsEditBoxLosesTheFocus) {

@@ -3,6 +3,7 @@
 // index holds what the reader's holds: the titles of the title folders and
 // the books the reader imported into its cache of imported titles.
 #include <charconv>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,37 @@ UpToDate BringUpToDate(const std::string& deviceArgument, const std::string& com
   return u;
 }
 
+// search's arguments: ParseArgs' rules, but the query may begin with "-"
+// (a word such as "-fish" is the query where the query may stand, i.e.
+// when none is given yet and it is not a known option or "--..."), and
+// everything after "--" is the query.
+bool ParseSearchArgs(const Args& args, ParsedArgs& parsed, std::ostream& err) {
+  Args options, queries;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      queries.insert(queries.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (a == "--device" || a == "--title" || a == "--limit") {
+      options.push_back(a);
+      if (i + 1 < args.size()) options.push_back(args[++i]);
+    } else if (a.size() > 1 && a[0] == '-' && a[1] != '-' && queries.empty()) {
+      queries.push_back(a);
+    } else if (a.size() > 1 && a[0] == '-') {
+      options.push_back(a);
+    } else {
+      queries.push_back(a);
+    }
+  }
+  if (!ParseArgs(options, {"--device", "--title", "--limit"}, {"--notes", "--json"}, "search", kSearchUsage, parsed,
+                 err)) {
+    return false;
+  }
+  parsed.positional.insert(parsed.positional.end(), queries.begin(), queries.end());
+  return true;
+}
+
 const char* KindName(SearchKind kind) {
   switch (kind) {
     case SearchKind::kAnnotation: return "annotation";
@@ -122,10 +154,7 @@ int CmdIndexLibrary(const Args& args, std::ostream& out, std::ostream& err) {
 
 int CmdSearch(const Args& args, std::ostream& out, std::ostream& err) {
   ParsedArgs parsed;
-  if (!ParseArgs(args, {"--device", "--title", "--limit"}, {"--notes", "--json"}, "search", kSearchUsage, parsed,
-                 err)) {
-    return 2;
-  }
+  if (!ParseSearchArgs(args, parsed, err)) return 2;
   if (parsed.positional.size() != 1 || !parsed.Has("--json")) {
     err << "qtitle search: " << kSearchUsage << "\n";
     return 2;

@@ -48,7 +48,8 @@ const Command kCommands[] = {
      "                      and the books the reader imported ($XDG_CACHE_HOME/quorvel/imported)"},
     {"search", CmdSearch,
      "search [--device DIR] QUERY [--title ID] [--notes] [--limit N] --json\n"
-     "                      the titles' text and notes that match: words, \"a phrase\", prefix*, OR, NOT, NEAR"},
+     "                      the titles' text and notes that match: words, \"a phrase\", prefix*, OR, NOT, NEAR\n"
+     "                      (a QUERY that begins with - where QUERY stands, or after --)"},
     {"receive", CmdReceive, "receive --device DIR [--overwrite yes|no] [--folder DEVICEPATH] [--timeout SECONDS]"},
 };
 
@@ -61,6 +62,7 @@ const Command* Find(const std::string& name) {
 
 bool AsksForHelp(const Args& args) {
   for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--") break;  // what follows is an argument, never an option
     if (args[i] == "--help" || args[i] == "-h") return true;
   }
   return false;

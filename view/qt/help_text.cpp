@@ -9,7 +9,7 @@ a file ending in <tt>.pdb</tt>; the reader lists the titles it finds in its titl
 folders, decodes one chapter at a time and lays it out for the window.</p>
 
 <h3>Opening a title</h3>
-<p><b>File &gt; Open...</b> (Ctrl+O) lists the titles of the title folders. Tap a title,
+<p><b>File &gt; Open...</b> (Ctrl+O) lists the titles of the title folders. Click a title,
 or choose it and press OK. The icon button beside the hint searches the whole
 device for folders that hold titles and adds them to the list of title folders.
 Cancel goes back to the title you were reading. <b>File &gt; Open File...</b>
@@ -19,8 +19,8 @@ shows the open title's name, chapters and size, and deletes it.</p>
 
 <h3>Reading</h3>
 <table cellpadding="2">
-<tr><td><b>Tap the lower half</b></td><td>the next page (at the end of a chapter, the next chapter)</td></tr>
-<tr><td><b>Tap the upper half</b></td><td>the previous page</td></tr>
+<tr><td><b>Click the lower half</b></td><td>the next page (at the end of a chapter, the next chapter)</td></tr>
+<tr><td><b>Click the upper half</b></td><td>the previous page</td></tr>
 <tr><td><b>Down, Up</b></td><td>a page or a line, as Preferences says; past either end of a chapter, the next or previous chapter</td></tr>
 <tr><td><b>Page Down, Page Up</b></td><td>a page; with Ctrl, the next or previous chapter</td></tr>
 <tr><td><b>Space, Shift+Space</b></td><td>the next page, the previous page</td></tr>
@@ -35,10 +35,10 @@ shows the open title's name, chapters and size, and deletes it.</p>
 whose text is the lines on screen, and each link on it can be followed from there.</p>
 
 <h3>Links</h3>
-<p>Underlined text is a link: tap it to go to another chapter, another place in
+<p>Underlined text is a link: click it to go to another chapter, another place in
 the chapter or another title. <b>File &gt; Goto Last Position</b> (Alt+Left) jumps
 back to where you were before the link; so it does after a search hit, a chapter
-chosen in the navigator, a bookmark or an annotation. A tap on the chapter header, or
+chosen in the navigator, a bookmark or an annotation. A click on the chapter header, or
 <b>Tools &gt; Quick Navigation</b>, lists the chapter's links;
 <b>Tools &gt; Resource Navigation</b> lists its resources. Web links open in the
 desktop's browser (web and mail addresses only).</p>
@@ -47,7 +47,9 @@ desktop's browser (web and mail addresses only).</p>
 <p><b>File &gt; Goto Navigator...</b> shows the title's contents and its index lists.
 <b>Edit &gt; Find...</b> searches the title's text forwards and backwards; the hits
 show on a coloured band, the current one in the strongest colour. A search that
-finds nothing leaves you where you were.</p>
+finds nothing leaves you where you were. <b>Edit &gt; Search All Titles...</b>
+(Ctrl+Shift+F) searches every title of the library and its notes at once; the
+results are grouped by title, and Return or a double-click opens one at the hit.</p>
 
 <h3>Notes</h3>
 <p><b>Tools &gt; Add Annotation...</b> attaches a note to a line; a small marker in
@@ -58,7 +60,7 @@ Notes are kept on the device and stay with it.</p>
 
 <h3>Copying</h3>
 <p><b>Edit &gt; Copy</b> (Ctrl+C) turns copy mode on: the menu item is checked, the
-status bar says so and the pointer is a text cursor. The next tap copies the
+status bar says so and the pointer is a text cursor. The next click copies the
 paragraph under it to the clipboard, each item of a list on a line of its own.
 Copy again turns it off.</p>
 
@@ -79,7 +81,7 @@ folder) is read where it lies; a bare name opens at once when it lies in a title
 folder.</p>
 
 <h3>Keys at a glance</h3>
-<p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl++ / Ctrl+- / Ctrl+0 text size,
+<p>Ctrl+O open, Ctrl+Shift+O open a file, Ctrl+C copy, Ctrl+F find, Ctrl+Shift+F search all titles, Ctrl++ / Ctrl+- / Ctrl+0 text size,
 Space / Shift+Space and Right / Left page, Alt+Left jump back, Home / End chapter start and end, F11 full screen, F1 this help.</p>
 )";
 }

@@ -55,6 +55,7 @@ class SearchAllTitlesWindow : public QWidget {
   void OpenCurrent();
 
  private:
+  void PlaceOverReader();
   void FillFilter(const std::vector<std::string>& folders);
   SearchOptions Options() const;
   void Show(const std::vector<SearchHit>& hits, const std::string& error);

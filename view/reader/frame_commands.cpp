@@ -92,10 +92,11 @@ constexpr std::array<int, 12> kToolbar{kCmdAddToFavorites, kCmdGotoLastPosition,
                                        kCmdResourceNavigation, kCmdGotoNavigator, 0, kCmdHelpTopics, 0, kCmdOpen,
                                        kCmdOpen};
 
-constexpr std::array<FrameAccelerator, 11> kAccelerators{{
+constexpr std::array<FrameAccelerator, 12> kAccelerators{{
     {"Ctrl+O", kCmdOpen},
     {"Alt+Left", kCmdGotoLastPosition},
     {"Ctrl+Shift+O", kCmdOpenFile},
+    {"Ctrl+F", kCmdFind},
     {"Ctrl+Shift+F", kCmdSearchAllTitles},
     {"Ctrl+C", kCmdCopy},
     {"F1", kCmdHelpTopics},
