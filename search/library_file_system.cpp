@@ -5,9 +5,21 @@
 #include <algorithm>
 
 #include "library/title_folders.h"
+#include "platform/code_page.h"
 #include "platform/host_file_system.h"
 
 namespace quorvel {
+
+std::vector<std::string> SearchFolders(platform::IRegistry& registry) {
+  std::vector<std::string> folders;
+  bool myDocuments = false;
+  for (const std::u16string& f : ReadTitleFolders(registry)) {
+    myDocuments = myDocuments || f == kMyDocumentsFolder;
+    if (!f.empty()) folders.push_back(platform::Utf16ToUtf8(f));
+  }
+  if (!myDocuments) folders.push_back(platform::Utf16ToUtf8(kMyDocumentsFolder));
+  return folders;
+}
 
 bool IsHostTitlePath(const std::string& file) { return !file.empty() && file.front() == '/'; }
 

@@ -19,9 +19,14 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "search/search_index.h"
 
 namespace quorvel {
+
+// The device folders the library's titles are in, as the index takes
+// them: the settings' title folders, "\My Documents" always among them.
+std::vector<std::string> SearchFolders(platform::IRegistry& registry);
 
 // Whether a file path of the index (LibraryFile::path, SearchHit::file)
 // names a title on the host (an imported title) rather than on the device.

@@ -7,9 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "library/title_folders.h"
 #include "notes/annotation_db_source.h"
-#include "platform/code_page.h"
 #include "notes/device_notes.h"
 #include "platform/device_file_system.h"
 #include "platform/failure_report.h"
@@ -18,17 +16,6 @@
 #include "search/search_query.h"
 
 namespace quorvel {
-
-std::vector<std::string> SearchFolders(platform::IRegistry& registry) {
-  std::vector<std::string> folders;
-  bool myDocuments = false;
-  for (const std::u16string& f : ReadTitleFolders(registry)) {
-    myDocuments = myDocuments || f == kMyDocumentsFolder;
-    if (!f.empty()) folders.push_back(platform::Utf16ToUtf8(f));
-  }
-  if (!myDocuments) folders.push_back(platform::Utf16ToUtf8(kMyDocumentsFolder));
-  return folders;
-}
 
 std::string IndexingProgressText(int done, int total) {
   const auto grouped = [](int n) {

@@ -32,14 +32,11 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "search/library_file_system.h"
 #include "search/search_index.h"
 #include "titles/annotation_source.h"
 
 namespace quorvel {
-
-// The device folders the library's titles are in, as the index takes
-// them: the settings' title folders, "\My Documents" always among them.
-std::vector<std::string> SearchFolders(platform::IRegistry& registry);
 
 // "Indexing 312 of 10,000 titles".
 std::string IndexingProgressText(int done, int total);

@@ -8,10 +8,8 @@
 #include <optional>
 
 #include "import/imported_title_cache.h"
-#include "library/title_folders.h"
 #include "notes/annotation_db_source.h"
 #include "notes/device_notes.h"
-#include "platform/code_page.h"
 #include "platform/device_file_system.h"
 #include "platform/device_folder.h"
 #include "platform/json_writer.h"
@@ -37,14 +35,7 @@ std::vector<std::string> TitleFolders(const platform::DeviceFolder& device) {
       device.IsReadOnly() ? std::make_unique<platform::SystemDb>(device.SystemDbPath(), platform::SystemDb::InMemoryCopy{})
                         : std::make_unique<platform::SystemDb>(device.SystemDbPath());
   platform::SqliteRegistry registry(*db);
-  std::vector<std::string> folders;
-  bool myDocuments = false;
-  for (const std::u16string& f : ReadTitleFolders(registry)) {
-    myDocuments = myDocuments || f == kMyDocumentsFolder;
-    if (!f.empty()) folders.push_back(platform::Utf16ToUtf8(f));
-  }
-  if (!myDocuments) folders.push_back(platform::Utf16ToUtf8(kMyDocumentsFolder));
-  return folders;
+  return SearchFolders(registry);
 }
 
 // The device's index opened and brought up to date. Rebuild messages and
