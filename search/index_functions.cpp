@@ -120,7 +120,40 @@ namespace {
 struct Bm25Data {
   std::vector<double> idf;
   double averageLength = 0;
+  // Whether the position lists may be counted by their bytes
+  // (CountPhraseHits), as the query's first row of a phrase held twice
+  // showed; walked until then.
+  bool countBytes = false;
+  bool checked = false;
 };
+
+// The hits of a phrase in the row, one by one through the iterator.
+int WalkPhraseHits(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, int& hits) {
+  Fts5PhraseIter it;
+  int column = 0, offset = 0;
+  hits = 0;
+  int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+  for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &it, &column, &offset)) ++hits;
+  return rc;
+}
+
+// The hits of a phrase in the row, counted in the bytes of its position
+// list: after the first hit the iterator holds the rest of the list
+// between it.a and it.b, one varint for each hit in a table of one column
+// (a column mark would come only before another column), and a varint
+// ends at each byte below 0x80. Much faster than the walk for a word a
+// chapter holds a thousand times; whether the list is so laid out is
+// checked against the walk on the query's first row.
+int CountPhraseHits(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, int& hits) {
+  Fts5PhraseIter it;
+  int column = 0, offset = 0;
+  hits = 0;
+  const int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+  if (rc != SQLITE_OK || column < 0) return rc;
+  hits = 1;
+  for (const unsigned char* p = it.a; p && p < it.b; ++p) hits += *p < 0x80;
+  return rc;
+}
 
 int CountRow(const Fts5ExtensionApi*, Fts5Context*, void* count) {
   ++*static_cast<sqlite3_int64*>(count);
@@ -171,12 +204,22 @@ void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
     if (rc == SQLITE_OK) rc = api->xColumnSize(fts, -1, &size);
     double score = 0.0;
     const double length = static_cast<double>(size);
+    if (rc == SQLITE_OK && !data->checked) {
+      // Counted and walked on the rows until one holds a phrase twice; the
+      // count stands only where both agree.
+      for (size_t i = 0; rc == SQLITE_OK && !data->checked && i < data->idf.size(); ++i) {
+        int counted = 0, walked = 0;
+        rc = CountPhraseHits(api, fts, static_cast<int>(i), counted);
+        if (rc == SQLITE_OK) rc = WalkPhraseHits(api, fts, static_cast<int>(i), walked);
+        data->checked = counted != walked || walked > 1 || api->xColumnCount(fts) != 1;
+        data->countBytes = counted == walked && api->xColumnCount(fts) == 1;
+      }
+    }
     for (size_t i = 0; rc == SQLITE_OK && i < data->idf.size(); ++i) {
-      Fts5PhraseIter it;
-      int column = 0, offset = 0;
-      double frequency = 0.0;
-      rc = api->xPhraseFirst(fts, static_cast<int>(i), &it, &column, &offset);
-      for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &it, &column, &offset)) frequency += 1.0;
+      int hits = 0;
+      rc = data->checked && data->countBytes ? CountPhraseHits(api, fts, static_cast<int>(i), hits)
+                            : WalkPhraseHits(api, fts, static_cast<int>(i), hits);
+      const double frequency = static_cast<double>(hits);
       score += data->idf[i] * ((frequency * (k1 + 1.0)) / (frequency + k1 * (1 - b + b * length / data->averageLength)));
     }
     if (rc != SQLITE_OK) {

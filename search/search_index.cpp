@@ -463,7 +463,7 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
     sql += " AND rowid IN (SELECT id FROM rows WHERE lower(substr(file, 1, length(?4))) = lower(?4)"
            " AND instr(substr(file, length(?4) + 1), '\\') = 0)";
   }
-  sql += " ORDER BY score LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.score";
+  sql += " ORDER BY score, id LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.score, h.id";
   Statement s(db_, sql.c_str());
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
