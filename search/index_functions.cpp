@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -151,7 +152,16 @@ int CountPhraseHits(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, i
   const int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
   if (rc != SQLITE_OK || column < 0) return rc;
   hits = 1;
-  for (const unsigned char* p = it.a; p && p < it.b; ++p) hits += *p < 0x80;
+  const unsigned char* p = it.a;
+  if (!p) return rc;
+  // Eight bytes at a time: the top bit of each byte, clear where a varint ends.
+  for (; it.b - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    // One bit a byte, summed into the top byte by the multiplication.
+    hits += static_cast<int>((((~word & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  for (; p < it.b; ++p) hits += *p < 0x80;
   return rc;
 }
 
@@ -184,6 +194,26 @@ int MakeBm25Data(const Fts5ExtensionApi* api, Fts5Context* fts, bool deferred, R
   return SQLITE_OK;
 }
 
+// Rows with a rowid up to this have their length kept (4 bytes each).
+constexpr sqlite3_int64 kMostKeptRowid = sqlite3_int64{1} << 24;
+
+// The row's length in tokens: kept in lengths once read.
+int RowLength(const Fts5ExtensionApi* api, Fts5Context* fts, std::vector<int32_t>& lengths, int& size) {
+  const sqlite3_int64 rowid = api->xRowid(fts);
+  const bool keep = rowid >= 0 && rowid <= kMostKeptRowid;
+  const auto at = static_cast<size_t>(rowid);
+  if (keep && at < lengths.size() && lengths[at] >= 0) {
+    size = lengths[at];
+    return SQLITE_OK;
+  }
+  const int rc = api->xColumnSize(fts, -1, &size);
+  if (rc == SQLITE_OK && keep) {
+    if (at >= lengths.size()) lengths.resize(std::min(std::max(at + 1, lengths.size() * 2), static_cast<size_t>(kMostKeptRowid) + 1), -1);
+    lengths[at] = size;
+  }
+  return rc;
+}
+
 void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int count,
                       sqlite3_value** values) {
   constexpr double k1 = 1.2, b = 0.75;
@@ -193,7 +223,7 @@ void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
     int rc = SQLITE_OK;
     if (!data) {
       auto made = std::make_unique<Bm25Data>();
-      tally = {};
+      tally.StartQuery();
       rc = MakeBm25Data(api, fts, count > 0 && sqlite3_value_int(values[0]) == 1, tally, *made);
       if (rc == SQLITE_OK) {
         data = made.get();
@@ -201,7 +231,7 @@ void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
       }
     }
     int size = 0;
-    if (rc == SQLITE_OK) rc = api->xColumnSize(fts, -1, &size);
+    if (rc == SQLITE_OK) rc = RowLength(api, fts, tally.lengths, size);
     double score = 0.0;
     const double length = static_cast<double>(size);
     if (rc == SQLITE_OK && !data->checked) {

@@ -179,18 +179,33 @@ TEST_F(SearchIndexTest, APageIsTheFirstRowsOfTheWholeRanking) {
   };
   const char* queries[] = {"the", "fish", "the sea", "\"the sea\"", "\"of the sea\" and", "whale", "fish OR whale",
                            "sea NOT whale", "wh* the", "w1 OR w2"};
-  for (const char* q : queries) {
-    for (const int titleId : {0, 3}) {
-      for (const int limit : {1, 2, 5, 9, 30}) {
-        SearchOptions o;
-        o.limit = limit;
-        if (titleId) o.titleId = static_cast<uint32_t>(titleId);
-        std::vector<Row> page;
-        for (const SearchHit& h : index.Search(q, o)) page.emplace_back(h.file, h.chapter, h.rank);
-        EXPECT_EQ(page, ranking(q, limit, titleId)) << q << " title " << titleId << " limit " << limit;
+  auto compare = [&](const char* when) {
+    for (const char* q : queries) {
+      for (const int titleId : {0, 3}) {
+        for (const int limit : {1, 2, 5, 9, 30}) {
+          SearchOptions o;
+          o.limit = limit;
+          if (titleId) o.titleId = static_cast<uint32_t>(titleId);
+          std::vector<Row> page;
+          for (const SearchHit& h : index.Search(q, o)) page.emplace_back(h.file, h.chapter, h.rank);
+          EXPECT_EQ(page, ranking(q, limit, titleId)) << when << ": " << q << " title " << titleId << " limit " << limit;
+        }
       }
     }
+  };
+  compare("as indexed");
+  // The rank reads each row's length once and keeps it: rows changed
+  // through this index or through another connection rank anew, also
+  // where the new rows take the places of the last title's old ones.
+  PutTitle("t3.pdb", "Title 3", 4, {"fish", "the sea and the fish of the sea whale w1 w1 w1", "the sea"});
+  Update(index);
+  compare("changed here");
+  PutTitle("t3.pdb", "Title 3", 4, {"the the the fish of the sea", "whale of the sea and the fish w2", "w2 the sea"});
+  {
+    SearchIndex other(root, false);
+    Update(other);
   }
+  compare("changed by another connection");
   sqlite3_close(db);
 }
 
