@@ -19,12 +19,20 @@
 //
 // BM_SearchLibraryFull/N: the same at full size, N titles of 4 MB (the
 // size of the King James Bible; 400 MB of text for 100), with a third
-// query of a rare word (one that few chapters hold) beside two words
-// every chapter holds. Its set-up makes and indexes the titles for
-// minutes, so it runs only when QUORVEL_BENCH_FULL=1 is set; the index
-// is kept in the temporary folder (quorvel-bench-search-full-*) and used
-// again by the next run, until the recipe below or the index's version
-// changes.
+// query of a rare word (one that 5 to 15 chapters hold) beside the two of
+// words every chapter holds. Its set-up makes and indexes the titles (a
+// minute or more, an index of about 600 MB), so it runs only when
+// QUORVEL_BENCH_FULL=1 is set; the index stays in the temporary folder
+// (quorvel-bench-search-full-*, whose name ends in the recipe's number,
+// raised when the recipe changes) for the next run, and is made again
+// when it is unfinished or of another version of the index.
+//
+// BM_SearchLibraryFullMatchFloor/N: FTS5's own match of the same three
+// queries on the same index, the matching rows counted and nothing
+// ranked: what finding the rows takes. A phrase is matched by reading the
+// positions of both its words in every row that holds them, so a phrase
+// of words every chapter holds costs as much at this size however the
+// rows are ranked.
 //
 // BM_IndexUpToDate/N: Update of a device folder of N one-chapter titles
 // the index already holds, nothing changed: the folder listing with each
@@ -319,9 +327,7 @@ void BM_SearchLibraryFull(benchmark::State& state) {
   state.counters["indexBytes"] = static_cast<double>(library.index->SizeInBytes());
 }
 
-// FTS5's own match of the same queries on the same index, each matching
-// row counted and nothing else: what finding the rows takes before any
-// is ranked, the floor under BM_SearchLibraryFull.
+// The floor under BM_SearchLibraryFull (see the top of the file).
 void BM_SearchLibraryFullMatchFloor(benchmark::State& state) {
   FullLibrary& library = TheFullLibrary(static_cast<int>(state.range(0)));
   const std::string query = FullQuery(library, static_cast<int>(state.range(1)));
