@@ -131,6 +131,10 @@ size_t AnnotationRowBytes() {
   return props + sortKey;
 }
 
+// The baseline of writing an annotation: SQLite itself inserting a row of
+// the bytes an annotation occupies (AnnotationRowBytes) in a transaction of
+// its own, into a table with no index but its key; no lookup, encoding or
+// sort key made.
 void BM_SqliteInsertBaseline(benchmark::State& state) {
   const std::string dir = MakeTempDir();
   {

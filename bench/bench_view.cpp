@@ -5,11 +5,13 @@
 // image (and the roomiest desktop look's 1280 x 960 page, in the serif
 // face). With Qt the real fonts are used; a build without Qt measures with
 // the fixed metrics (and the page benchmark only records draw calls). Each
-// has a floor measured in the same run: one measurement of every character
-// of the chapter in the plain font, and the page's lines drawn as one plain
-// text run each.
+// has a floor measured in the same run, which the measured work cannot
+// beat: one measurement of each distinct character of the chapter in the
+// plain font and a pass adding up the widths, and the page's lines drawn as
+// one plain text run each.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,17 +121,34 @@ std::u16string CharactersOf(const CChapterContent& chapter, size_t start, size_t
   return platform::AnsiToWide(bytes);
 }
 
+// The floor of the layout: what it cannot do without, the width of every
+// character of the chapter. Each distinct character is measured once in
+// the plain font (as the layout's per-font width table is filled), then
+// one pass over the text adds up the widths from that table; no lines are
+// broken, no styles or codes followed.
 void BM_LayoutChapterMeasureFloor(benchmark::State& state) {
   Surface surface;
   auto chapter = MakeChapter();
   LayoutChapter(*chapter, *surface.screen, kTextWidth);  // makes the style fonts
   surface.screen->SelectFont(chapter->layout.styleFonts.fonts[0]);
-  const std::u16string text = CharactersOf(*chapter, 0, chapter->TextLength());
+  std::array<bool, 256> used{};
+  for (size_t i = 0; i < chapter->TextLength(); ++i) used[chapter->Text()[i]] = chapter->Text()[i] >= 0x20;
+  std::u16string distinct;
+  std::string bytes;
+  for (int b = 0x20; b < 256; ++b) {
+    if (used[b]) bytes.push_back(static_cast<char>(b));
+  }
+  distinct = platform::AnsiToWide(bytes);
+  std::array<int32_t, 256> widths{};
   for (auto _ : state) {
+    for (size_t i = 0; i < bytes.size() && i < distinct.size(); ++i) {
+      widths[static_cast<uint8_t>(bytes[i])] = surface.screen->GetTextExtent(std::u16string_view(&distinct[i], 1)).cx;
+    }
     int64_t width = 0;
-    for (const char16_t& c : text) width += surface.screen->GetTextExtent(std::u16string_view(&c, 1)).cx;
+    for (size_t i = 0; i < chapter->TextLength(); ++i) width += widths[chapter->Text()[i]];
     benchmark::DoNotOptimize(width);
   }
+  state.counters["distinct"] = static_cast<double>(bytes.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * chapter->TextLength()));
 }
 BENCHMARK(BM_LayoutChapterMeasureFloor)->Unit(benchmark::kMicrosecond);
@@ -185,8 +204,9 @@ void BM_PaintPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same page's lines, each drawn as one plain run where its
-// band starts, on a cleared page.
+// The floor of the page: the same page's lines, each drawn as one plain
+// run where its band starts, on a cleared page; no styles, colours,
+// bullets, rules, heading or status line.
 void BM_PaintPageTextFloor(benchmark::State& state) {
   Page page(state.range(0));
   const LaidOutChapter& chapter = *page.chapter;

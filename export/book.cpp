@@ -4,6 +4,16 @@
 #include "export/book.h"
 
 namespace quorvel::exporter {
+
+LoadedChapter::LoadedChapter(const Book& book, size_t t, size_t c) {
+  if (book.source) {
+    loaded_ = book.source->Load(t, c);
+    chapter_ = &*loaded_;
+  } else {
+    chapter_ = &book.titles.at(t).chapters.at(c);
+  }
+}
+
 namespace {
 
 bool AllOf(std::string_view s, int (*is)(int)) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,14 +136,40 @@ struct BookTitle {
   std::map<uint32_t, std::vector<uint8_t>> pictures;
 };
 
+// Where the chapters' content (blocks, links, notes) comes from when the
+// Book holds only what the other chapters and the contents need of them
+// (OpenBook in export/book_reader.h): each chapter is decoded when a writer
+// asks for it, so a book's memory is bounded by its largest chapter.
+class ChapterSource {
+ public:
+  virtual ~ChapterSource() = default;
+  // Chapter c of title t, whole. Throws ExportError as ReadBook does.
+  virtual BookChapter Load(size_t t, size_t c) = 0;
+};
+
 struct Book {
   std::vector<BookTitle> titles;
+  // Null when every chapter's content is in `titles` (ReadBook).
+  std::shared_ptr<ChapterSource> source;
   // What the book says of itself: its language (a BCP 47 tag,
   // IsLanguageTag), its author (none when empty) and its title (empty:
   // the titles' own names).
   std::string language = "en";
   std::string author;
   std::string title;
+};
+
+// Chapter c of title t of a book, whole: the one the book holds, or the
+// one its source decodes, kept while this lives.
+class LoadedChapter {
+ public:
+  LoadedChapter(const Book& book, size_t t, size_t c);
+  const BookChapter& operator*() const { return *chapter_; }
+  const BookChapter* operator->() const { return chapter_; }
+
+ private:
+  std::optional<BookChapter> loaded_;
+  const BookChapter* chapter_ = nullptr;
 };
 
 // Whether tag is a well-formed BCP 47 language tag ("en", "de-CH",

@@ -48,7 +48,7 @@ class HtmlBook {
     WriteContents(title);
     for (const ContentsNode& node : title.contents) WriteNode(t, node, 2);
     for (size_t c = 0; c < title.chapters.size(); ++c) {
-      if (!written_[c]) WriteChapter(xml_, t, title.chapters[c], 2, names_);
+      if (!written_[c]) WriteChapter(xml_, t, *LoadedChapter(book_, t, c), 2, names_);
     }
     for (const IndexListPage& list : title.lists) WriteIndexList(xml_, list, 2, names_);
     xml_.End();
@@ -88,7 +88,7 @@ class HtmlBook {
       for (const ContentsNode& child : node.children) WriteNode(t, child, level + 1);
     } else if (!written_[node.chapter]) {
       written_[node.chapter] = true;
-      WriteChapter(xml_, t, book_.titles[t].chapters[node.chapter], level, names_);
+      WriteChapter(xml_, t, *LoadedChapter(book_, t, node.chapter), level, names_);
     }
   }
 

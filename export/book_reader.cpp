@@ -42,10 +42,14 @@ struct PendingChapter {
   std::vector<CTargetRec> targets;
 };
 
-// A title being read: the open title and its chapters' raw links.
+// A title being read: the open title, its chapters' raw links and
+// targets, and what the Book says of each chapter without its content.
 struct PendingTitle {
   std::unique_ptr<CTitle> title;
+  std::string id;                            // BookTitle::id
   std::vector<PendingChapter> chapters;      // parallel to BookTitle::chapters
+  std::vector<BookChapter> shells;           // the same, without blocks, links and notes
+  std::vector<PlacedBookmark> bookmarks;     // the device's, of this title
   std::map<uint16_t, size_t> chapterByIndex;  // chapter index k -> position
   std::u16string name;
   uint32_t titleId = 0;
@@ -77,19 +81,31 @@ bool Answers(std::string_view target, const std::u16string& name, uint32_t title
   return IsTitleIdTarget(target) ? TargetMatchesTitleId(target, titleId) : TargetMatchesTitleName(target, name);
 }
 
-class BookBuilder {
+// Reads the titles into a Book. Whole (ReadBook), every chapter's content
+// stays in the Book; else (OpenBook) each chapter is decoded once to learn
+// its targets and pictures and again when a writer loads it.
+class BookBuilder : public ChapterSource {
  public:
-  BookBuilder(platform::IFileSystem& fs, const BookSources& sources) : fs_(fs), sources_(sources) {}
+  BookBuilder(platform::IFileSystem& fs, BookSources sources, bool whole)
+      : fs_(fs), sources_(std::move(sources)), whole_(whole) {}
 
   Book Build(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) ReadTitle(path);
     library_ = ReadLibrary(fs_, sources_.libraryFolder.empty() && !paths.empty() ? FolderOf(paths.front())
                                                                                   : sources_.libraryFolder);
     for (size_t t = 0; t < book_.titles.size(); ++t) {
-      ResolveLinks(t);
+      if (whole_) ResolveLinks(t);
       ReadLists(t);
     }
     return std::move(book_);
+  }
+
+  BookChapter Load(size_t t, size_t c) override {
+    PendingTitle& pending = pending_.at(t);
+    BookChapter chapter = pending.shells.at(c);
+    const PendingChapter raw = Decode(pending, chapter);
+    for (const CLinkRec& link : raw.links) chapter.links.push_back(Resolve(t, c, link));
+    return chapter;
   }
 
  private:
@@ -106,6 +122,7 @@ class BookBuilder {
     out.name = CleanText(title.GetName());
     out.titleId = title.GetTitleId();
     out.id = "t" + std::to_string(book_.titles.size());
+    pending.id = out.id;
     out.coverCaption = CleanText(title.GetCoverCaption());
     try {
       TitleIntro intro = ReadTitleIntro(title);
@@ -127,27 +144,29 @@ class BookBuilder {
         order.push_back(static_cast<uint16_t>(k));
       }
     }
-    std::vector<PlacedBookmark> bookmarks;
-    if (sources_.notes) bookmarks = sources_.notes->Bookmarks(title.GetName());
+    if (sources_.notes) pending.bookmarks = sources_.notes->Bookmarks(title.GetName());
+    std::set<uint32_t> pictures;
     for (size_t i = 0; i < order.size(); ++i) {
-      DecodeInto(out, pending, order[i], i >= named, bookmarks);
+      BookChapter& chapter = DecodeInto(out, pending, order[i], i >= named);
+      for (const Block& b : chapter.blocks) {
+        for (const Inline& item : b.items) {
+          if (item.kind == Inline::Kind::kPicture) pictures.insert(item.number);
+        }
+      }
+      if (!whole_) {
+        chapter.blocks = {};
+        chapter.notes = {};
+        pending.chapters.back().links = {};
+      }
     }
-    ReadPictures(path, out);
+    ReadPictures(path, out, pictures);
     pending_.push_back(std::move(pending));
   }
 
   // The PNG streams of the picture file's records that the chapters'
   // anchors name, as stored. No picture file: none (the anchors show as
   // placeholders), as for a record that does not exist or is no PNG.
-  void ReadPictures(const std::string& path, BookTitle& out) {
-    std::set<uint32_t> records;
-    for (const BookChapter& c : out.chapters) {
-      for (const Block& b : c.blocks) {
-        for (const Inline& item : b.items) {
-          if (item.kind == Inline::Kind::kPicture) records.insert(item.number);
-        }
-      }
-    }
+  void ReadPictures(const std::string& path, BookTitle& out, const std::set<uint32_t>& records) {
     const char separator = SeparatorOf(path);
     const size_t slash = path.rfind(separator);
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -192,9 +211,33 @@ class BookBuilder {
     return node;
   }
 
-  void DecodeInto(BookTitle& out, PendingTitle& pending, uint16_t k, bool hidden,
-                  const std::vector<PlacedBookmark>& bookmarks) {
+  // Decodes chapter k (the next in reading order) into out and pending.
+  BookChapter& DecodeInto(BookTitle& out, PendingTitle& pending, uint16_t k, bool hidden) {
+    BookChapter& chapter = out.chapters.emplace_back();
+    chapter.index = k;
+    chapter.hidden = hidden;
+    chapter.id = out.id + "c" + std::to_string(k);
+    PendingChapter raw = Decode(pending, chapter);
+    const std::string caption = CleanText(pending.title->GetChapterCaption());
+    auto named = names_.find(k);
+    chapter.name = !hidden && named != names_.end() ? named->second : caption;
+    if (chapter.name.empty()) chapter.name = "Chapter " + std::to_string(k + 1);
+    chapter.heading = caption.empty() ? chapter.name : caption;
+    pending.chapters.push_back(std::move(raw));
+    BookChapter& shell = pending.shells.emplace_back();
+    shell.index = chapter.index;
+    shell.id = chapter.id;
+    shell.name = chapter.name;
+    shell.heading = chapter.heading;
+    shell.hidden = chapter.hidden;
+    return chapter;
+  }
+
+  // Decodes chapter.index of the title into chapter's blocks and notes
+  // (chapter.id named); returns its links and targets as the title has them.
+  PendingChapter Decode(PendingTitle& pending, BookChapter& chapter) {
     CTitle& title = *pending.title;
+    const uint16_t k = chapter.index;
     AnyTitleInstalled everyTitle;  // links to other titles are resolved here, not dropped
     NoAnnotations none;
     IAnnotationSource& annotations = sources_.notes ? sources_.notes->Annotations() : none;
@@ -203,16 +246,6 @@ class BookBuilder {
       throw ExportError(title.GetPath() + ": chapter " + std::to_string(k) + " cannot be decoded" +
                         (title.LastError().empty() ? "" : ": " + title.LastError()));
     }
-    BookChapter& chapter = out.chapters.emplace_back();
-    chapter.index = k;
-    chapter.hidden = hidden;
-    chapter.id = out.id + "c" + std::to_string(k);
-    const std::string caption = CleanText(title.GetChapterCaption());
-    auto named = names_.find(k);
-    chapter.name = !hidden && named != names_.end() ? named->second : caption;
-    if (chapter.name.empty()) chapter.name = "Chapter " + std::to_string(k + 1);
-    chapter.heading = caption.empty() ? chapter.name : caption;
-
     std::vector<PlacedItem> places;
     for (size_t i = 0; i < content->targets.size(); ++i) {
       PlacedItem place;
@@ -233,11 +266,11 @@ class BookBuilder {
       Note note;
       if (sources_.notes->AnnotationNote(content->annotationIds[i], note)) addNote(content->markerOffsets[i], note);
     }
-    for (const PlacedBookmark& b : bookmarks) {
+    for (const PlacedBookmark& b : pending.bookmarks) {
       if (b.chapter == k) addNote(static_cast<size_t>(std::max(b.position, 0)), b.note);
     }
     chapter.blocks = ChapterBlocks(*content, places);
-    pending.chapters.push_back({std::move(content->links), std::move(content->targets)});
+    return {std::move(content->links), std::move(content->targets)};
   }
 
   // Where a link of chapter c of title t leads.
@@ -249,7 +282,7 @@ class BookBuilder {
       return d;
     }
     size_t title = t;
-    int chapterIndex = book_.titles[t].chapters[c].index;
+    int chapterIndex = pending_[t].shells[c].index;
     if (link.targetChapter != 0) {
       if (!link.targetTitle.empty()) {
         std::optional<size_t> found;
@@ -280,7 +313,7 @@ class BookBuilder {
     const std::vector<CTargetRec>& targets = pending.chapters[at->second].targets;
     for (size_t i = 0; i < targets.size() && !targetName.empty(); ++i) {
       if (SameTargetName(targets[i].name, targetName)) {
-        d.targetId = book_.titles[t].chapters[at->second].id + "-" + std::to_string(i);
+        d.targetId = pending.shells[at->second].id + "-" + std::to_string(i);
         break;
       }
     }
@@ -317,6 +350,7 @@ class BookBuilder {
       page.name = CleanText(name);
       page.id = out.id + "l" + std::to_string(out.lists.size() + 1);
       const int64_t count = title.GetListEntryCount(name);
+      if (count > 0) page.entries.reserve(static_cast<size_t>(count));
       try {
         std::unique_ptr<platform::IFile> file;
         if (count > 0) file = fs_.OpenRead(title.GetListFilePath(name));
@@ -340,7 +374,8 @@ class BookBuilder {
   }
 
   platform::IFileSystem& fs_;
-  const BookSources& sources_;
+  const BookSources sources_;
+  const bool whole_;
   Book book_;
   std::vector<PendingTitle> pending_;
   std::vector<LibraryTitle> library_;
@@ -362,7 +397,14 @@ bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || 
 }  // namespace
 
 Book ReadBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources) {
-  return BookBuilder(fs, sources).Build(paths);
+  return BookBuilder(fs, sources, true).Build(paths);
+}
+
+Book OpenBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources) {
+  auto builder = std::make_shared<BookBuilder>(fs, sources, false);
+  Book book = builder->Build(paths);
+  book.source = std::move(builder);
+  return book;
 }
 
 std::string WebHref(std::string_view address) {

@@ -35,6 +35,14 @@ struct BookSources {
 // chapter cannot be decoded or a list cannot be read.
 Book ReadBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources = {});
 
+// The same Book, holding each chapter's name but not its content, which
+// its source (Book::source) decodes when a writer asks (LoadedChapter):
+// the writers make the same output from it, in the memory of the largest
+// chapter rather than the whole book. The titles stay open; fs and
+// sources.notes must outlive the Book. Throws as ReadBook does, and the
+// writers throw ExportError when a chapter cannot be decoded.
+Book OpenBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources = {});
+
 // A web link's address as a URL fit for an href, or "" when it is none of
 // the schemes above: bytes outside printable ASCII, spaces and the
 // characters URLs do not allow are percent-encoded (the address's bytes

@@ -81,13 +81,13 @@ void ChapterText(std::string& out, const BookChapter& chapter) {
   if (lineOpen) out += "\n";
 }
 
-void NodeText(std::string& out, const BookTitle& title, const ContentsNode& node, std::vector<bool>& written) {
+void NodeText(std::string& out, const Book& book, size_t t, const ContentsNode& node, std::vector<bool>& written) {
   if (node.isSection) {
     out += Underlined(node.name, '=');
-    for (const ContentsNode& child : node.children) NodeText(out, title, child, written);
+    for (const ContentsNode& child : node.children) NodeText(out, book, t, child, written);
   } else if (!written[node.chapter]) {
     written[node.chapter] = true;
-    ChapterText(out, title.chapters[node.chapter]);
+    ChapterText(out, *LoadedChapter(book, t, node.chapter));
   }
 }
 
@@ -95,15 +95,16 @@ void NodeText(std::string& out, const BookTitle& title, const ContentsNode& node
 
 std::string BookText(const Book& book) {
   std::string out;
-  for (const BookTitle& title : book.titles) {
+  for (size_t t = 0; t < book.titles.size(); ++t) {
+    const BookTitle& title = book.titles[t];
     out += Underlined(title.name, '#');
     if (!title.coverCaption.empty()) out += title.coverCaption + "\n\n";
     for (const std::string& line : title.introLines) out += line + "\n";
     if (!title.introLines.empty()) out += "\n";
     std::vector<bool> written(title.chapters.size(), false);
-    for (const ContentsNode& node : title.contents) NodeText(out, title, node, written);
+    for (const ContentsNode& node : title.contents) NodeText(out, book, t, node, written);
     for (size_t c = 0; c < title.chapters.size(); ++c) {
-      if (!written[c]) ChapterText(out, title.chapters[c]);
+      if (!written[c]) ChapterText(out, *LoadedChapter(book, t, c));
     }
     for (const IndexListPage& list : title.lists) {
       out += Underlined(list.name, '=');

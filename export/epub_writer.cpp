@@ -1,11 +1,13 @@
 #include "export/epub_writer.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <tuple>
 
 #include "export/book_writers.h"
 #include "export/html_body.h"
+#include "export/index_pages.h"
 #include "export/xml_writer.h"
 #include "export/zip_writer.h"
 
@@ -23,6 +25,16 @@ struct ManifestItem {
   std::string properties;
   bool inSpine = false;
 };
+
+// What text takes in the document at most once escaped: a character XML
+// escapes becomes an entity of up to 6 bytes.
+size_t EscapedBytes(std::string_view text) {
+  size_t n = text.size();
+  for (char c : text) {
+    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\r' || c == '\n' || c == '\t') n += 5;
+  }
+  return n;
+}
 
 std::string Iso8601(std::time_t t) {
   std::tm tm{};
@@ -136,14 +148,57 @@ class EpubBook {
       Put(PictureName(title, record), Bytes(png));
       manifest_.push_back({title.id + "p" + std::to_string(record), PictureName(title, record), "image/png", "", false});
     }
-    for (const BookChapter& chapter : title.chapters) {
-      Put(chapter.id + ".xhtml",
-          Document(chapter.heading, [&](XmlWriter& xml) { WriteChapter(xml, t, chapter, 1, names_); }));
-      manifest_.push_back({chapter.id, chapter.id + ".xhtml", kXhtmlType, "", true});
+    for (size_t c = 0; c < title.chapters.size(); ++c) {
+      const LoadedChapter chapter(book_, t, c);
+      Put(chapter->id + ".xhtml",
+          Document(chapter->heading, [&](XmlWriter& xml) { WriteChapter(xml, t, *chapter, 1, names_); }));
+      manifest_.push_back({chapter->id, chapter->id + ".xhtml", kXhtmlType, "", true});
     }
-    for (const IndexListPage& list : title.lists) {
+    for (const IndexListPage& list : title.lists) AddList(list);
+  }
+
+  // What one entry takes in a list's page: <li><a href="...">name</a></li>.
+  size_t EntryBytes(const IndexListEntry& e) const {
+    const bool place = e.destination.kind == LinkDestination::Kind::kPlace;
+    return 9 + EscapedBytes(e.name) + (place ? 15 + EscapedBytes(names_.placeHref(e.destination)) : 0);
+  }
+
+  // A list's page; a list larger than a page links to one page per first
+  // letter (export/index_pages.h), which follow it in the spine.
+  void AddList(const IndexListPage& list) {
+    const size_t frame = 1024 + 12 * list.name.size() + 2 * book_.language.size();
+    const size_t budget = options_.indexPageBytes > frame ? options_.indexPageBytes - frame : 1;
+    const std::vector<IndexLetterPage> pages =
+        SplitIndexList(list, budget, [this](const IndexListEntry& e) { return EntryBytes(e); });
+    if (pages.empty()) {
       Put(list.id + ".xhtml", Document(list.name, [&](XmlWriter& xml) { WriteIndexList(xml, list, 1, names_); }));
       manifest_.push_back({list.id, list.id + ".xhtml", kXhtmlType, "", true});
+      return;
+    }
+    std::vector<Letter>& letters = letters_[list.id];
+    for (size_t p = 0; p < pages.size(); ++p) {
+      const std::string id = list.id + "-" + std::to_string(p + 1);
+      letters.push_back({pages[p].label, id + ".xhtml"});
+    }
+    Put(list.id + ".xhtml", Document(list.name, [&](XmlWriter& xml) {
+          xml.Start("section").Attribute("id", list.id).Attribute("class", "index");
+          xml.Element("h1", list.name).Start("ul");
+          for (const Letter& l : letters) {
+            xml.Start("li").Start("a").Attribute("href", l.href).Text(l.label).End().End();
+          }
+          xml.End().End();
+        }));
+    manifest_.push_back({list.id, list.id + ".xhtml", kXhtmlType, "", true});
+    for (size_t p = 0; p < pages.size(); ++p) {
+      const std::string id = list.id + "-" + std::to_string(p + 1);
+      const std::string heading = list.name + ": " + pages[p].label;
+      Put(id + ".xhtml", Document(heading, [&](XmlWriter& xml) {
+            xml.Start("section").Attribute("id", id).Attribute("class", "index");
+            xml.Element("h1", heading);
+            WriteIndexEntries(xml, list, pages[p].entries, names_);
+            xml.End();
+          }));
+      manifest_.push_back({id, id + ".xhtml", kXhtmlType, "", true});
     }
   }
 
@@ -188,7 +243,16 @@ class EpubBook {
       if (c.hidden) xml.Start("li").Start("a").Attribute("href", c.id + ".xhtml").Text(c.name).End().End();
     }
     for (const IndexListPage& list : title.lists) {
-      xml.Start("li").Start("a").Attribute("href", list.id + ".xhtml").Text(list.name).End().End();
+      xml.Start("li").Start("a").Attribute("href", list.id + ".xhtml").Text(list.name).End();
+      auto letters = letters_.find(list.id);
+      if (letters != letters_.end()) {
+        xml.Start("ol");
+        for (const Letter& l : letters->second) {
+          xml.Start("li").Start("a").Attribute("href", l.href).Text(l.label).End().End();
+        }
+        xml.End();
+      }
+      xml.End();
     }
   }
 
@@ -270,8 +334,15 @@ class EpubBook {
     return xml.Finish();
   }
 
+  // A page of a list split by first letter: its label and file.
+  struct Letter {
+    std::string label;
+    std::string href;
+  };
+
   const Book& book_;
   const EpubOptions& options_;
+  std::map<std::string, std::vector<Letter>> letters_;  // by list id
   HtmlNames names_;
   std::vector<ManifestItem> manifest_;
   std::string coverImage_;

@@ -6,10 +6,13 @@
 //                              manifest and spine
 //   EPUB/nav.xhtml             the contents as the navigation document
 //   EPUB/book.css, EPUB/<chapter id>.xhtml, EPUB/<list id>.xhtml,
-//   EPUB/<title id>cover.xhtml and EPUB/images/*.png
+//   EPUB/<title id>cover.xhtml, EPUB/<list id>-N.xhtml and EPUB/images/*.png
 //
 // The spine holds each title's cover (when it has one), its chapters in
-// book order and its index lists.
+// book order and its index lists. A list larger than a page
+// (EpubOptions::indexPageBytes) is split by first letter: its page links
+// to a page per letter (<list id>-1.xhtml, ...), which follow it in the
+// spine and under it in the nav.
 #pragma once
 
 #include <ctime>
@@ -22,6 +25,9 @@ namespace quorvel::exporter {
 
 struct EpubOptions {
   std::time_t modified = 0;  // dcterms:modified and the archive's entry times
+  // The most an index list's page (or a letter's page of it) takes, in
+  // bytes; only a single entry larger than a page makes one larger.
+  size_t indexPageBytes = 300'000;
 };
 
 // The publication's unique identifier: "urn:quorvel:title:ID" from the first

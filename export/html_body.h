@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/book.h"
 #include "export/xml_writer.h"
@@ -35,6 +36,11 @@ void WriteChapter(XmlWriter& xml, size_t t, const BookChapter& chapter, int head
 // <section id=list.id> with the list's name as heading and its entries as
 // a list of links.
 void WriteIndexList(XmlWriter& xml, const IndexListPage& list, int headingLevel, const HtmlNames& names);
+
+// The entries of list at the positions `which`, in that order, as a <ul>
+// of links (nothing when which is empty).
+void WriteIndexEntries(XmlWriter& xml, const IndexListPage& list, const std::vector<size_t>& which,
+                       const HtmlNames& names);
 
 // The title's cover: picture (when it has one), caption and introduction.
 void WriteCover(XmlWriter& xml, const BookTitle& title, const std::optional<std::string>& pictureSrc);

@@ -73,15 +73,11 @@ class HeadFile : public platform::IFile {
   uint64_t pos_ = 0;
 };
 
-// Reads the first kHeadSize bytes of file (fewer when it is shorter).
+// Reads the first kHeadSize bytes of file (fewer when it is shorter): one
+// read, as IFile::Read returns fewer bytes only at the end of the file.
 HeadFile ReadHead(platform::IFile& file) {
   std::vector<uint8_t> head(kHeadSize);
-  size_t got = 0;
-  while (got < head.size()) {
-    const size_t n = file.Read(head.data() + got, head.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
+  const size_t got = file.Read(head.data(), head.size());
   head.resize(got);
   const bool whole = got < kHeadSize;
   return HeadFile(file, std::move(head), whole);

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
@@ -43,6 +44,17 @@ QIcon ToolbarIcon(QStyle* style, int id) {
     case kCmdOpen: return style->standardIcon(QStyle::SP_DialogOpenButton);
     default: return {};
   }
+}
+
+// What a tool bar button shows until its picture is loaded: nothing, in
+// the picture's size.
+QIcon BlankPicture() {
+  static const QIcon blank = [] {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+  }();
+  return blank;
 }
 
 // A label's text before its tab (the menu shows the shortcut itself).
@@ -164,8 +176,9 @@ void ReaderMainWindow::BuildCommands() {
     } else if (QAction* action = Action(id); action != nullptr && id != last) {
       // One action shows once on a bar: a second button for the same
       // command adds nothing.
-      action->setIcon(ToolbarIcon(style(), id));
+      action->setIcon(BlankPicture());
       toolbar->addAction(action);
+      toolbarButtons_.push_back({id, action});
     }
     last = id;
   }
@@ -256,6 +269,12 @@ void ReaderMainWindow::SavePlacement() {
   } catch (const std::exception&) {
     // A device whose settings cannot be written keeps the last placement.
   }
+}
+
+void ReaderMainWindow::LoadPictures() {
+  if (picturesLoaded_) return;
+  picturesLoaded_ = true;
+  for (const Command& button : toolbarButtons_) button.action->setIcon(ToolbarIcon(style(), button.id));
 }
 
 void ReaderMainWindow::closeEvent(QCloseEvent* event) {

@@ -72,6 +72,12 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   // Stores the window's size and place for the next run.
   void SavePlacement();
 
+  // Loads the tool bar's pictures, which the window is made without (its
+  // buttons keep their places with blank pictures) so that its first frame
+  // comes sooner: the start calls it once that frame is painted, before
+  // any dialog opens. Again, it changes nothing.
+  void LoadPictures();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -105,6 +111,8 @@ class ReaderMainWindow : public QMainWindow, public IFrameShell {
   void ShowIndexingState();
   bool updatePending_ = false;
   QToolBar* toolbar_ = nullptr;
+  std::vector<Command> toolbarButtons_;  // the tool bar's actions by command
+  bool picturesLoaded_ = false;
   QAction* leaveFullScreen_ = nullptr;  // Esc, active in full screen only
   FullScreenBars* fullScreenBars_ = nullptr;
 };

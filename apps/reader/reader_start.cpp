@@ -112,6 +112,7 @@ int RunReader(const ReaderArguments& args) {
   guard.Listen(
       &window, [&window](const std::string& file) { OpenHandedFile(window, file); }, QString::fromUtf8(kReaderCaption));
   WaitForFirstPaint(window);
+  window.LoadPictures();
   services.TellWhenReadOnly();
 
   // The first open is an entry point too: a failure is reported and the

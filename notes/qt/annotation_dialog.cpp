@@ -15,8 +15,10 @@
 namespace quorvel {
 namespace {
 
-// Three lines of the chapter around the chosen one, the chosen one
-// inverted, in a one-pixel black frame.
+// Three lines of the chapter around the chosen one on the page's
+// background, the chosen one inverted, in a one-pixel frame of the page's
+// text colour. The lines are painted first and the chosen band inverted
+// after, so no line covers another's glyphs.
 class Preview : public QWidget {
  public:
   Preview(AnnotationModel& model, IAnnotationChapter& chapter, QWidget* parent)
@@ -28,19 +30,21 @@ class Preview : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.setPen(Qt::black);
+    painter.fillRect(rect(), platform::ToQColor(chapter_.Background()));
+    painter.setPen(platform::ToQColor(chapter_.Foreground()));
     painter.drawRect(0, 0, width() - 1, height() - 1);
     if (!chapter_.IsLaidOut()) return;
+    // The lines stay inside the frame.
+    painter.setClipRect(1, 1, width() - 2, height() - 2);
     platform::QtDeviceContext dc(painter);
     paintGuard_.Run([&] {
       const int chosen = model_.Line();
       const int lineHeight = chapter_.LineHeight();
       for (int i = chosen - 1; i <= chosen + 1; ++i) {
-        if (i < 0 || i >= chapter_.LineCount()) continue;
-        const int y = 1 + (i - chosen + 1) * lineHeight;
-        chapter_.PaintLine(dc, i, y);
-        if (i == chosen) dc.InvertRect({1, y, 1 + chapter_.Width(), y + lineHeight});
+        if (i >= 0 && i < chapter_.LineCount()) chapter_.PaintLine(dc, i, 1 + (i - chosen + 1) * lineHeight);
+      }
+      if (chosen >= 0 && chosen < chapter_.LineCount()) {
+        dc.InvertRect({1, 1 + lineHeight, 1 + chapter_.Width(), 1 + 2 * lineHeight});
       }
     });
   }

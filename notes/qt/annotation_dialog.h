@@ -23,7 +23,8 @@
 namespace quorvel {
 
 // The dialog's copy of the model's chapter, decoded and laid out at Width()
-// by whoever runs the dialog (the reader, with its engine and fonts).
+// by whoever runs the dialog (the reader, with its engine, and the face,
+// size and colours the page is read in).
 class IAnnotationChapter {
  public:
   virtual ~IAnnotationChapter() = default;
@@ -35,7 +36,12 @@ class IAnnotationChapter {
   virtual int Width() const = 0;
   virtual int LineHeight() const = 0;
   virtual int LineCount() const = 0;
-  // Paints line (0-based, < LineCount()) with its left edge at x 1, top at y.
+  // The page's background and text colours, which the preview is drawn in.
+  virtual platform::Colour Background() const = 0;
+  virtual platform::Colour Foreground() const = 0;
+  // Paints line (0-based, < LineCount()) with its left edge at x 1, top at
+  // y, onto a band already in Background(): pixels beside its glyphs stay
+  // as they are, so the descenders of the line above are kept.
   virtual void PaintLine(platform::IDeviceContext& dc, int line, int y) = 0;
 };
 

@@ -142,6 +142,33 @@ TEST(OutputFile, AFailedWriteLeavesTheEarlierFileAndNothingBeside) {
   }
 }
 
+// A title that is cut short after it was opened chapter by chapter: the
+// export names the title and the chapter it could not decode, and what
+// was at the output path stays.
+TEST(OutputFile, ATitleDamagedWhileExportedIsReportedAndTheEarlierFileStays) {
+  ContentBuilder a(4), b(4);
+  a.Text("first chapter");
+  b.Text("second chapter");
+  const maker::TitleDescription d = testing::Title("Cut", {a.Finish(), b.Finish()});
+  platform::MemoryFileSystem fs;
+  testing::AddTitle(fs, "\\Cut.pdb", d);
+  const Book book = OpenBook(fs, {"\\Cut.pdb"});
+  std::vector<uint8_t> cut = fs.FileBytes("\\Cut.pdb");
+  cut.resize(cut.size() / 2);
+  fs.AddFile("\\Cut.pdb", cut);
+  fs.AddFile("\\out.epub", std::string("earlier"));
+  try {
+    WriteEpub(fs, book, "\\out.epub", {});
+    ADD_FAILURE() << "no error";
+  } catch (const ExportError& e) {
+    EXPECT_NE(std::string(e.what()).find("\\Cut.pdb"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("chapter"), std::string::npos) << e.what();
+  }
+  const std::vector<uint8_t> now = fs.FileBytes("\\out.epub");
+  EXPECT_EQ(std::string(now.begin(), now.end()), "earlier");
+  EXPECT_THROW(BookText(book), ExportError);
+}
+
 // What earlier exports left beside OUT: an ordinary OUT.part goes, a link
 // planted there stays and is not written through, and the temporary files
 // of a killed export go while those of a live one stay.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,10 +150,10 @@ void ExpectEpubCheckPasses(const std::string& epub) {
   }
 }
 
-void CheckEpub(const std::vector<std::string>& titles, const std::string& out) {
+void CheckEpub(const std::vector<std::string>& titles, const std::string& out, EpubOptions options = {kMade}) {
   platform::HostFileSystem fs;
   const Book book = ReadBook(fs, titles);
-  WriteEpub(fs, book, out, {kMade});
+  WriteEpub(fs, book, out, options);
 
   const Archive a = Unpack(out);
   ASSERT_FALSE(a.order.empty()) << out;
@@ -189,6 +190,88 @@ TEST_F(EpubSamples, KingJamesBible) {
   const std::string kjv = MakeKjv(dir_);
   ASSERT_FALSE(kjv.empty()) << "the bible program (package bible-kjv) is missing: run scripts/deps";
   CheckEpub({kjv}, dir_ / "KJV.epub");
+  // The "Words" list (3.5 MB as one page) comes as a page per letter.
+  const Archive a = Unpack(dir_ / "KJV.epub");
+  size_t letters = 0;
+  for (const auto& [name, bytes] : a.files) {
+    if (name.ends_with(".xhtml")) {
+      EXPECT_LE(bytes.size(), EpubOptions{}.indexPageBytes) << name;
+    }
+    letters += name.starts_with("EPUB/t1l2-");
+  }
+  EXPECT_GE(letters, 20u);
+}
+
+// The entries of a list page (or a letter's page) as its links' texts.
+std::vector<std::string> ListedNames(const std::string& xhtml) {
+  std::vector<std::string> names;
+  for (size_t at = xhtml.find("<li>"); at != std::string::npos; at = xhtml.find("<li>", at + 1)) {
+    const size_t start = xhtml.find('>', xhtml.find("<a ", at)) + 1;
+    names.push_back(xhtml.substr(start, xhtml.find("</a>", start) - start));
+  }
+  return names;
+}
+
+// A list larger than a page: its page links to one page per first letter,
+// each within the page size, which follow it in the spine and under it in
+// the nav, and which together hold every entry once, in the list's order.
+TEST_F(EpubSamples, ALargeIndexListComesAsAPagePerLetter) {
+  maker::TitleDescription d;
+  d.name = "Lexicon";
+  d.titleId = 33;
+  d.contents = {maker::ContentsNode::Chapter(0, "One"), maker::ContentsNode::Chapter(1, "Two")};
+  d.chapters = {"one", "two"};
+  maker::IndexListDescription words{"Words", {}};
+  std::vector<std::string> expected;
+  for (const char* stem : {"apple & pear", "Banana", "cherry", "Cress", "7 seas"}) {
+    for (int i = 10; i < 40; ++i) {
+      const std::string name = std::string(stem) + " " + std::to_string(i);
+      words.entries.push_back({name, static_cast<uint16_t>(i % 2), ""});
+      expected.push_back(name);
+    }
+  }
+  d.lists = {words};
+  WriteBytes(dir_ / "L.pdb", maker::WriteTitle(d).file);
+  EpubOptions options{kMade};
+  options.indexPageBytes = 3000;
+  CheckEpub({dir_ / "L.pdb"}, dir_ / "L.epub", options);
+
+  const Archive a = Unpack(dir_ / "L.epub");
+  const std::vector<std::string> letters = ListedNames(a.files.at("EPUB/t1l1.xhtml"));
+  EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C (Ch)", "C (Cr)", "#"}));
+  std::vector<std::string> listed;
+  const std::string& opf = a.files.at("EPUB/package.opf");
+  size_t spineAt = opf.find("<itemref idref=\"t1l1\"");
+  EXPECT_NE(spineAt, std::string::npos);
+  for (size_t p = 1; p <= letters.size(); ++p) {
+    const std::string page = "t1l1-" + std::to_string(p);
+    ASSERT_TRUE(a.files.count("EPUB/" + page + ".xhtml")) << page;
+    const std::string& bytes = a.files.at("EPUB/" + page + ".xhtml");
+    EXPECT_LE(bytes.size(), options.indexPageBytes) << page;
+    EXPECT_NE(bytes.find("<h1>Words: " + letters[p - 1] + "</h1>"), std::string::npos) << page;
+    for (const std::string& n : ListedNames(bytes)) listed.push_back(n);
+    EXPECT_NE(a.files.at("EPUB/nav.xhtml").find("href=\"" + page + ".xhtml\">" + letters[p - 1] + "<"),
+              std::string::npos)
+        << page;
+    const size_t at = opf.find("<itemref idref=\"" + page + "\"");
+    EXPECT_TRUE(at != std::string::npos && at > spineAt) << page << " in the spine after the one before";
+    spineAt = at;
+  }
+  EXPECT_FALSE(a.files.count("EPUB/t1l1-" + std::to_string(letters.size() + 1) + ".xhtml"));
+  std::vector<std::string> escaped;
+  for (std::string n : expected) {
+    if (const size_t amp = n.find('&'); amp != std::string::npos) n.replace(amp, 1, "&amp;");
+    escaped.push_back(n);
+  }
+  // Within each letter the list's order; the letters in their first order
+  // ("Cress" with "cherry").
+  std::vector<std::string> byLetter;
+  for (const char* first : {"a", "b", "c", "7"}) {
+    for (const std::string& n : escaped) {
+      if (std::tolower(n[0]) == first[0]) byLetter.push_back(n);
+    }
+  }
+  EXPECT_EQ(listed, byLetter);
 }
 
 // A chapter with two picture anchors, record 7 (in the book) and record 8
@@ -244,6 +327,27 @@ TEST_F(EpubSamples, ContentsOutOfFileOrderKeepTheReadingOrder) {
     at = found == std::string::npos ? at : found;
   }
   for (const char* name : {"Third again", "Echo", "First again"}) EXPECT_EQ(toc.find(name), std::string::npos) << name;
+}
+
+// A book opened chapter by chapter (OpenBook) writes the same bytes as the
+// book read whole, in every format: the Tour with the Classic Sampler,
+// whose links cross between the two, pictures, cover and index lists.
+TEST(OpenBook, WritesWhatTheWholeBookWrites) {
+  platform::testing::TempDir dir;
+  const std::vector<std::string> titles = {MakeSample(dir, "tour", "Tour"), MakeSample(dir, "classic", "Classic")};
+  platform::HostFileSystem fs;
+  const Book whole = ReadBook(fs, titles);
+  const Book opened = OpenBook(fs, titles);
+  ASSERT_NE(opened.source, nullptr);
+  ASSERT_EQ(opened.titles.size(), whole.titles.size());
+  for (size_t t = 0; t < whole.titles.size(); ++t) {
+    for (const BookChapter& c : opened.titles[t].chapters) EXPECT_TRUE(c.blocks.empty() && c.links.empty()) << c.id;
+  }
+  EXPECT_EQ(BookText(opened), BookText(whole));
+  EXPECT_EQ(BookHtml(opened), BookHtml(whole));
+  WriteEpub(fs, whole, dir / "whole.epub", {kMade});
+  WriteEpub(fs, opened, dir / "opened.epub", {kMade});
+  EXPECT_TRUE(platform::ReadWholeFile(fs, dir / "opened.epub") == platform::ReadWholeFile(fs, dir / "whole.epub"));
 }
 
 TEST(HtmlSamples, GuidedTourLinksStayInsideTheFile) {

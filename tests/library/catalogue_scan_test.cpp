@@ -65,6 +65,22 @@ TEST_F(Scan, ListsTitlesOfEachFolderInFolderOrderAndAlignsPathsWithCatalogue) {
   EXPECT_EQ(StoredFolders(), (std::vector<std::u16string>{u"\\Books", u"\\Missing", u"", u"\\My Documents"}));
 }
 
+// Names equal without regard to case keep the order the scan met them in
+// (file names a, b, c), wherever the sort moves them.
+TEST_F(Scan, EqualNamesKeepTheirScanOrder) {
+  AddTitle("\\My Documents\\a.pdb", "same");
+  AddTitle("\\My Documents\\b.pdb", "Zed");
+  AddTitle("\\My Documents\\c.pdb", "SAME");
+  AddTitle("\\My Documents\\d.pdb", "Same");
+  SetFolders({u"\\My Documents"});
+  OpenTitleModel m(context, "");
+  m.Initialise();
+  EXPECT_EQ(ItemNames(m), (std::vector<std::u16string>{u"same", u"SAME", u"Same", u"Zed"}));
+  std::vector<int> data;
+  for (const OpenTitleItem& i : m.Items()) data.push_back(i.data);
+  EXPECT_EQ(data, (std::vector<int>{1, 3, 4, 2}));
+}
+
 TEST_F(Scan, EmptySettingsAddMyDocumentsAndListItsTitles) {
   AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
   OpenTitleModel m(context, "");

@@ -7,6 +7,7 @@
 #include "notes/bookmark_rec.h"
 #include "library/settings_store.h"
 #include "tests/reader/frame_test_fixture.h"
+#include "view/reader/reading_settings.h"
 #include "view/reader/text_size.h"
 
 namespace quorvel {
@@ -39,21 +40,46 @@ TEST_F(FrameCommandTest, WithoutATitleOnlyTheTitleFreeCommandsAreEnabled) {
   EXPECT_FALSE(FrameCommandState(frame, 57600).enabled);
 }
 
+// The em height in pixels of the chapter text the view paints.
+int PaintedEm(CMainFrame& frame) {
+  platform::FixedMetricsDC dc;
+  frame.View().Paint(dc, frame.View().ClientRect());
+  for (const platform::DrawCall& c : dc.Calls()) {
+    if (c.kind == platform::DrawCall::Kind::kText && c.rect.top >= frame.View().TextRect().top) return -c.font.height;
+  }
+  return 0;
+}
+
+// Each step of the ladder draws the body at a size of its own: the
+// Handheld preset from the handheld's 9 points (12 pixels), Comfortable, a
+// new user's look, from a desktop's 12 (16 pixels).
 TEST_F(FrameCommandTest, TextSizeStepsTheLadderKeepsThePlaceAndIsStored) {
   OpenByName(u"Atlas");
   ASSERT_EQ(frame.TextPoints(), kBaseTextPoints);
   EXPECT_FALSE(Enabled(kCmdTextNormal));
+  const ReadingSettings handheld = ReadingSettings::OfPreset(PresetKind::kHandheld);
+  const ReadingSettings comfortable = ReadingSettings::OfPreset(PresetKind::kComfortable);
+  ASSERT_EQ(frame.GetReadingSettings(), handheld);
+  EXPECT_EQ(PaintedEm(frame), 12);
+  frame.ApplyReadingSettings(comfortable);
+  EXPECT_EQ(PaintedEm(frame), 16);
   struct Step {
     int command;
     unsigned points;
+    int handheldEm, comfortableEm;  // the body's em height in pixels
   };
-  const Step steps[] = {{kCmdTextLarger, 10}, {kCmdTextLarger, 11}, {kCmdTextSmaller, 10},
-                        {kCmdTextNormal, 9},  {kCmdTextSmaller, 8}, {kCmdTextSmaller, 7},
-                        {kCmdTextSmaller, 6}};
+  const Step steps[] = {{kCmdTextLarger, 10, 13, 17},  {kCmdTextLarger, 11, 14, 20}, {kCmdTextSmaller, 10, 13, 17},
+                        {kCmdTextNormal, 9, 12, 16},   {kCmdTextSmaller, 8, 10, 14}, {kCmdTextSmaller, 7, 9, 12},
+                        {kCmdTextSmaller, 6, 8, 10}};
   for (const Step& step : steps) {
+    SCOPED_TRACE(step.points);
     ASSERT_TRUE(RunFrameCommand(frame, step.command));
     EXPECT_EQ(frame.TextPoints(), step.points);
     EXPECT_EQ(ReadTextPoints(registry), step.points);
+    EXPECT_EQ(PaintedEm(frame), step.comfortableEm);
+    frame.ApplyReadingSettings(handheld);
+    EXPECT_EQ(PaintedEm(frame), step.handheldEm);
+    frame.ApplyReadingSettings(comfortable);
   }
   EXPECT_FALSE(Enabled(kCmdTextSmaller));  // the smallest size
   EXPECT_TRUE(Enabled(kCmdTextLarger));

@@ -1,6 +1,6 @@
 // The notes dialogs and the Find Text window in the reader on a temporary
 // device, driven as a user would: an annotation added at a chosen line,
-// edited from its marker and deleted; a bookmark in a new category, listed,
+// edited from its marker and deleted, its preview in the page's look; a bookmark in a new category, listed,
 // followed and left Unfiled when its category goes; a favourite added; a
 // word found forwards and backwards.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,11 +31,14 @@
 #include "maker/title_writer.h"
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
+#include "platform/qt/qt_device_context.h"
+#include "view/qt/annotation_chapter.h"
 #include "view/qt/find_text_dlg.h"
 #include "platform/device_folder.h"
 #include "tests/reader_qt/navigator_closer.h"
 #include "tests/reader_qt/modal_script.h"
 #include "view/reader/frame_commands.h"
+#include "view/reader/reading_settings.h"
 #include "view/render/layout.h"
 
 namespace quorvel {
@@ -154,6 +158,76 @@ TEST_F(NotesDialogsTest, AnAnnotationIsAddedAtTheChosenLineEditedFromItsMarkerAn
   EXPECT_TRUE(frame().OpenAnnotation(notes[0].oid, view.TextRect().Width()));
   ASSERT_TRUE(remove.Ran() && yes && yes->Ran());
   EXPECT_TRUE(Annotations().empty());
+}
+
+// The columns from the leftmost to the rightmost pixel of band that is not
+// background, as (left, right); (-1, -1) when there is none.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& band, QRgb background) {
+  int left = -1, right = -1;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = band.left(); x <= band.right(); ++x) {
+      if (image.pixel(x, y) == background) continue;
+      if (left < 0 || x < left) left = x;
+      right = std::max(right, x);
+    }
+  }
+  return {left, right};
+}
+
+// The Insert Where preview reads in the page's look: its lines are laid out
+// and drawn in the page's face, size and colours, and a line painted leaves
+// the pixels beside its glyphs alone, so no line covers the one above.
+TEST_F(NotesDialogsTest, TheInsertWherePreviewReadsInThePagesLook) {
+  frame().ApplyReadingSettings(ReadingSettings::OfPreset(PresetKind::kComfortable, ThemeKind::kDark));
+  QCoreApplication::processEvents();
+  const Theme theme = frame().GetTypography().Look().theme;
+  const QRgb background = qRgb(platform::RedOf(theme.background), platform::GreenOf(theme.background),
+                               platform::BlueOf(theme.background));
+  const CReaderView& view = frame().View();
+  ASSERT_EQ(view.GetTopOffset(), 0);
+  const platform::Rect text = view.TextRect();
+  const int h = view.LineHeight();
+  const QImage page = window->ViewWidget().ClientArea()->grab().toImage();
+  const auto pageInk = InkColumns(page, QRect(text.left, text.top, text.Width(), h), background);
+  ASSERT_GE(pageInk.first, 0);
+
+  LaidOutAnnotationChapter chapter(*frame().Title(), 0, frame().Lookup(), frame().Annotations(),
+                                   frame().GetTypography(), text.Width());
+  ASSERT_TRUE(chapter.IsLaidOut());
+  EXPECT_EQ(chapter.LineHeight(), h);
+  EXPECT_EQ(chapter.Background(), theme.background);
+  const auto paintFirstLine = [&](const QColor& fill) {
+    QImage image(chapter.Width() + 2, h, QImage::Format_RGB32);
+    image.fill(fill);
+    QPainter painter(&image);
+    platform::QtDeviceContext dc(painter);
+    chapter.PaintLine(dc, 0, 0);
+    painter.end();
+    return image;
+  };
+  // The first line of the page and of the preview: the same text as wide.
+  const QImage line = paintFirstLine(QColor(background));
+  const auto lineInk = InkColumns(line, line.rect(), background);
+  ASSERT_GE(lineInk.first, 0);
+  EXPECT_EQ(lineInk.second - lineInk.first, pageInk.second - pageInk.first);
+  // On a band of another colour only the glyphs change.
+  const QImage over = paintFirstLine(Qt::magenta);
+  int kept = 0;
+  for (int y = 0; y < over.height(); ++y)
+    for (int x = 0; x < over.width(); ++x) kept += over.pixel(x, y) == qRgb(255, 0, 255);
+  EXPECT_GT(kept, over.width() * over.height() * 3 / 4);
+
+  // The dialog's preview is on the page's background, framed in its text colour.
+  WhenShown add("Annotation Properties", [&](QDialog& d) {
+    const QImage preview = Child<QWidget>(d, "preview")->grab().toImage();
+    EXPECT_EQ(preview.height(), 3 * h + 2);
+    EXPECT_EQ(preview.pixel(preview.width() - 3, 3), background);
+    EXPECT_EQ(preview.pixel(0, 0),
+              qRgb(platform::RedOf(theme.text), platform::GreenOf(theme.text), platform::BlueOf(theme.text)));
+    Child<QPushButton>(d, "cancel")->click();
+  });
+  Trigger(kCmdAddAnnotation);
+  ASSERT_TRUE(add.Ran());
 }
 
 TEST_F(NotesDialogsTest, ABookmarkInANewCategoryIsListedFollowedAndBecomesUnfiledWithItsCategoryGone) {

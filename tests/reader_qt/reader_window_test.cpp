@@ -173,6 +173,35 @@ TEST_F(ReaderWindowTest, StartsAsAPortraitWindowWithTheProgramsCaptionAndNoTitle
   EXPECT_EQ(window->Action(kCmdCopy)->shortcut(), QKeySequence("Ctrl+C"));
 }
 
+// Whether every button of the tool bar shows a picture (some pixel drawn).
+bool ToolbarPicturesDrawn(QToolBar& toolbar) {
+  for (QAction* action : toolbar.actions()) {
+    if (action->isSeparator()) continue;
+    const QImage image = action->icon().pixmap(16, 16).toImage();
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y) {
+      for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) != 0;
+    }
+    if (!drawn) return false;
+  }
+  return !toolbar.actions().isEmpty();
+}
+
+// The tool bar's pictures wait for LoadPictures (which the start calls
+// after the first frame): until then its buttons are blank, in the same
+// places, and afterwards every one has its picture.
+TEST_F(ReaderWindowTest, TheToolBarsPicturesComeWhenLoadedInTheirPlaces) {
+  QToolBar* toolbar = window->findChild<QToolBar*>();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_FALSE(ToolbarPicturesDrawn(*toolbar));
+  const QSize blank = toolbar->sizeHint();
+  window->LoadPictures();
+  EXPECT_TRUE(ToolbarPicturesDrawn(*toolbar));
+  window->LoadPictures();
+  EXPECT_TRUE(ToolbarPicturesDrawn(*toolbar));
+  EXPECT_EQ(toolbar->sizeHint(), blank);
+}
+
 // Add to Favorites adds the open title's chapter: without a title its menu
 // item and its toolbar button are disabled, and they follow the title
 // without being asked.

@@ -1,7 +1,7 @@
 // View > Reading Settings on the reader's window: a new user reads in the
-// Comfortable preset; the dialog's changes show on the page at once, Cancel
-// takes them back, OK keeps them for the next run; F11 and Esc go in and out
-// of full screen.
+// Comfortable preset, at a desktop size; the dialog's changes show on the
+// page at once, Cancel takes them back, OK keeps them for the next run; F11
+// and Esc go in and out of full screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "apps/reader/reader_main_window.h"
@@ -132,6 +133,38 @@ TEST_F(ReadingSettingsTest, CancelTakesBackWhatTheDialogShowedAndThePresetFillsT
   // The reading place survived the relayouts: the top line holds the same byte.
   EXPECT_LE(View().GetTopOffset(), top);
   EXPECT_GT(View().GetTopOffset() + 40, top);
+}
+
+// Comfortable reads at a desktop size, 16 pixels at the normal text size,
+// and Handheld at the handheld's 12; Larger Text steps from either. The
+// lines follow the size and the top line keeps the text it showed.
+TEST_F(ReadingSettingsTest, ComfortableReadsAtADesktopSizeAndHandheldAtItsOwn) {
+  View().SetTopLine(30);
+  const long top = View().GetTopOffset();
+  struct Case {
+    PresetKind preset;
+    int command;  // a text size command first, or 0
+    int pixels;   // the body's pixel size
+  };
+  const Case cases[] = {
+      {PresetKind::kComfortable, 0, 16},
+      {PresetKind::kComfortable, kCmdTextLarger, 17},
+      {PresetKind::kHandheld, 0, 13},
+      {PresetKind::kHandheld, kCmdTextNormal, 12},
+  };
+  std::map<int, int> lineHeights;  // by pixel size
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixels);
+    window->Frame().ApplyReadingSettings(ReadingSettings::OfPreset(c.preset));
+    if (c.command != 0) Trigger(c.command);
+    const auto font = std::dynamic_pointer_cast<const platform::QtFont>(View().Chapter()->layout.styleFonts.fonts[0]);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(QFontInfo(font->GetQFont()).pixelSize(), c.pixels);
+    EXPECT_EQ(View().GetTopOffset(), top);
+    lineHeights[c.pixels] = View().LineHeight();
+  }
+  EXPECT_GT(lineHeights[16], lineHeights[12]);
+  EXPECT_GE(lineHeights[17], lineHeights[16]);
 }
 
 // A face chosen in the dialog: the page is laid out in it once, its bold

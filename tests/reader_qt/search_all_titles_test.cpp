@@ -1,14 +1,16 @@
 // Search All Titles on a small device made by the maker: the reader indexes
 // its titles in the background, the window shows a query's hits grouped by
-// title (the hits `qtitle search` prints), opens one at the hit with the
-// hit marked as Find Text marks it, and Jump Back returns to where the
-// reader was. The indexer on its own: titles it cannot read and a damaged
-// search.db are told once, and destroying it while it works stops it.
+// title (the hits `qtitle search` prints), a selected row's hit in the
+// row's own colours, opens one at the hit with the hit marked as Find Text
+// marks it, and Jump Back returns to where the reader was. The indexer on
+// its own: titles it cannot read and a damaged search.db are told once, and
+// destroying it while it works stops it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -241,6 +244,55 @@ TEST_F(SearchAllTitlesTest, ReturnOpensTheHitMarkedAndJumpBackReturns) {
   EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
   EXPECT_EQ(frame.Chapter(), 0);
   EXPECT_EQ(frame.View().GetTopOffset(), before);
+}
+
+// A hit shows on a band of the highlight colour; on the selected row, all
+// on that band already, it shows in the row's selected text colour, bold and
+// underlined, with no band of another colour.
+TEST_F(SearchAllTitlesTest, TheSelectedRowDrawsItsHitInTheRowsOwnColours) {
+  OpenChoosing("Atlas");
+  SearchAllTitlesWindow& search = OpenSearch();
+  Type(search, "whale");
+  QTreeWidget* tree = Child<QTreeWidget>(search, "results");
+  const QRgb base = qRgb(0, 255, 0), highlight = qRgb(0, 0, 200), selectedText = qRgb(255, 255, 255);
+  QPalette palette = tree->palette();
+  palette.setColor(QPalette::Base, base);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Highlight, highlight);
+  palette.setColor(QPalette::HighlightedText, selectedText);
+  tree->setPalette(palette);
+  ASSERT_EQ(Groups(search), (std::vector<std::string>{"Birds  (1)", "Atlas  (2)"}));
+  tree->expandAll();
+  QTreeWidgetItem* other = tree->topLevelItem(0)->child(0);
+  QTreeWidgetItem* chosen = tree->topLevelItem(1)->child(0);
+  ASSERT_TRUE(other && chosen);
+  tree->setCurrentItem(chosen);
+  QCoreApplication::processEvents();
+  const QImage shot = tree->viewport()->grab().toImage();
+  const auto count = [&](const QRect& r, QRgb colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += shot.pixel(x, y) == colour;
+    return n;
+  };
+  // The row not selected: the hit's band.
+  EXPECT_GT(count(tree->visualItemRect(other), highlight), 0);
+  // The selected row: nothing of the base colour, and the hit's underline,
+  // a run of the selected text colour as long as the word.
+  const QRect row = tree->visualItemRect(chosen);
+  EXPECT_EQ(count(row, base), 0);
+  QFont bold = tree->font();
+  bold.setBold(true);
+  const int word = QFontMetrics(bold).horizontalAdvance("whale");
+  int longest = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    int run = 0;
+    for (int x = row.left(); x <= row.right(); ++x) {
+      run = shot.pixel(x, y) == selectedText ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_GE(longest, word - 2);
 }
 
 TEST_F(SearchAllTitlesTest, TheWindowOpensOverTheReaderInsideTheScreen) {

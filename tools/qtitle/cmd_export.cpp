@@ -89,7 +89,7 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     sources.notes = &*notes;
   }
   try {
-    exporter::Book book = exporter::ReadBook(fs, parsed.positional, sources);
+    exporter::Book book = exporter::OpenBook(fs, parsed.positional, sources);
     book.language = language;
     if (parsed.Has("--author")) book.author = CommandLineText(parsed.options["--author"]);
     if (parsed.Has("--title")) book.title = CommandLineText(parsed.options["--title"]);

@@ -89,9 +89,11 @@ int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
     return 1;
   }
   Typography typography(*graphics);
-  typography.SetLook({ThemeOf(*theme), PresetGeometry(*preset), std::u16string(PresetFace(*preset))});
+  typography.SetLook(
+      {ThemeOf(*theme), PresetGeometry(*preset), std::u16string(PresetFace(*preset)), PresetBodyPoints(*preset)});
   LaidOutChapter& chapter = *loaded->content;
   chapter.layout.styleFonts.face = typography.Look().face;
+  chapter.layout.styleFonts.pointSize = typography.BodyPoints();
   const platform::Rect client{0, 0, width, height};
   std::string error;
   const bool saved = PaintToPng(parsed.options["-o"], width, height,

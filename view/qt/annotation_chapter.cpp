@@ -24,6 +24,8 @@ LaidOutAnnotationChapter::LaidOutAnnotationChapter(CTitle& title, uint16_t chapt
       return;
     }
     auto laidOut = std::make_unique<render::LaidOutChapter>(std::move(*decoded));
+    laidOut->layout.styleFonts.face = typography_.Look().face;
+    laidOut->layout.styleFonts.pointSize = typography_.BodyPoints();
     render::LayoutChapter(*laidOut, measure, width_);
     chapter_ = std::move(laidOut);
   } catch (const std::bad_alloc&) {
@@ -49,7 +51,9 @@ std::vector<uint32_t> LaidOutAnnotationChapter::AnnotationIds() const {
 int LaidOutAnnotationChapter::LineCount() const { return chapter_ ? render::GetLineCount(*chapter_) : 0; }
 
 void LaidOutAnnotationChapter::PaintLine(platform::IDeviceContext& dc, int line, int y) {
-  if (chapter_) render::PaintOneLine(typography_, *chapter_, dc, line, 1, y, width_);
+  if (!chapter_) return;
+  chapter_->layout.theme = typography_.Look().theme;
+  render::PaintLine(*chapter_, dc, line, 1, y, lineHeight_, width_);
 }
 
 }  // namespace quorvel

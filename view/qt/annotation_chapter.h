@@ -1,6 +1,7 @@
 // The Annotation Properties dialog's copy of a chapter, decoded with its
-// markers and laid out by the rendering engine with the screen's fonts:
-// how the annotation dialog (notes/qt) reaches the engine without
+// markers and laid out by the rendering engine with the screen's fonts in
+// the typography's look (the face, body size and theme the page is read
+// in): how the annotation dialog (notes/qt) reaches the engine without
 // depending on it.
 #pragma once
 
@@ -35,6 +36,8 @@ class LaidOutAnnotationChapter final : public IAnnotationChapter {
   int Width() const override { return width_; }
   int LineHeight() const override { return lineHeight_; }
   int LineCount() const override;
+  platform::Colour Background() const override { return typography_.Look().theme.background; }
+  platform::Colour Foreground() const override { return typography_.Look().theme.text; }
   void PaintLine(platform::IDeviceContext& dc, int line, int y) override;
 
  private:

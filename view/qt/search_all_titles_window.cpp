@@ -27,8 +27,10 @@ constexpr int kSnippetRole = Qt::UserRole + 2;
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A hit's row: the chapter's name in bold, then the snippet with the hit
-// (in "[" and "]") highlighted. Text from a title is drawn as it is, never
-// read as markup.
+// (in "[" and "]") in bold on a band of the highlight colour. On the
+// selected row, which is all on that band, the hit is bold and underlined
+// in the row's own selected text colour. Text from a title is drawn as it
+// is, never read as markup.
 class HitDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -51,6 +53,8 @@ class HitDelegate : public QStyledItemDelegate {
     QRect r = o.rect.adjusted(4, 0, -2, 0);
     QFont bold = o.font;
     bold.setBold(true);
+    QFont hitFont = bold;
+    hitFont.setUnderline(selected);
     const QString chapter = index.data(kChapterRole).toString();
     int x = r.left();
     const auto draw = [&](const QString& s, const QFont& font, bool hit) {
@@ -58,9 +62,9 @@ class HitDelegate : public QStyledItemDelegate {
       const QFontMetrics m(font);
       const int w = m.horizontalAdvance(s);
       const QRect box(x, r.top(), w, r.height());
-      if (hit) painter->fillRect(box, o.palette.color(selected ? QPalette::Base : QPalette::Highlight));
+      if (hit && !selected) painter->fillRect(box, o.palette.color(QPalette::Highlight));
       painter->setFont(font);
-      painter->setPen(hit ? o.palette.color(selected ? QPalette::Text : QPalette::HighlightedText) : text);
+      painter->setPen(hit ? o.palette.color(QPalette::HighlightedText) : text);
       painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
       x += w;
     };
@@ -75,7 +79,7 @@ class HitDelegate : public QStyledItemDelegate {
         break;
       }
       draw(snippet.mid(at, open - at), o.font, false);
-      draw(snippet.mid(open + 1, close - open - 1), bold, true);
+      draw(snippet.mid(open + 1, close - open - 1), hitFont, true);
       at = close + 1;
     }
     painter->restore();

@@ -47,7 +47,8 @@ void CReaderView::TextSizeChanged() {
 
 void CReaderView::LookChanged() {
   if (chapter_ && (std::max(0, TextRect().Width()) != laidOutWidth_ ||
-                   chapter_->layout.styleFonts.face != typography_.Look().face)) {
+                   chapter_->layout.styleFonts.face != typography_.Look().face ||
+                   chapter_->layout.styleFonts.pointSize != typography_.BodyPoints())) {
     Relayout();
   } else if (chapter_) {
     SetTop(top_);
@@ -166,9 +167,9 @@ void CReaderView::Layout() {
   const int width = std::max(0, TextRect().Width());
   laidOutWidth_ = -1;
   CStyleFonts& fonts = chapter_->layout.styleFonts;
-  if (fonts.pointSize != typography_.TextPoints() || fonts.face != typography_.Look().face) {
+  if (fonts.pointSize != typography_.BodyPoints() || fonts.face != typography_.Look().face) {
     fonts = CStyleFonts();
-    fonts.pointSize = typography_.TextPoints();
+    fonts.pointSize = typography_.BodyPoints();
     fonts.face = typography_.Look().face;
   }
   LayoutChapter(*chapter_, window_.DeviceContext(), width);

@@ -60,8 +60,9 @@ class CReaderView {
   int LineHeight() const;
   // The lines from the top line that fit whole in the text rectangle.
   int LinesPerPage() const;
-  // The look (theme, geometry, face) has changed: laid out again, once, if
-  // the width or the face did, the top line kept, repainted.
+  // The look (theme, geometry, face, body size) has changed: laid out
+  // again, once, if the width, the face or the body size did, the top line
+  // kept, repainted.
   void LookChanged();
   const ReadingLook& Look() const { return typography_.Look(); }
 

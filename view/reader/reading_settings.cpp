@@ -52,6 +52,7 @@ ReadingLook LookOf(const ReadingSettings& settings, const Theme& desktop) {
   look.theme = settings.theme == ThemeKind::kDesktop ? desktop : ThemeOf(settings.theme);
   look.geometry = settings.geometry.Clamped();
   look.face = settings.face.empty() ? std::u16string(PresetFace(settings.preset)) : settings.face;
+  look.bodyPoints = PresetBodyPoints(settings.preset);
   return look;
 }
 

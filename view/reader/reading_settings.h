@@ -1,10 +1,9 @@
 // The reader's reading settings: theme, preset, page geometry and body
-// typeface, kept in
-// the settings store's Preferences section beside the text size and
-// applied to every title.
+// typeface, kept in the settings store's Preferences section beside the
+// text size and applied to every title.
 //
 // A new user (nothing stored) reads with the Comfortable preset in the light
-// theme. The geometry stored is the one in force: a preset fills it, and
+// theme, the body at a desktop size. The geometry stored is the one in force: a preset fills it, and
 // changing a field by hand keeps the preset's name as the starting point.
 #pragma once
 
@@ -47,7 +46,7 @@ void WriteReadingSettings(platform::IRegistry& registry, const ReadingSettings& 
 
 // The look the settings draw with; the desktop theme takes `desktop` (the
 // windowing layer's reading of the desktop's colours), the others their
-// fixed colours.
+// fixed colours. The body size is the preset's (PresetBodyPoints).
 ReadingLook LookOf(const ReadingSettings& settings, const Theme& desktop = ThemeOf(ThemeKind::kLight));
 
 }  // namespace quorvel::reader

@@ -40,12 +40,14 @@ struct CAnchorRec {
   bool operator==(const CAnchorRec&) const = default;
 };
 
+// The normal text size of the user's ladder (Normal Text Size). A look
+// draws it at its own body size (ReadingLook::bodyPoints), the handheld's
+// at these 9 points exactly.
+inline constexpr unsigned kBaseTextPoints = kHandheldBodyPoints;
+
 // The eight style fonts (index order: plain, bold, bold underline, bold
 // italic underline, bold italic, underline, italic underline, italic) and
 // per font the measured width of each byte, kUnknownWidth until measured.
-// The point size of chapter text at the base text size.
-inline constexpr unsigned kBaseTextPoints = 9;
-
 struct CStyleFonts {
   static constexpr int kCount = 8;
   static constexpr int32_t kUnknownWidth = INT32_MIN;
@@ -58,7 +60,7 @@ struct CStyleFonts {
   std::array<platform::FontHandle, kCount> fonts;  // a missing font is nullptr
   std::array<std::array<int32_t, 256>, kCount> widths;
   bool created = false;  // the fonts have been asked for
-  unsigned pointSize = kBaseTextPoints;  // the size they are (to be) made in
+  unsigned pointSize = kBaseTextPoints;  // the size they are (to be) made in (Typography::BodyPoints)
   std::u16string face = kHandheldFace;   // the family they are (to be) made of
 };
 

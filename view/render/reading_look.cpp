@@ -178,6 +178,10 @@ std::u16string_view PresetFace(PresetKind kind) {
   return kind == PresetKind::kComfortable ? kSerifFace : kHandheldFace;
 }
 
+unsigned PresetBodyPoints(PresetKind kind) {
+  return kind == PresetKind::kComfortable ? kDesktopBodyPoints : kHandheldBodyPoints;
+}
+
 PageGeometry PresetGeometry(PresetKind kind) {
   if (kind == PresetKind::kHandheld) return {};
   PageGeometry g;

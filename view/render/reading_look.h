@@ -78,12 +78,23 @@ inline constexpr char16_t kSansFace[] = u"Liberation Sans";
 // The face a preset reads in: Handheld the handheld's, Comfortable the serif.
 std::u16string_view PresetFace(PresetKind kind);
 
+// The point size body text is drawn at when the user's text size is the
+// normal one: the handheld's 9 points (12 pixels at 96 dots an inch) and a
+// desktop's 12 (16 pixels). Handheld draws at the first, Comfortable at the
+// second; a larger or smaller text size scales from there (BodyPointsAt).
+inline constexpr unsigned kHandheldBodyPoints = 9;
+inline constexpr unsigned kDesktopBodyPoints = 12;
+unsigned PresetBodyPoints(PresetKind kind);
+
 struct ReadingLook {
   Theme theme;
   PageGeometry geometry;
   // The family of chapter text; its bold, italic and underlined styles are
   // the family's own where it has them (CreateFaceFont).
   std::u16string face = kHandheldFace;
+  // The body's point size at the normal text size (kHandheldBodyPoints or
+  // kDesktopBodyPoints; 1-72).
+  unsigned bodyPoints = kHandheldBodyPoints;
 
   bool operator==(const ReadingLook&) const = default;
 };

@@ -17,7 +17,7 @@ int GetLineHeight(Typography& typography, platform::IDeviceContext& dc) {
   if (typography.lineHeight != 0) return typography.lineHeight;
   platform::FontHandle font;
   try {
-    font = CreateFaceFont(dc, typography.Look().face, typography.TextPoints(), 0);
+    font = CreateFaceFont(dc, typography.Look().face, typography.BodyPoints(), 0);
   } catch (const std::bad_alloc&) {
     typography.NoteMemoryShortage();
     return kFallbackLineHeight;

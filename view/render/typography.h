@@ -8,6 +8,7 @@
 // user-interface thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -19,6 +20,14 @@ namespace quorvel::render {
 
 // The platform's report of a memory shortage.
 inline constexpr const char* kOutOfMemoryText = "Out of memory.";
+
+// The point size of text size textPoints in a look whose normal size draws
+// at bodyPoints: textPoints scaled by bodyPoints / kBaseTextPoints, rounded
+// (halves up), at least 1; so the handheld's look draws textPoints itself.
+constexpr unsigned BodyPointsAt(unsigned textPoints, unsigned bodyPoints) {
+  const unsigned scaled = (textPoints * bodyPoints + kBaseTextPoints / 2) / kBaseTextPoints;
+  return scaled == 0 ? 1 : scaled;
+}
 
 class Typography {
  public:
@@ -40,14 +49,19 @@ class Typography {
     lineHeight = 0;
   }
 
-  // The theme, page geometry and body face every page is drawn with (the
-  // handheld's look unless the user chose another); a new face forgets the
-  // line height.
+  // The theme, page geometry, body face and body size every page is drawn
+  // with (the handheld's look unless the user chose another); a new face or
+  // body size forgets the line height.
   const ReadingLook& Look() const { return look_; }
   void SetLook(const ReadingLook& look) {
-    if (look.face != look_.face) lineHeight = 0;
-    look_ = ReadingLook{look.theme, look.geometry.Clamped(), look.face};
+    const unsigned bodyPoints = std::clamp(look.bodyPoints, 1u, 72u);
+    if (look.face != look_.face || bodyPoints != look_.bodyPoints) lineHeight = 0;
+    look_ = ReadingLook{look.theme, look.geometry.Clamped(), look.face, bodyPoints};
   }
+
+  // The point size chapter text is made in: the text size scaled by the
+  // look's body size (BodyPointsAt).
+  unsigned BodyPoints() const { return BodyPointsAt(textPoints_, look_.bodyPoints); }
 
   // The caches: 0 until known.
   int16_t lineHeight = 0;
@@ -61,9 +75,8 @@ class Typography {
 };
 
 // The height in pixels of one line of chapter text: text height plus
-// external leading of the look's face at the text size (9 points at the
-// base) on dc. On a memory shortage
-// 12 is returned (and not kept) and the shortage noted in typography.
+// external leading of the look's face at BodyPoints() on dc. On a memory
+// shortage 12 is returned (and not kept) and the shortage noted in typography.
 int GetLineHeight(Typography& typography, platform::IDeviceContext& dc);
 
 // The packed average character size of "Arial" at 9 points on the screen:

@@ -1,7 +1,9 @@
 // reader_screenshots --device DIR --out DIR: opens the demo device's tour
 // title in the reader's main window and saves PNG pictures of what a user
 // sees: the title's cover, its first chapter, the text styles chapter (also
-// in the dark theme), a search's highlighted hits and the Open Title dialog. Meant for the offscreen platform; the pictures are
+// in the dark theme), a search's highlighted hits, Search All Titles and the
+// Open Title dialog; the reader's window each time once the search index
+// is idle. Meant for the offscreen platform; the pictures are
 // the widgets' own rendering, so no screen is needed. Exits 1 with a
 // message when the device has no tour title or a picture cannot be saved.
 #include <QApplication>
@@ -42,6 +44,27 @@ void Save(QWidget& widget, const char* name) {
   }
 }
 
+// Runs the event loop until done() or about thirty seconds have passed;
+// whether done() holds.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 1200 && !done(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(25);
+  }
+  return done();
+}
+
+// Saves the reader's window once the search index is idle, so the status
+// bar shows no indexing progress.
+void SaveReader(ReaderMainWindow& window, const char* name) {
+  if (!WaitFor([&] { return !window.Indexer().Current().indexing; })) {
+    std::fprintf(stderr, "reader_screenshots: the library is not indexed in time\n");
+    failed = true;
+  }
+  QApplication::processEvents();
+  Save(window, name);
+}
+
 // When the next modal dialog is up: saves it as name, then closes it
 // (rejected); nothing when no dialog comes within a few seconds.
 void SaveNextDialog(const char* name) {
@@ -78,6 +101,7 @@ int main(int argc, char** argv) {
   ReaderMainWindow window(services);
   window.show();
   QApplication::processEvents();
+  window.LoadPictures();
 
   SaveNextDialog("reader-cover.png");  // the tour shows its cover when it opens
   // Then the navigator: it opens the first chapter from the contents.
@@ -98,7 +122,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication::processEvents();
-  Save(window, "reader-chapter.png");
+  SaveReader(window, "reader-chapter.png");
 
   for (int k = 0; k < window.Frame().ChapterCount(); ++k) {
     std::u16string titleName, chapterName;
@@ -106,13 +130,13 @@ int main(int argc, char** argv) {
     if (chapterName == kStylesChapter) window.Frame().GoToPlace(kTourName, chapterName, k, 0);
   }
   QApplication::processEvents();
-  Save(window, "reader-styles.png");
+  SaveReader(window, "reader-styles.png");
 
   // The same page in the dark theme, then back to the new user's look.
   window.Frame().ApplyReadingSettings(
       reader::ReadingSettings::OfPreset(render::PresetKind::kComfortable, render::ThemeKind::kDark));
   QApplication::processEvents();
-  Save(window, "reader-dark.png");
+  SaveReader(window, "reader-dark.png");
   window.Frame().ApplyReadingSettings(reader::ReadingSettings::OfPreset(render::PresetKind::kComfortable));
   QApplication::processEvents();
 
@@ -126,20 +150,13 @@ int main(int argc, char** argv) {
     find->findChild<QPushButton*>("next")->click();
     find->findChild<QPushButton*>("next")->click();
     QApplication::processEvents();
-    Save(window, "reader-find.png");
+    SaveReader(window, "reader-find.png");
     find->close();
   }
   QApplication::processEvents();
 
   // Search All Titles: "whale" on the whole library, once it is indexed.
-  const auto waitFor = [](const std::function<bool()>& done) {
-    for (int i = 0; i < 1200 && !done(); ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(25);
-    }
-    return done();
-  };
-  if (!waitFor([&] { return !window.Indexer().Current().indexing; })) {
+  if (!WaitFor([&] { return !window.Indexer().Current().indexing; })) {
     std::fprintf(stderr, "reader_screenshots: the library is not indexed in time\n");
     failed = true;
   }
@@ -149,7 +166,7 @@ int main(int argc, char** argv) {
     search->resize(640, 420);
     search->findChild<QLineEdit*>("query")->setText("whale");
     search->RunQuery();
-    waitFor([&] { return !search->Hits().empty(); });
+    WaitFor([&] { return !search->Hits().empty(); });
     QApplication::processEvents();
     Save(*search, "reader-search.png");
     search->close();
