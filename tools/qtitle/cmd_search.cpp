@@ -1,10 +1,13 @@
 // qtitle index-library and qtitle search: the device's search index
-// (search/search_index.h) brought up to date, and a query run on it.
+// (search/search_index.h) brought up to date, and a query run on it. The
+// index holds what the reader's holds: the titles of the title folders and
+// the books the reader imported into its cache of imported titles.
 #include <charconv>
 #include <cstddef>
 #include <memory>
 #include <optional>
 
+#include "import/imported_title_cache.h"
 #include "library/title_folders.h"
 #include "notes/annotation_db_source.h"
 #include "notes/device_notes.h"
@@ -14,6 +17,7 @@
 #include "platform/json_writer.h"
 #include "platform/registry_sqlite.h"
 #include "platform/system_db.h"
+#include "search/library_file_system.h"
 #include "search/search_index.h"
 #include "search/search_query.h"
 #include "tools/qtitle/chapter_loader.h"
@@ -61,8 +65,9 @@ UpToDate BringUpToDate(const std::string& deviceArgument, const std::string& com
   std::vector<std::string> messages;
   u.index = std::make_unique<SearchIndex>(u.device->Root(), u.device->IsReadOnly(), &messages);
   for (const std::string& m : messages) err << "qtitle " << command << ": " << m << "\n";
-  platform::DeviceFileSystem fs(*u.device);
-  const std::vector<LibraryFile> files = ListLibraryFiles(fs, TitleFolders(*u.device));
+  platform::DeviceFileSystem device(*u.device);
+  LibraryFileSystem fs(device, importer::ImportCacheFolder());
+  const std::vector<LibraryFile> files = fs.List(TitleFolders(*u.device));
   const int step = std::max<int>(1, static_cast<int>(files.size()) / 20);
   u.summary = u.index->Update(fs, files, [&](int done, int total) {
     if (progress && (done % step == 0 || done == total)) {
