@@ -130,7 +130,9 @@ TEST_F(SearchIndexTest, RanksAndSnippetsAreThoseOfBm25AndHighlight) {
     sqlite3_finalize(s);
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
-    if (!onlyBeta) EXPECT_FALSE(found.empty()) << q;
+    if (!onlyBeta) {
+      EXPECT_FALSE(found.empty()) << q;
+    }
     EXPECT_EQ(found, expected) << q << onlyBeta;
   }
   sqlite3_close(db);
