@@ -17,6 +17,23 @@
 // FTS5's bm25() through "ORDER BY rank" ranked each row twice, and its
 // highlight() and snippet() took half a second here for such words.
 //
+// BM_SearchLibraryFull/N: the same at full size, N titles of 4 MB (the
+// size of the King James Bible; 400 MB of text for 100), with a third
+// query of a rare word (one that 5 to 15 chapters hold) beside the two of
+// words every chapter holds. Its set-up makes and indexes the titles (a
+// minute or more, an index of about 600 MB), so it runs only when
+// QUORVEL_BENCH_FULL=1 is set; the index stays in the temporary folder
+// (quorvel-bench-search-full-*, whose name ends in the recipe's number,
+// raised when the recipe changes) for the next run, and is made again
+// when it is unfinished or of another version of the index.
+//
+// BM_SearchLibraryFullMatchFloor/N: FTS5's own match of the same three
+// queries on the same index, the matching rows counted and nothing
+// ranked: what finding the rows takes. A phrase is matched by reading the
+// positions of both its words in every row that holds them, so a phrase
+// of words every chapter holds costs as much at this size however the
+// rows are ranked.
+//
 // BM_IndexUpToDate/N: Update of a device folder of N one-chapter titles
 // the index already holds, nothing changed: the folder listing with each
 // file's stamp and the index's own table. Against BM_LibraryScanFloor/N
@@ -25,11 +42,13 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "maker/content_builder.h"
@@ -38,6 +57,7 @@
 #include "platform/device_file_system.h"
 #include "platform/memory_file_system.h"
 #include "search/search_index.h"
+#include "search/search_query.h"
 #include "search/search_text.h"
 #include "titles/decode_chapter.h"
 #include "titles/title.h"
@@ -179,6 +199,176 @@ void BM_SearchLibrary(benchmark::State& state) {
   state.counters["indexBytes"] = static_cast<double>(library.index->SizeInBytes());
 }
 BENCHMARK(BM_SearchLibrary)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
+
+// The rows of the index at path, or -1 when it cannot be read.
+int64_t RowCount(const std::string& path) {
+  sqlite3* db = nullptr;
+  int64_t rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM rows", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+      rows = sqlite3_column_int64(s, 0);
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// Whether the folder holds a finished index: "complete" names its rows.
+bool Finished(const std::string& folder) {
+  std::ifstream marker(folder + "/complete");
+  int64_t rows = -1;
+  return marker >> rows && rows > 0 && RowCount(folder + "/search.db") == rows;
+}
+
+// A word of the index that between 5 and 15 rows hold, the same for the
+// same index.
+std::string RareWord(const std::string& dbPath) {
+  sqlite3* db = nullptr;
+  std::string word;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "CREATE VIRTUAL TABLE temp.words USING fts5vocab(main, passages, 'row')", nullptr, nullptr,
+                   nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT term FROM temp.words WHERE doc BETWEEN 5 AND 15 AND length(term) > 6 "
+                               "ORDER BY term LIMIT 1", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+      word = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return word;
+}
+
+// N titles of 4 MB indexed into a folder of the temporary folder that a
+// later run finds again: made anew when the folder holds no finished
+// index of this recipe ("complete" holds its rows once it is finished).
+struct FullLibrary {
+  explicit FullLibrary(int count) {
+    folder = (std::filesystem::temp_directory_path() /
+              ("quorvel-bench-search-full-" + std::to_string(count) + "x4096k-1")).string();
+    if (!Finished(folder)) Make(count);
+    std::vector<std::string> rebuilt;
+    index = std::make_unique<SearchIndex>(folder, false, &rebuilt);
+    if (!rebuilt.empty()) {  // an index of another version
+      index.reset();
+      Make(count);
+      index = std::make_unique<SearchIndex>(folder, false);
+    }
+    rareWord = RareWord(folder + "/search.db");
+  }
+
+  void Make(int count) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    platform::MemoryFileSystem fs;
+    // The titles are made on a few threads: the maker's compression is
+    // what takes the time.
+    std::vector<maker::Bytes> files(static_cast<size_t>(count));
+    std::vector<std::thread> makers;
+    const int threads = 3;
+    for (int t = 0; t < threads; ++t) {
+      makers.emplace_back([&files, count, t] {
+        for (int i = t; i < count; i += threads) {
+          files[static_cast<size_t>(i)] = LargeTitle("Title " + std::to_string(i), static_cast<uint32_t>(100 + i),
+                                                     4u << 20, static_cast<uint32_t>(7 + i));
+        }
+      });
+    }
+    for (std::thread& m : makers) m.join();
+    for (int i = 0; i < count; ++i) {
+      fs.AddFile("\\My Documents\\t" + std::to_string(i) + ".pdb", std::move(files[static_cast<size_t>(i)]));
+    }
+    {
+      SearchIndex made(folder, false);
+      made.Update(fs, ListLibraryFiles(fs, {"\\My Documents"}));
+    }
+    const int64_t rows = RowCount(folder + "/search.db");
+    std::ofstream(folder + "/complete") << rows << "\n";
+  }
+
+  std::string folder;
+  std::unique_ptr<SearchIndex> index;
+  std::string rareWord;
+};
+
+FullLibrary& TheFullLibrary(int count) {
+  static std::map<int, std::unique_ptr<FullLibrary>> libraries;
+  std::unique_ptr<FullLibrary>& library = libraries[count];
+  if (!library) library = std::make_unique<FullLibrary>(count);
+  return *library;
+}
+
+const char* const kFullLabels[] = {"three words", "phrase", "a rare word"};
+
+// The query of each variant: words every chapter holds, a phrase of them,
+// a word few chapters hold.
+std::string FullQuery(const FullLibrary& library, int which) {
+  return which == 0 ? "the and of" : which == 1 ? "\"of the\"" : library.rareWord;
+}
+
+void BM_SearchLibraryFull(benchmark::State& state) {
+  FullLibrary& library = TheFullLibrary(static_cast<int>(state.range(0)));
+  const std::string query = FullQuery(library, static_cast<int>(state.range(1)));
+  if (query.empty()) {
+    state.SkipWithError("the index holds no rare word");
+    return;
+  }
+  size_t hits = 0;
+  for (auto _ : state) {
+    const std::vector<SearchHit> page = library.index->Search(query, {});
+    hits = page.size();
+    benchmark::DoNotOptimize(page);
+  }
+  if (hits == 0) state.SkipWithError("no hits");
+  state.SetLabel(kFullLabels[state.range(1)]);
+  state.counters["indexBytes"] = static_cast<double>(library.index->SizeInBytes());
+}
+
+// The floor under BM_SearchLibraryFull (see the top of the file).
+void BM_SearchLibraryFullMatchFloor(benchmark::State& state) {
+  FullLibrary& library = TheFullLibrary(static_cast<int>(state.range(0)));
+  const std::string query = FullQuery(library, static_cast<int>(state.range(1)));
+  sqlite3* db = nullptr;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_open_v2((library.folder + "/search.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM passages WHERE passages MATCH ?1", -1, &s, nullptr) != SQLITE_OK) {
+    state.SkipWithError("the index cannot be read");
+    sqlite3_close(db);
+    return;
+  }
+  const std::string match = TranslateSearchQuery(query);
+  int64_t rows = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(s, 1, match.data(), static_cast<int>(match.size()), SQLITE_STATIC);
+    if (sqlite3_step(s) == SQLITE_ROW) rows = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  state.SetLabel(kFullLabels[state.range(1)]);
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+// Registered only when asked for (see the top of the file).
+const bool kFullRegistered = [] {
+  const char* full = std::getenv("QUORVEL_BENCH_FULL");
+  if (full && std::strcmp(full, "1") == 0) {
+    benchmark::RegisterBenchmark("BM_SearchLibraryFull", BM_SearchLibraryFull)
+        ->Args({100, 0})
+        ->Args({100, 1})
+        ->Args({100, 2})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SearchLibraryFullMatchFloor", BM_SearchLibraryFullMatchFloor)
+        ->Args({100, 0})
+        ->Args({100, 1})
+        ->Args({100, 2})
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // A device folder of N one-chapter titles, as BM_LibraryScanFloor's, and
 // its index brought up to date once.

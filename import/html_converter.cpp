@@ -484,7 +484,20 @@ class Converter {
 }  // namespace
 
 void ConvertDocument(_xmlNode* root, const std::string& doc, HtmlContext& context, std::vector<ImportedChapter>& out) {
+  const size_t first = out.size();
   Converter(doc, context, out).Run(root);
+  // The book holds every chapter until the last is read: what they hold
+  // keeps only the room it needs, not the slack of growing.
+  for (size_t c = first; c < out.size(); ++c) {
+    for (ImportedParagraph& p : out[c].paragraphs) {
+      for (ImportedRun& r : p.runs) {
+        r.text.shrink_to_fit();
+        r.key.shrink_to_fit();
+      }
+      p.runs.shrink_to_fit();
+    }
+    out[c].paragraphs.shrink_to_fit();
+  }
 }
 
 }  // namespace quorvel::importer

@@ -17,16 +17,18 @@
 namespace quorvel::importer {
 
 struct ImportedRun {
-  enum class Kind { kText, kLineBreak, kNumber, kLink, kTarget, kPicture };
+  // The small fields first, packed (a book holds every run until its last
+  // chapter is read); kind stays first for {Kind} initialisers.
+  enum class Kind : uint8_t { kText, kLineBreak, kNumber, kLink, kTarget, kPicture };
   Kind kind = Kind::kText;
-  std::string text;         // kText; kLink: what it shows
   uint8_t style = 0;        // kText: RunStyle bits (bold 1, underline 2, italic 4, reverse 8)
   bool hasColour = false;   // kText
-  uint32_t colour = 0;      // kText: 0xRRGGBB
   bool web = false;         // kLink: to an address outside the book (key holds it)
-  std::string key;          // kLink: the destination; kTarget: the element's key
-  uint16_t picture = 0;     // kPicture: record in the picture file
   uint8_t pictureKind = 0;  // kPicture: 0 image, 1 table
+  uint16_t picture = 0;     // kPicture: record in the picture file
+  uint32_t colour = 0;      // kText: 0xRRGGBB
+  std::string text{};       // kText; kLink: what it shows
+  std::string key{};        // kLink: the destination; kTarget: the element's key
 };
 
 inline constexpr uint8_t kStyleBold = 1;

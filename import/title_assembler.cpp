@@ -101,7 +101,12 @@ class Assembler {
     title_.titleId = title_.Features().titleId ? book_.titleId : 0;
     Captions();
     Places();
-    for (size_t c = 0; c < book_.chapters.size(); ++c) title_.chapters.push_back(Stream(c));
+    // Each chapter's paragraphs go once its stream is made (names stay for the contents).
+    title_.chapters.reserve(book_.chapters.size());
+    for (size_t c = 0; c < book_.chapters.size(); ++c) {
+      title_.chapters.push_back(Stream(c));
+      std::vector<ImportedParagraph>().swap(book_.chapters[c].paragraphs);
+    }
     Contents();
     if (title_.Features().intro && !book_.coverImage.empty()) {
       title_.introImage = book_.coverImage;
@@ -109,7 +114,7 @@ class Assembler {
       title_.coverCaption = Cut(book_.coverCaption.empty() ? title_.name : book_.coverCaption, kMaxCoverCaption);
       book_.counts.cover = true;
     }
-    title_.pictures = book_.pictures;
+    title_.pictures = std::move(book_.pictures);
     return std::move(title_);
   }
 

@@ -6,7 +6,8 @@
 // the tree, and without entries every chapter is listed), the cover in
 // format 4. A chapter too long for one stream is split between paragraphs
 // into parts that follow it (its links and targets still lead where they
-// did). Throws ImportError (a book without chapters) or MakerError.
+// did). The book's paragraphs and pictures are used up (its names and
+// counts stay). Throws ImportError (a book without chapters) or MakerError.
 #pragma once
 
 #include "import/imported_book.h"

@@ -38,11 +38,13 @@ class LibraryContext {
     if (scanProgress_) scanProgress_(done);
   }
   const TitleCatalogue& Catalogue() const { return catalogue_; }
-  // Told after each scan of the title folders has ended and reported (the
-  // reader brings its search index in step then). Empty: nobody is told.
-  void SetScanEnded(std::function<void()> ended) { scanEnded_ = std::move(ended); }
-  void ScanEnded() const {
-    if (scanEnded_) scanEnded_();
+  // Told when the library's files may have changed: after each scan of the
+  // title folders has ended and reported, and after a book was imported
+  // into the cache of imported titles (the reader brings its search index
+  // in step then). Empty: nobody is told.
+  void SetLibraryChanged(std::function<void()> changed) { libraryChanged_ = std::move(changed); }
+  void LibraryChanged() const {
+    if (libraryChanged_) libraryChanged_();
   }
 
  private:
@@ -52,7 +54,7 @@ class LibraryContext {
   platform::IFileSystem* hostFs_ = nullptr;
   TitleCatalogue catalogue_;
   std::function<void(bool done)> scanProgress_;
-  std::function<void()> scanEnded_;
+  std::function<void()> libraryChanged_;
 };
 
 }  // namespace quorvel

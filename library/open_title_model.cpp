@@ -36,7 +36,7 @@ void OpenTitleModel::ScanTitleFolders() {
   if (platform::IUserInterface* ui = context_.UserInterface()) {
     for (const std::string& failure : failures) ui->ReportError(failure);
   }
-  context_.ScanEnded();
+  context_.LibraryChanged();
 }
 
 void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::string>& failures) {

@@ -51,16 +51,18 @@ class StringCounts {
  public:
   StringCounts() { Resize(1 << 16); }
 
+  // s is at most kMaxCandidateBytes long.
   void Add(std::string_view s) {
     const uint64_t h = Hash(s);
+    const uint32_t tag = Tag(h);
     for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
       Slot& x = slots_[slot];
       if (x.data == nullptr) {
-        x = {s.data(), static_cast<uint32_t>(s.size()), 1, h};
+        x = {s.data(), 1, static_cast<uint32_t>(s.size()) | tag};
         if (++used_ * 2 > slots_.size()) Resize(slots_.size() * 2);
         return;
       }
-      if (x.hash == h && x.size == s.size() && std::memcmp(x.data, s.data(), s.size()) == 0) {
+      if (x.sizeAndTag == (static_cast<uint32_t>(s.size()) | tag) && std::memcmp(x.data, s.data(), s.size()) == 0) {
         ++x.count;
         return;
       }
@@ -70,17 +72,23 @@ class StringCounts {
   template <typename F>
   void ForEach(F&& f) const {
     for (const Slot& x : slots_) {
-      if (x.data != nullptr) f(std::string_view(x.data, x.size), x.count);
+      if (x.data != nullptr) f(std::string_view(x.data, x.sizeAndTag & kSizeMask), x.count);
     }
   }
 
  private:
+  // 16 bytes: the table is the largest thing the maker holds while it
+  // counts, so a slot keeps the string's size and a few bits of its hash
+  // (to skip most comparisons) in one word, and the slot of a string is
+  // found again from its hash when the table grows.
+  static constexpr uint32_t kSizeMask = 0xFF;
   struct Slot {
     const char* data = nullptr;
-    uint32_t size = 0;
     uint32_t count = 0;
-    uint64_t hash = 0;
+    uint32_t sizeAndTag = 0;  // size in the low byte, hash bits above it
   };
+  static_assert(kMaxCandidateBytes <= kSizeMask);
+  static uint32_t Tag(uint64_t h) { return static_cast<uint32_t>(h >> 40) & ~kSizeMask; }
   static uint64_t Hash(std::string_view s) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
@@ -92,7 +100,7 @@ class StringCounts {
     mask_ = size - 1;
     for (const Slot& x : old) {
       if (x.data == nullptr) continue;
-      size_t slot = x.hash & mask_;
+      size_t slot = Hash(std::string_view(x.data, x.sizeAndTag & kSizeMask)) & mask_;
       while (slots_[slot].data != nullptr) slot = (slot + 1) & mask_;
       slots_[slot] = x;
     }

@@ -56,11 +56,11 @@ class BitWriter {
   unsigned used_ = 0;
 };
 
-std::vector<std::string_view> Sample(const std::vector<std::string>& streams, size_t bytes) {
+std::vector<std::string_view> Sample(const std::vector<std::string_view>& streams, size_t bytes) {
   std::vector<std::string_view> sample;
-  for (const std::string& s : streams) {
+  for (std::string_view s : streams) {
     if (bytes == 0) break;
-    sample.push_back(std::string_view(s).substr(0, bytes));
+    sample.push_back(s.substr(0, bytes));
     bytes -= sample.back().size();
   }
   return sample;
@@ -69,7 +69,7 @@ std::vector<std::string_view> Sample(const std::vector<std::string>& streams, si
 // Chooses up to maxPhrases of the dictionary's phrases by how often a parse
 // of the sample used them; every byte value in the streams is among them.
 // weights: each chosen phrase's uses in the sample.
-std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector<std::string>& streams,
+std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector<std::string_view>& streams,
                                       const CompressorOptions& options, std::vector<uint64_t>& weights) {
   PhraseSet all;
   const size_t starts = std::min(dict.size(), kPhraseStartLimit);
@@ -97,7 +97,7 @@ std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector
     weights.push_back(uses[node]);
   };
   bool seen[256] = {};
-  for (const std::string& s : streams) {
+  for (std::string_view s : streams) {
     for (char c : s) seen[static_cast<uint8_t>(c)] = true;
   }
   for (int b = 0; b < 256; ++b) {
@@ -139,7 +139,7 @@ void MakePhraseSet(const std::string& dict, const std::vector<PhraseLeaf>& leave
 }
 
 // Parses every stream; returns each stream's phrase indexes and the uses.
-std::vector<std::vector<int32_t>> ParseAll(const PhraseSet& set, const std::vector<std::string>& streams,
+std::vector<std::vector<int32_t>> ParseAll(const PhraseSet& set, const std::vector<std::string_view>& streams,
                                            size_t phraseCount, std::vector<uint64_t>& uses) {
   uses.assign(phraseCount, 0);
   std::vector<std::vector<int32_t>> parses(streams.size());
@@ -172,9 +172,9 @@ void CountUses(const PhraseSet& set, const std::vector<std::string_view>& texts,
 // What the code is refined on before the final parse: every stream when
 // they come to at most bytes together, else streams spread evenly over
 // the title (every k-th) that come to about bytes.
-std::vector<std::string_view> RefiningSample(const std::vector<std::string>& streams, size_t bytes, bool& whole) {
+std::vector<std::string_view> RefiningSample(const std::vector<std::string_view>& streams, size_t bytes, bool& whole) {
   size_t total = 0;
-  for (const std::string& s : streams) total += s.size();
+  for (std::string_view s : streams) total += s.size();
   whole = total <= bytes;
   std::vector<std::string_view> sample;
   if (whole) return sample;
@@ -185,10 +185,9 @@ std::vector<std::string_view> RefiningSample(const std::vector<std::string>& str
 
 }  // namespace
 
-CompressedText CompressChapters(const std::vector<std::string>& streams, const CompressorOptions& options) {
+CompressedText CompressChapters(const std::vector<std::string_view>& streams, const CompressorOptions& options) {
   CompressedText out;
-  std::vector<std::string_view> views(streams.begin(), streams.end());
-  std::string dict = BuildPhraseDictionary(views, options.sampleBytes);
+  std::string dict = BuildPhraseDictionary(streams, options.sampleBytes);
   if (dict.empty()) dict.push_back('\x03');
 
   std::vector<uint64_t> uses;
@@ -238,6 +237,10 @@ CompressedText CompressChapters(const std::vector<std::string>& streams, const C
   out.stats.treeBytes = out.tree.size();
   out.stats.phraseCount = used.size();
   return out;
+}
+
+CompressedText CompressChapters(const std::vector<std::string>& streams, const CompressorOptions& options) {
+  return CompressChapters(std::vector<std::string_view>(streams.begin(), streams.end()), options);
 }
 
 }  // namespace quorvel::maker

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "maker/byte_writer.h"
@@ -57,6 +58,8 @@ struct CompressedText {
   CompressionStats stats;
 };
 
+// The streams are only read while the call lasts (views need not own them).
+CompressedText CompressChapters(const std::vector<std::string_view>& streams, const CompressorOptions& options = {});
 CompressedText CompressChapters(const std::vector<std::string>& streams, const CompressorOptions& options = {});
 
 }  // namespace quorvel::maker

@@ -128,7 +128,10 @@ void AppendTrailingRecords(const TitleDescription& title, std::vector<PdbRecord>
 
 }  // namespace
 
-std::string WithEndCode(std::string stream) {
+namespace {
+
+// True when the content parser meets an end code in stream.
+bool Ends(std::string_view stream) {
   bool literal = false;
   for (char ch : stream) {
     const auto c = static_cast<uint8_t>(ch);
@@ -137,10 +140,16 @@ std::string WithEndCode(std::string stream) {
     } else if (c == 0x0E || c == 0x1F) {
       literal = true;
     } else if (c == kEndCode) {
-      return stream;
+      return true;
     }
   }
-  stream.push_back(static_cast<char>(kEndCode));
+  return false;
+}
+
+}  // namespace
+
+std::string WithEndCode(std::string stream) {
+  if (!Ends(stream)) stream.push_back(static_cast<char>(kEndCode));
   return stream;
 }
 
@@ -155,10 +164,22 @@ PdbDatabase BuildTitleDatabase(const TitleDescription& title, const CompressorOp
   CheckChapterIndexes(title.contents, title.chapters.size());
   const std::vector<FlatEntry> entries = FlattenContents(title.contents, title.format);
 
-  std::vector<std::string> streams;
+  // A stream that ends already is compressed where it is; only the others
+  // are copied, to get their end code.
+  std::vector<std::string> copies;
+  copies.reserve(title.chapters.size());
+  std::vector<std::string_view> streams;
   streams.reserve(title.chapters.size());
-  for (const std::string& s : title.chapters) streams.push_back(WithEndCode(s));
+  for (const std::string& s : title.chapters) {
+    if (Ends(s)) {
+      streams.push_back(s);
+    } else {
+      copies.push_back(WithEndCode(s));
+      streams.push_back(copies.back());
+    }
+  }
   CompressedText text = CompressChapters(streams, options);
+  copies = {};
   if (stats) *stats = text.stats;
 
   PdbDatabase db;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -120,7 +121,49 @@ namespace {
 struct Bm25Data {
   std::vector<double> idf;
   double averageLength = 0;
+  // Whether the position lists may be counted by their bytes
+  // (CountPhraseHits), as the query's first row of a phrase held twice
+  // showed; walked until then.
+  bool countBytes = false;
+  bool checked = false;
 };
+
+// The hits of a phrase in the row, one by one through the iterator.
+int WalkPhraseHits(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, int& hits) {
+  Fts5PhraseIter it;
+  int column = 0, offset = 0;
+  hits = 0;
+  int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+  for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &it, &column, &offset)) ++hits;
+  return rc;
+}
+
+// The hits of a phrase in the row, counted in the bytes of its position
+// list: after the first hit the iterator holds the rest of the list
+// between it.a and it.b, one varint for each hit in a table of one column
+// (a column mark would come only before another column), and a varint
+// ends at each byte below 0x80. Much faster than the walk for a word a
+// chapter holds a thousand times; whether the list is so laid out is
+// checked against the walk on the query's first row.
+int CountPhraseHits(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, int& hits) {
+  Fts5PhraseIter it;
+  int column = 0, offset = 0;
+  hits = 0;
+  const int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+  if (rc != SQLITE_OK || column < 0) return rc;
+  hits = 1;
+  const unsigned char* p = it.a;
+  if (!p) return rc;
+  // Eight bytes at a time: the top bit of each byte, clear where a varint ends.
+  for (; it.b - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    // One bit a byte, summed into the top byte by the multiplication.
+    hits += static_cast<int>((((~word & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  for (; p < it.b; ++p) hits += *p < 0x80;
+  return rc;
+}
 
 int CountRow(const Fts5ExtensionApi*, Fts5Context*, void* count) {
   ++*static_cast<sqlite3_int64*>(count);
@@ -151,6 +194,26 @@ int MakeBm25Data(const Fts5ExtensionApi* api, Fts5Context* fts, bool deferred, R
   return SQLITE_OK;
 }
 
+// Rows with a rowid up to this have their length kept (4 bytes each).
+constexpr sqlite3_int64 kMostKeptRowid = sqlite3_int64{1} << 24;
+
+// The row's length in tokens: kept in lengths once read.
+int RowLength(const Fts5ExtensionApi* api, Fts5Context* fts, std::vector<int32_t>& lengths, int& size) {
+  const sqlite3_int64 rowid = api->xRowid(fts);
+  const bool keep = rowid >= 0 && rowid <= kMostKeptRowid;
+  const auto at = static_cast<size_t>(rowid);
+  if (keep && at < lengths.size() && lengths[at] >= 0) {
+    size = lengths[at];
+    return SQLITE_OK;
+  }
+  const int rc = api->xColumnSize(fts, -1, &size);
+  if (rc == SQLITE_OK && keep) {
+    if (at >= lengths.size()) lengths.resize(std::min(std::max(at + 1, lengths.size() * 2), static_cast<size_t>(kMostKeptRowid) + 1), -1);
+    lengths[at] = size;
+  }
+  return rc;
+}
+
 void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int count,
                       sqlite3_value** values) {
   constexpr double k1 = 1.2, b = 0.75;
@@ -160,7 +223,7 @@ void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
     int rc = SQLITE_OK;
     if (!data) {
       auto made = std::make_unique<Bm25Data>();
-      tally = {};
+      tally.StartQuery();
       rc = MakeBm25Data(api, fts, count > 0 && sqlite3_value_int(values[0]) == 1, tally, *made);
       if (rc == SQLITE_OK) {
         data = made.get();
@@ -168,15 +231,25 @@ void FastBm25Function(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_con
       }
     }
     int size = 0;
-    if (rc == SQLITE_OK) rc = api->xColumnSize(fts, -1, &size);
+    if (rc == SQLITE_OK) rc = RowLength(api, fts, tally.lengths, size);
     double score = 0.0;
     const double length = static_cast<double>(size);
+    if (rc == SQLITE_OK && !data->checked) {
+      // Counted and walked on the rows until one holds a phrase twice; the
+      // count stands only where both agree.
+      for (size_t i = 0; rc == SQLITE_OK && !data->checked && i < data->idf.size(); ++i) {
+        int counted = 0, walked = 0;
+        rc = CountPhraseHits(api, fts, static_cast<int>(i), counted);
+        if (rc == SQLITE_OK) rc = WalkPhraseHits(api, fts, static_cast<int>(i), walked);
+        data->checked = counted != walked || walked > 1 || api->xColumnCount(fts) != 1;
+        data->countBytes = counted == walked && api->xColumnCount(fts) == 1;
+      }
+    }
     for (size_t i = 0; rc == SQLITE_OK && i < data->idf.size(); ++i) {
-      Fts5PhraseIter it;
-      int column = 0, offset = 0;
-      double frequency = 0.0;
-      rc = api->xPhraseFirst(fts, static_cast<int>(i), &it, &column, &offset);
-      for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &it, &column, &offset)) frequency += 1.0;
+      int hits = 0;
+      rc = data->checked && data->countBytes ? CountPhraseHits(api, fts, static_cast<int>(i), hits)
+                            : WalkPhraseHits(api, fts, static_cast<int>(i), hits);
+      const double frequency = static_cast<double>(hits);
       score += data->idf[i] * ((frequency * (k1 + 1.0)) / (frequency + k1 * (1 - b + b * length / data->averageLength)));
     }
     if (rc != SQLITE_OK) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct sqlite3;
 
@@ -28,6 +29,19 @@ struct RankTally {
   int64_t tableRows = 0;   // rows of the whole table
   int64_t rankedRows = 0;  // rows ranked
   bool idfLeftOut = false;  // by fast_bm25(passages, 1) for one phrase
+  // Each row's length in tokens by rowid (-1 where not yet known), as
+  // fast_bm25 read them, kept from query to query: reading a row's length
+  // from the table is a lookup of its own. The connection's owner clears
+  // it whenever the table may have changed (ForgetLengths).
+  std::vector<int32_t> lengths;
+  int64_t dataVersion = -1;  // the database's data_version they are of
+
+  // Before a query: the counts start again, the lengths stay.
+  void StartQuery() {
+    tableRows = rankedRows = 0;
+    idfLeftOut = false;
+  }
+  void ForgetLengths() { std::vector<int32_t>().swap(lengths); }
 };
 
 // Makes both known to the connection, fast_bm25 counting into tally

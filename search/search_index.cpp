@@ -262,6 +262,7 @@ void SearchIndex::CreateSchema() {
 
 IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<LibraryFile>& files,
                                  const Progress& progress) {
+  tally_->ForgetLengths();  // rows change from here on
   IndexSummary summary;
   summary.titles = static_cast<int>(files.size());
   std::map<std::string, KnownTitle> known;
@@ -425,6 +426,7 @@ bool SearchIndex::UpdateNotes(NotesContext& notes) {
     CBookmarkRec::CloseDb(notes);
     if (!whole) return false;
   }
+  tally_->ForgetLengths();
   Exec("BEGIN");
   try {
     Exec("DELETE FROM passages WHERE rowid IN (SELECT id FROM rows WHERE kind > 0); DELETE FROM rows WHERE kind > 0;");
@@ -463,7 +465,7 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
     sql += " AND rowid IN (SELECT id FROM rows WHERE lower(substr(file, 1, length(?4))) = lower(?4)"
            " AND instr(substr(file, length(?4) + 1), '\\') = 0)";
   }
-  sql += " ORDER BY score LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.score";
+  sql += " ORDER BY score, id LIMIT ?3) AS h JOIN rows AS r ON r.id = h.id ORDER BY h.score, h.id";
   Statement s(db_, sql.c_str());
   s.Bind(1, match).Bind(3, std::max(0, options.limit));
   if (options.titleId) s.Bind(2, static_cast<int64_t>(*options.titleId));
@@ -472,7 +474,20 @@ std::vector<SearchHit> SearchIndex::Search(const std::string& query, const Searc
   // from their count (index_functions.h).
   const bool everyRow = !options.titleId && !options.notesOnly && folder.empty();
   s.Bind(5, everyRow ? 1 : 0);
-  *tally_ = {};
+  // The pages of the query's word lists stay in the connection's own
+  // cache from query to query, up to 32 MB, instead of being read again
+  // from the file (a connection that only indexes keeps SQLite's 2 MB).
+  Exec("PRAGMA cache_size = -32768");
+  // Another connection's commit since the last query may have changed
+  // any row (the connection's own changes go through Update and
+  // UpdateNotes, which forget the lengths themselves).
+  {
+    Statement version(db_, "PRAGMA data_version");
+    const int64_t now = version.Step() ? version.Int(0) : -1;
+    if (now != tally_->dataVersion || now < 0) tally_->ForgetLengths();
+    tally_->dataVersion = now;
+  }
+  tally_->StartQuery();
   Statement shown(db_,
                   "SELECT hit_marks(passages)"
                   " FROM passages WHERE passages MATCH ?1 AND rowid = ?2");

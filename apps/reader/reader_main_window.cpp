@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 
+#include "import/imported_title_cache.h"
 #include "library/qt/link_list_popup.h"
 #include "library/settings_store.h"
 #include "library/window_placement.h"
@@ -85,11 +86,13 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
   indexingStatus_->setVisible(false);
   statusBar()->addPermanentWidget(indexingStatus_);
   // The index comes up to date after each scan of the title folders (the
-  // start's, a rescan, a title installed or received); notes after the
-  // dialogs that write them.
-  indexer_ = std::make_unique<LibraryIndexer>(services_.folder.Root(), services_.folder.IsReadOnly());
+  // start's, a rescan, a title installed or received) and after a book is
+  // imported by Open File (the imported titles are searched too); notes
+  // after the dialogs that write them.
+  indexer_ = std::make_unique<LibraryIndexer>(services_.folder.Root(), services_.folder.IsReadOnly(),
+                                              importer::ImportCacheFolder());
   indexer_->AddListener([this] { ShowIndexingState(); });
-  services_.library.SetScanEnded([this] { indexer_->Update(SearchFolders(services_.registry)); });
+  services_.library.SetLibraryChanged([this] { indexer_->Update(SearchFolders(services_.registry)); });
   dialogs_.SetSearchIndexer(indexer_.get());
   dialogs_.SetNotesChanged([this] { indexer_->UpdateNotes(); });
   BuildCommands();
@@ -108,7 +111,7 @@ ReaderMainWindow::ReaderMainWindow(ReaderServices& services, QWidget* parent)
 
 ReaderMainWindow::~ReaderMainWindow() {
   SavePlacement();
-  services_.library.SetScanEnded({});
+  services_.library.SetLibraryChanged({});
   // The search window goes before the indexer it listens to; the worker
   // stops between two titles.
   delete dialogs_.SearchWindow();

@@ -1,31 +1,21 @@
 #include "search/qt/library_indexer.h"
 
+#include <sys/stat.h>
+
 #include <QMetaObject>
 #include <atomic>
 #include <memory>
 #include <new>
 
-#include "library/title_folders.h"
 #include "notes/annotation_db_source.h"
-#include "platform/code_page.h"
 #include "notes/device_notes.h"
 #include "platform/device_file_system.h"
 #include "platform/failure_report.h"
 #include "platform/qt/entry_guard.h"
+#include "search/library_file_system.h"
 #include "search/search_query.h"
 
 namespace quorvel {
-
-std::vector<std::string> SearchFolders(platform::IRegistry& registry) {
-  std::vector<std::string> folders;
-  bool myDocuments = false;
-  for (const std::u16string& f : ReadTitleFolders(registry)) {
-    myDocuments = myDocuments || f == kMyDocumentsFolder;
-    if (!f.empty()) folders.push_back(platform::Utf16ToUtf8(f));
-  }
-  if (!myDocuments) folders.push_back(platform::Utf16ToUtf8(kMyDocumentsFolder));
-  return folders;
-}
 
 std::string IndexingProgressText(int done, int total) {
   const auto grouped = [](int n) {
@@ -40,6 +30,13 @@ namespace {
 
 constexpr const char* kInMemoryNotice =
     "The device cannot be written: the search index is kept in memory and made again at each start.";
+
+// The file (device and inode) at path, links not followed; 0 when there is none.
+uint64_t FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return 0;
+  return (static_cast<uint64_t>(st.st_dev) << 40) ^ static_cast<uint64_t>(st.st_ino);
+}
 
 // The text of the exception being handled, for the user.
 std::string CurrentFailureText() {
@@ -56,8 +53,8 @@ std::string CurrentFailureText() {
 
 }  // namespace
 
-LibraryIndexer::LibraryIndexer(std::string deviceRoot, bool inMemory, QObject* parent)
-    : QObject(parent), root_(std::move(deviceRoot)), inMemory_(inMemory) {
+LibraryIndexer::LibraryIndexer(std::string deviceRoot, bool inMemory, std::string importedFolder, QObject* parent)
+    : QObject(parent), root_(std::move(deviceRoot)), inMemory_(inMemory), importedFolder_(std::move(importedFolder)) {
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -155,17 +152,20 @@ void LibraryIndexer::Work() {
   } catch (const SearchIndexError& e) {
     problem = std::string("Search All Titles cannot index this device: ") + e.what();
   }
+  uint64_t opened = index && !inMemory_ ? FileIdentity(index->Path()) : 0;
   if (inMemory_) messages.insert(messages.begin(), kInMemoryNotice);
   Post([this, messages, problem] {
     state_.problem = problem;
     for (const std::string& m : messages) Notice(m);
     Changed();
   });
-  std::unique_ptr<platform::DeviceFileSystem> fs;
+  std::unique_ptr<platform::DeviceFileSystem> device;
+  std::unique_ptr<LibraryFileSystem> fs;
   std::unique_ptr<DeviceNotes> notes;
   std::unique_ptr<AnnotationDbSource> annotations;
   try {
-    fs = std::make_unique<platform::DeviceFileSystem>(root_ + "/files");
+    device = std::make_unique<platform::DeviceFileSystem>(root_ + "/files");
+    fs = std::make_unique<LibraryFileSystem>(*device, importedFolder_);
     notes = std::make_unique<DeviceNotes>(root_, NotesProgram::kReader);
     annotations = std::make_unique<AnnotationDbSource>(notes->Context());
   } catch (const std::bad_alloc&) {
@@ -198,9 +198,27 @@ void LibraryIndexer::Work() {
       lock.unlock();
       IndexSummary summary;
       std::string failure;
+      // search.db removed or replaced since it was opened (by the user, by
+      // another program rebuilding it): what is indexed now goes into the
+      // file that is there, not into one nobody can open again.
+      if (index && !inMemory_ && FileIdentity(index->Path()) != opened) {
+        const std::string path = index->Path();
+        index.reset();
+        std::vector<std::string> again;
+        try {
+          index = std::make_unique<SearchIndex>(root_, inMemory_, &again);
+          opened = FileIdentity(index->Path());
+          again.insert(again.begin(), path + " was removed or replaced while the reader ran; it is opened again");
+        } catch (const SearchIndexError& e) {
+          again.push_back(std::string("Search All Titles cannot index this device: ") + e.what());
+        }
+        Post([this, again] {
+          for (const std::string& m : again) Notice(m);
+        });
+      }
       if (index) {
         try {
-          const std::vector<LibraryFile> files = ListLibraryFiles(*fs, folders);
+          const std::vector<LibraryFile> files = fs->List(folders);
           summary = index->Update(*fs, files, [&](int done, int total) {
             progressDone_ = done;
             progressTotal_ = total;

@@ -1,5 +1,7 @@
 // LibraryIndexer: the device's search index (search/search_index.h) kept in
-// step with the library on a worker thread, while the user reads.
+// step with the library on a worker thread, while the user reads. The
+// library is the titles of the title folders and the titles imported into
+// the cache of imported titles (search/library_file_system.h).
 //
 // The worker owns the one connection to search.db (kept in memory on a
 // device that cannot be written) and the device's notes of its own. Update
@@ -30,14 +32,11 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "search/library_file_system.h"
 #include "search/search_index.h"
 #include "titles/annotation_source.h"
 
 namespace quorvel {
-
-// The device folders the library's titles are in, as the index takes
-// them: the settings' title folders, "\My Documents" always among them.
-std::vector<std::string> SearchFolders(platform::IRegistry& registry);
 
 // "Indexing 312 of 10,000 titles".
 std::string IndexingProgressText(int done, int total);
@@ -54,13 +53,15 @@ class LibraryIndexer : public QObject {
   };
   using SearchDone = std::function<void(const std::vector<SearchHit>& hits, const std::string& error)>;
 
-  // deviceRoot: the device folder; inMemory: it cannot be written.
-  LibraryIndexer(std::string deviceRoot, bool inMemory, QObject* parent = nullptr);
+  // deviceRoot: the device folder; inMemory: it cannot be written;
+  // importedFolder: the host folder of the imported titles ("" for none).
+  LibraryIndexer(std::string deviceRoot, bool inMemory, std::string importedFolder = {}, QObject* parent = nullptr);
   ~LibraryIndexer() override;
   LibraryIndexer(const LibraryIndexer&) = delete;
   LibraryIndexer& operator=(const LibraryIndexer&) = delete;
 
-  // Brings the index in step with the titles of these device folders.
+  // Brings the index in step with the titles of these device folders and
+  // the imported titles.
   void Update(std::vector<std::string> folders);
   // Takes the device's annotations and bookmarks again.
   void UpdateNotes();
@@ -97,6 +98,7 @@ class LibraryIndexer : public QObject {
 
   const std::string root_;
   const bool inMemory_;
+  const std::string importedFolder_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

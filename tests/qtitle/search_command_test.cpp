@@ -1,15 +1,19 @@
 // qtitle index-library and qtitle search on a device folder of maker
-// titles: the summary, the ranked hits with their display positions, and
-// the queries and options that are refused.
+// titles: the summary, the ranked hits with their display positions, the
+// books imported into the reader's cache searched with them, and the
+// queries and options that are refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "import/imported_title_cache.h"
 #include "maker/title_writer.h"
 #include "notes/annotation_rec.h"
 #include "notes/notes_context.h"
 #include "platform/device_folder.h"
+#include "platform/host_file_system.h"
 #include "platform/object_store_sqlite.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/qtitle/run_qtitle.h"
 
@@ -45,6 +49,7 @@ class SearchCommandTest : public ::testing::Test {
   }
   platform::testing::TempDir dir;
   std::string device = dir / "device";
+  platform::testing::ScopedEnv cacheHome{"XDG_CACHE_HOME", dir / "cache"};  // never the user's own imported books
 };
 
 TEST_F(SearchCommandTest, IndexesOnlyWhatChanged) {
@@ -58,6 +63,34 @@ TEST_F(SearchCommandTest, IndexesOnlyWhatChanged) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find(", \"bytes\"")),
             "{\"titles\": 1, \"indexed\": 0, \"removed\": 1, \"unchanged\": 1, \"failed\": 0");
+}
+
+TEST_F(SearchCommandTest, ABookTheReaderImportedIsSearchedWithTheRestUntilItsTitleGoes) {
+  std::filesystem::create_directories(dir / "books");
+  dir.Write("books/Whalers.txt", "A great fish, said the whalers of Nantucket.\n");
+  platform::HostFileSystem host;
+  const std::string title =
+      importer::ImportIntoCache(host, importer::ImportCacheFolder(), dir / "books/Whalers.txt").titlePath;
+  ASSERT_EQ(title.rfind(dir / "cache/quorvel/imported/", 0), 0u) << title;
+
+  testing::Result r = testing::RunQtitle({"index-library", "--device", device, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find(", \"bytes\"")),
+            "{\"titles\": 3, \"indexed\": 3, \"removed\": 0, \"unchanged\": 0, \"failed\": 0");
+  r = Search({"Nantucket", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"title\": \"Whalers\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"file\": \"" + title + "\""), std::string::npos) << r.out;
+  r = Search({"\"great fish\"", "--json"});
+  EXPECT_NE(r.out.find("King James Bible"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Whalers"), std::string::npos) << r.out;
+
+  std::filesystem::remove(title);
+  r = testing::RunQtitle({"index-library", "--device", device, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find(", \"bytes\"")),
+            "{\"titles\": 2, \"indexed\": 0, \"removed\": 1, \"unchanged\": 2, \"failed\": 0");
+  EXPECT_EQ(Search({"Nantucket", "--json"}).out, "[]\n");
 }
 
 TEST_F(SearchCommandTest, HitsAreRankedWithTheirDisplayPositions) {

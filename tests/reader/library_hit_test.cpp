@@ -1,6 +1,7 @@
 // The text a library search's hit is marked with in its chapter: the text
 // the index marked when the chapter holds it at the hit, else the word
-// there, never more than a search pattern holds.
+// there (nothing when a style code cuts that word), never more than a
+// search pattern holds.
 #include <gtest/gtest.h>
 
 #include "view/reader/library_hit.h"
@@ -10,7 +11,8 @@ namespace quorvel::reader {
 namespace {
 
 TEST(LibraryHit, TheMarkedTextIsTakenFromTheChapterAtTheHit) {
-  const std::string chapter = "Call me Ishmael.\x19 The Whale, the \xE9l\xE9phant; in the beginning" + std::string(40, 'x');
+  const std::string chapter = "Call me Ishmael.\x19 The Whale, the \xE9l\xE9phant; in the beginning" + std::string(40, 'x') +
+                              " \x1a" "t\x19" "ape \x1a" "ar\x19" "chiver \x1a" "bold\x19 end";
   const struct {
     uint32_t position;
     std::u16string hitText;
@@ -27,6 +29,9 @@ TEST(LibraryHit, TheMarkedTextIsTakenFromTheChapterAtTheHit) {
       {16, u"whale", u""},  // a code starts no word
       {60, u"", std::u16string(kSearchPatternMaxChars, u'x')},
       {static_cast<uint32_t>(chapter.size()), u"x", u""},  // past the end
+      {108, u"archiver", u""},  // a style code inside the word: no part of it is marked
+      {101, u"tape", u""},
+      {119, u"bold", u"bold"},  // a code after the word ends it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HitTextAt(chapter, c.position, c.hitText), c.marked) << c.position;

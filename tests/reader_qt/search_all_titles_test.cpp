@@ -2,14 +2,18 @@
 // its titles in the background, the window shows a query's hits grouped by
 // title (the hits `qtitle search` prints), a selected row's hit in the
 // row's own colours, opens one at the hit with the hit marked as Find Text
-// marks it, and Jump Back returns to where the reader was. The indexer on
-// its own: titles it cannot read and a damaged search.db are told once, and
-// destroying it while it works stops it.
+// marks it, and Jump Back returns to where the reader was. Books imported
+// into the cache of imported titles (before the start, or by Open File
+// while the reader runs) are found with the rest and open from the cache,
+// also beside a title of the same name. The indexer on its own: titles it
+// cannot read and a damaged search.db are told once, and destroying it
+// while it works stops it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +30,7 @@
 #include <sstream>
 
 #include "apps/reader/reader_main_window.h"
+#include "import/imported_title_cache.h"
 #include "library/open_title_model.h"
 #include "library/qt/open_title_dlg.h"
 #include "library/title_folders.h"
@@ -33,6 +38,8 @@
 #include "maker/title_writer.h"
 #include "notes/annotation_rec.h"
 #include "platform/code_page.h"
+#include "platform/host_file_system.h"
+#include "tests/platform/scoped_env.h"
 #include "search/qt/library_indexer.h"
 #include "search/search_query.h"
 #include "tests/reader_qt/message_box_recorder.h"
@@ -143,6 +150,8 @@ class SearchAllTitlesTest : public ::testing::Test {
 
   QTemporaryDir device;
   std::string root;
+  QTemporaryDir home;  // the books imported and the cache of imported titles
+  platform::testing::ScopedEnv cacheHome{"XDG_CACHE_HOME", home.path().toStdString() + "/cache"};
   testing::NavigatorCloser navigator;
   std::unique_ptr<ReaderServices> services;
   std::unique_ptr<ReaderMainWindow> window;
@@ -244,6 +253,101 @@ TEST_F(SearchAllTitlesTest, ReturnOpensTheHitMarkedAndJumpBackReturns) {
   EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
   EXPECT_EQ(frame.Chapter(), 0);
   EXPECT_EQ(frame.View().GetTopOffset(), before);
+}
+
+// A plain text book written in the test's home folder; its host path.
+std::string WriteBook(const QTemporaryDir& home, const std::string& name, const std::string& text) {
+  const std::string path = home.path().toStdString() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST_F(SearchAllTitlesTest, AnImportedBooksHitOpensItFromTheCacheAlsoBesideATitleOfItsName) {
+  // Imported by an earlier run of the reader: one book of its own name, one
+  // named as the Atlas of the title folders.
+  platform::HostFileSystem host;
+  const std::string narwhals =
+      importer::ImportIntoCache(host, importer::ImportCacheFolder(),
+                                WriteBook(home, "Narwhals.txt", "A narwhal and a whale, tusk to fin.\n"))
+          .titlePath;
+  const std::string atlasBook =
+      importer::ImportIntoCache(host, importer::ImportCacheFolder(),
+                                WriteBook(home, "Atlas.txt", "A kraken rose under the whale.\n"))
+          .titlePath;
+  testing::MessageBoxRecorder boxes;  // a hit that cannot be opened says so
+  OpenChoosing("Birds");
+  CMainFrame& frame = window->Frame();
+  SearchAllTitlesWindow& search = OpenSearch();
+
+  // The window and qtitle search find the same hits in the same files.
+  Type(search, "whale");
+  std::ostringstream out, err;
+  ASSERT_EQ(qtitle::CmdSearch({"--device", root, "whale", "--limit", "200", "--json"}, out, err), 0) << err.str();
+  const QJsonArray printed = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).array();
+  ASSERT_EQ(printed.size(), static_cast<qsizetype>(search.Hits().size()));
+  std::vector<std::string> files;
+  for (qsizetype i = 0; i < printed.size(); ++i) {
+    const SearchHit& h = search.Hits()[static_cast<size_t>(i)];
+    EXPECT_EQ(printed[i].toObject()["file"].toString().toStdString(), h.file) << i;
+    files.push_back(h.file);
+  }
+  std::vector<std::string> expected = {atlasBook, narwhals, "\\My Documents\\Atlas.pdb",
+                                      "\\My Documents\\Atlas.pdb", "\\My Documents\\Birds.pdb"};
+  std::sort(files.begin(), files.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+
+  // Opens the one hit of query and checks where the reader went.
+  const auto open = [&](const char* query, const std::string& file, const std::u16string& title,
+                        const std::u16string& marked) {
+    Type(search, query);
+    ASSERT_EQ(search.Hits().size(), 1u) << query;
+    EXPECT_EQ(search.Hits()[0].file, file) << query;
+    QTest::keyClick(Child<QLineEdit>(search, "query"), Qt::Key_Return);
+    ASSERT_NE(frame.Title(), nullptr) << query;
+    EXPECT_EQ(frame.Title()->GetPath(), file) << query;
+    EXPECT_EQ(frame.Title()->GetName(), title) << query;
+    ASSERT_NE(frame.CurrentSearch(), nullptr) << query;
+    EXPECT_EQ(frame.CurrentSearch()->SearchText(), marked) << query;
+    EXPECT_TRUE(frame.View().CurrentHit().has_value()) << query;
+  };
+  open("narwhal", narwhals, u"Narwhals", u"narwhal");
+  // Jump Back returns to the title the reading was in.
+  QCoreApplication::processEvents();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window->ViewWidget().ClientArea(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(frame.Title()->GetPath(), "\\My Documents\\Birds.pdb");
+
+  // Between the imported Atlas and the installed one: the file decides, not the name.
+  open("kraken", atlasBook, u"Atlas", u"kraken");
+  open("\"beside the ship\"", "\\My Documents\\Atlas.pdb", u"Atlas", u"beside the ship");
+  open("kraken", atlasBook, u"Atlas", u"kraken");
+
+  // A title deleted from the cache since it was indexed: told, the page stays.
+  ASSERT_EQ(boxes.Reports(), std::vector<std::string>{});
+  std::remove(narwhals.c_str());
+  Type(search, "narwhal");
+  ASSERT_EQ(search.Hits().size(), 1u);
+  QTest::keyClick(Child<QLineEdit>(search, "query"), Qt::Key_Return);
+  EXPECT_EQ(frame.Title()->GetPath(), atlasBook);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Reports().empty(); }, kWaitMs));
+  EXPECT_NE(boxes.Reports()[0].find(narwhals), std::string::npos) << boxes.Reports()[0];
+}
+
+TEST_F(SearchAllTitlesTest, ABookOpenedByOpenFileIsFoundOnceItIsImported) {
+  OpenChoosing("Atlas");
+  SearchAllTitlesWindow& search = OpenSearch();
+  Type(search, "Odysseus");
+  EXPECT_TRUE(Groups(search).empty());
+  const int runs = window->Indexer().Current().runs;
+  ASSERT_TRUE(window->Frame().OpenTitleFile(WriteBook(home, "Sirens.txt", "The sirens sang to Odysseus.\n")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Indexer().Current().runs > runs && !window->Indexer().Current().indexing; },
+                              kWaitMs));
+  Type(search, "Odysseus");
+  EXPECT_EQ(Groups(search), (std::vector<std::string>{"Sirens  (1)"}));
+  ASSERT_EQ(search.Hits().size(), 1u);
+  EXPECT_EQ(search.Hits()[0].file, window->Frame().Title()->GetPath());
 }
 
 // A hit shows on a band of the highlight colour; on the selected row, all
@@ -481,6 +585,23 @@ TEST_F(LibraryIndexerTest, ADamagedSearchDbIsBuiltAgainWithANotice) {
   EXPECT_NE(indexer.Current().notices[0].find("built again"), std::string::npos) << indexer.Current().notices[0];
   EXPECT_TRUE(indexer.Current().problem.empty());
   EXPECT_EQ(Search(indexer, "whale").size(), 1u);
+}
+
+TEST_F(LibraryIndexerTest, ASearchDbRemovedWhileItRunsIsMadeAgainAtTheNextUpdate) {
+  WriteTitleFile(root + "/files/My Documents/Birds.pdb", Title("Birds", 12, {{"Gulls", {"a whale"}}}));
+  LibraryIndexer indexer(root, false);
+  UpdateAndWait(indexer);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((root + "/search.db" + suffix).c_str());
+  WriteTitleFile(root + "/files/My Documents/Comets.pdb", Title("Comets", 13, {{"Tails", {"a whale's tail"}}}));
+  UpdateAndWait(indexer);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/search.db")));
+  EXPECT_EQ(Search(indexer, "whale").size(), 2u);
+  ASSERT_FALSE(indexer.Current().notices.empty());
+  EXPECT_NE(indexer.Current().notices.back().find("removed or replaced"), std::string::npos)
+      << indexer.Current().notices.back();
+  // What it indexed is in the file on the disk, for the next start.
+  SearchIndex next(root, false);
+  EXPECT_EQ(next.Search("whale", {}).size(), 2u);
 }
 
 TEST_F(LibraryIndexerTest, AFolderInPlaceOfTheIndexIsTheReasonSearchesGet) {

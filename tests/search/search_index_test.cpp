@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "maker/title_writer.h"
 #include "notes/annotation_rec.h"
@@ -129,9 +130,84 @@ TEST_F(SearchIndexTest, RanksAndSnippetsAreThoseOfBm25AndHighlight) {
     sqlite3_finalize(s);
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
-    if (!onlyBeta) EXPECT_FALSE(found.empty()) << q;
+    if (!onlyBeta) {
+      EXPECT_FALSE(found.empty()) << q;
+    }
     EXPECT_EQ(found, expected) << q << onlyBeta;
   }
+  sqlite3_close(db);
+}
+
+// A page is the first rows of the whole ranking by bm25(), rows of equal
+// rank in the order they were indexed: the same for every page size, with
+// rank ties (the same chapter in several titles) and near-ties (chapters a
+// word longer), words in every row (whose IDF is the smallest there is)
+// and words in few.
+TEST_F(SearchIndexTest, APageIsTheFirstRowsOfTheWholeRanking) {
+  for (int t = 0; t < 4; ++t) {
+    std::vector<std::string> chapters;
+    for (int k = 0; k < 6; ++k) {
+      std::string text;
+      for (int r = (t + k) % 3; r >= 0; --r) text += "the sea and the fish of the sea ";
+      if (k % 2) text += "whale ";
+      for (int w = (t * k) % 3; w > 0; --w) text += "w" + std::to_string(w) + " ";
+      chapters.push_back(text);
+    }
+    PutTitle("t" + std::to_string(t) + ".pdb", "Title " + std::to_string(t), static_cast<uint32_t>(t + 1), chapters);
+  }
+  SearchIndex index(root, false);
+  Update(index);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root + "/search.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  using Row = std::tuple<std::string, int, double>;
+  // The first `limit` rows by bm25(), of one title when titleId is not 0.
+  auto ranking = [&](const std::string& q, int limit, int titleId) {
+    std::vector<Row> rows;
+    const std::string sql = std::string("SELECT r.file, r.chapter, bm25(passages) FROM passages JOIN rows AS r"
+                                        " ON r.id = passages.rowid WHERE passages MATCH ?1") +
+                            (titleId ? " AND r.title_id = ?3" : "") + " ORDER BY bm25(passages), passages.rowid LIMIT ?2";
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const std::string match = TranslateSearchQuery(q);
+    sqlite3_bind_text(s, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, limit);
+    if (titleId) sqlite3_bind_int(s, 3, titleId);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_int(s, 1),
+                        sqlite3_column_double(s, 2));
+    }
+    sqlite3_finalize(s);
+    return rows;
+  };
+  const char* queries[] = {"the", "fish", "the sea", "\"the sea\"", "\"of the sea\" and", "whale", "fish OR whale",
+                           "sea NOT whale", "wh* the", "w1 OR w2"};
+  auto compare = [&](const char* when) {
+    for (const char* q : queries) {
+      for (const int titleId : {0, 3}) {
+        for (const int limit : {1, 2, 5, 9, 30}) {
+          SearchOptions o;
+          o.limit = limit;
+          if (titleId) o.titleId = static_cast<uint32_t>(titleId);
+          std::vector<Row> page;
+          for (const SearchHit& h : index.Search(q, o)) page.emplace_back(h.file, h.chapter, h.rank);
+          EXPECT_EQ(page, ranking(q, limit, titleId)) << when << ": " << q << " title " << titleId << " limit " << limit;
+        }
+      }
+    }
+  };
+  compare("as indexed");
+  // The rank reads each row's length once and keeps it: rows changed
+  // through this index or through another connection rank anew, also
+  // where the new rows take the places of the last title's old ones.
+  PutTitle("t3.pdb", "Title 3", 4, {"fish", "the sea and the fish of the sea whale w1 w1 w1", "the sea"});
+  Update(index);
+  compare("changed here");
+  PutTitle("t3.pdb", "Title 3", 4, {"the the the fish of the sea", "whale of the sea and the fish w2", "w2 the sea"});
+  {
+    SearchIndex other(root, false);
+    Update(other);
+  }
+  compare("changed by another connection");
   sqlite3_close(db);
 }
 

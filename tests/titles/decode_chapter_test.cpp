@@ -119,7 +119,9 @@ TEST_P(DecodeChapterTest, EveryFileErrorFailsWithTheReason) {
       failing, [&] { c = title.DecodeChapter(0, installed, annotations); },
       [&](uint64_t n, bool failed) {
         EXPECT_EQ(c == nullptr, failed) << n;
-        if (failed) EXPECT_NE(title.LastError().find(kPath), std::string::npos) << n << " " << title.LastError();
+        if (failed) {
+          EXPECT_NE(title.LastError().find(kPath), std::string::npos) << n << " " << title.LastError();
+        }
       });
 }
 

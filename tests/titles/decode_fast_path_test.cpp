@@ -129,8 +129,12 @@ TEST(DecodeFastPathTest, SameAsByteByByte) {
       sawLimit |= expected.parsed.limit;
       sawSymbols |= expected.result.stop == DecompressStop::kSymbolLimit;
     }
-    if (std::string_view(c.name) == "to the text limit") EXPECT_TRUE(sawLimit);
-    if (std::string_view(c.name) == "to the symbol limit") EXPECT_TRUE(sawSymbols);
+    if (std::string_view(c.name) == "to the text limit") {
+      EXPECT_TRUE(sawLimit);
+    }
+    if (std::string_view(c.name) == "to the symbol limit") {
+      EXPECT_TRUE(sawSymbols);
+    }
   }
 }
 

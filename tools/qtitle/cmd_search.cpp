@@ -1,19 +1,21 @@
 // qtitle index-library and qtitle search: the device's search index
-// (search/search_index.h) brought up to date, and a query run on it.
+// (search/search_index.h) brought up to date, and a query run on it. The
+// index holds what the reader's holds: the titles of the title folders and
+// the books the reader imported into its cache of imported titles.
 #include <charconv>
 #include <cstddef>
 #include <memory>
 #include <optional>
 
-#include "library/title_folders.h"
+#include "import/imported_title_cache.h"
 #include "notes/annotation_db_source.h"
 #include "notes/device_notes.h"
-#include "platform/code_page.h"
 #include "platform/device_file_system.h"
 #include "platform/device_folder.h"
 #include "platform/json_writer.h"
 #include "platform/registry_sqlite.h"
 #include "platform/system_db.h"
+#include "search/library_file_system.h"
 #include "search/search_index.h"
 #include "search/search_query.h"
 #include "tools/qtitle/chapter_loader.h"
@@ -33,14 +35,7 @@ std::vector<std::string> TitleFolders(const platform::DeviceFolder& device) {
       device.IsReadOnly() ? std::make_unique<platform::SystemDb>(device.SystemDbPath(), platform::SystemDb::InMemoryCopy{})
                         : std::make_unique<platform::SystemDb>(device.SystemDbPath());
   platform::SqliteRegistry registry(*db);
-  std::vector<std::string> folders;
-  bool myDocuments = false;
-  for (const std::u16string& f : ReadTitleFolders(registry)) {
-    myDocuments = myDocuments || f == kMyDocumentsFolder;
-    if (!f.empty()) folders.push_back(platform::Utf16ToUtf8(f));
-  }
-  if (!myDocuments) folders.push_back(platform::Utf16ToUtf8(kMyDocumentsFolder));
-  return folders;
+  return SearchFolders(registry);
 }
 
 // The device's index opened and brought up to date. Rebuild messages and
@@ -61,8 +56,9 @@ UpToDate BringUpToDate(const std::string& deviceArgument, const std::string& com
   std::vector<std::string> messages;
   u.index = std::make_unique<SearchIndex>(u.device->Root(), u.device->IsReadOnly(), &messages);
   for (const std::string& m : messages) err << "qtitle " << command << ": " << m << "\n";
-  platform::DeviceFileSystem fs(*u.device);
-  const std::vector<LibraryFile> files = ListLibraryFiles(fs, TitleFolders(*u.device));
+  platform::DeviceFileSystem device(*u.device);
+  LibraryFileSystem fs(device, importer::ImportCacheFolder());
+  const std::vector<LibraryFile> files = fs.List(TitleFolders(*u.device));
   const int step = std::max<int>(1, static_cast<int>(files.size()) / 20);
   u.summary = u.index->Update(fs, files, [&](int done, int total) {
     if (progress && (done % step == 0 || done == total)) {

@@ -44,7 +44,8 @@ const Command kCommands[] = {
     {"send", CmdSend, "send --device DIR FILE [--to DEVICEID] [--timeout SECONDS]"},
     {"index-library", CmdIndexLibrary,
      "index-library [--device DIR] [--json]\n"
-     "                      brings the device's search index (search.db) up to date with its titles and notes"},
+     "                      brings the device's search index (search.db) up to date with its titles and notes\n"
+     "                      and the books the reader imported ($XDG_CACHE_HOME/quorvel/imported)"},
     {"search", CmdSearch,
      "search [--device DIR] QUERY [--title ID] [--notes] [--limit N] --json\n"
      "                      the titles' text and notes that match: words, \"a phrase\", prefix*, OR, NOT, NEAR\n"

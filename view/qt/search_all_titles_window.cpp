@@ -282,6 +282,7 @@ void SearchAllTitlesWindow::OpenCurrent() {
 
 void SearchAllTitlesWindow::OpenHit(const SearchHit& hit) {
   reader::LibraryHitPlace place;
+  place.file = hit.file;
   place.titleName = platform::Utf8ToUtf16(hit.title);
   place.chapterName = platform::Utf8ToUtf16(hit.chapterName);
   place.chapter = hit.chapter;

@@ -16,12 +16,17 @@ std::u16string HitTextAt(std::string_view text, uint32_t position, const std::u1
     return platform::AnsiToWide(rest.substr(0, wanted.size()));
   }
   // The word there: up to a space, a code or a punctuation mark.
+  const auto isLetter = [](unsigned char c) {
+    return c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  };
   size_t n = 0;
-  while (n < rest.size() && n < kSearchPatternMaxChars) {
-    const unsigned char c = static_cast<unsigned char>(rest[n]);
-    const bool letter = c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-    if (!letter) break;
-    ++n;
+  while (n < rest.size() && n < kSearchPatternMaxChars && isLetter(static_cast<unsigned char>(rest[n]))) ++n;
+  // A style code inside the word ("ar" in bold, then "chiver"): the part
+  // before it is no word of its own, and marking it would mark it wherever
+  // it occurs; nothing is marked then.
+  if (n + 1 < rest.size() && static_cast<unsigned char>(rest[n]) < 0x20 &&
+      isLetter(static_cast<unsigned char>(rest[n + 1]))) {
+    return {};
   }
   return platform::AnsiToWide(rest.substr(0, n));
 }
@@ -30,6 +35,9 @@ bool ShowLibraryHit(CMainFrame& frame, const LibraryHitPlace& place) {
   CReaderView& view = frame.View();
   const bool remember = view.HasChapter();
   const CPositionRec left = view.CurrentPosition();
+  // The file first: two titles may share a name (a book imported and
+  // installed too); the name finds the title when the file is not listed.
+  if (!place.file.empty()) frame.SelectTitleFile(place.file);
   if (!frame.ShowPlace(place.titleName, place.chapterName, place.chapter, place.hitText.empty() ? place.position : 0)) {
     return false;
   }

@@ -119,13 +119,42 @@ bool CMainFrame::OpenTitleFile(const std::string& hostPath) {
   return true;
 }
 
+bool CMainFrame::SelectTitleFile(const std::string& file) {
+  const bool onHost = !file.empty() && file.front() == '/';
+  platform::IFileSystem* fs = onHost ? services_.library.HostFileSystem() : &services_.library.FileSystem();
+  if (fs == nullptr) return false;
+  if (title_ != nullptr && title_->GetPath() == file && &title_->FileSystem() == fs) return true;
+  if (!services_.library.Catalogue().HasBeenScanned()) OpenTitleModel(services_.library, std::string()).Initialise();
+  TitleCatalogue& catalogue = services_.library.Catalogue();
+  if (onHost) {
+    std::shared_ptr<CTitle> title = LoadTitle(*fs, file);
+    titleIndex_ = static_cast<int>(catalogue.AddOutsideTitle(title));
+    ShowTitle(std::move(title));
+    return true;
+  }
+  for (size_t i = 0; i < catalogue.Count(); ++i) {
+    const std::shared_ptr<CTitle> entry = catalogue.At(i);
+    if (entry->GetPath() != file || &entry->FileSystem() != fs) continue;
+    const int previous = titleIndex_;
+    titleIndex_ = static_cast<int>(i);
+    try {
+      OpenTitleOn(*fs, file);
+    } catch (const TitleOpenFailure&) {
+      titleIndex_ = previous;  // the open title stays what the view shows
+      throw;
+    }
+    return true;
+  }
+  return false;
+}
+
 std::optional<std::string> CMainFrame::ImportedTitlePath(platform::IFileSystem& host, const std::string& bookPath) {
   try {
-    std::string titlePath;
-    services_.dialogs.RunBusy([&] {
-      titlePath = importer::ImportIntoCache(host, importer::ImportCacheFolder(), bookPath).titlePath;
-    });
-    return titlePath;
+    importer::CachedTitle cached;
+    services_.dialogs.RunBusy([&] { cached = importer::ImportIntoCache(host, importer::ImportCacheFolder(), bookPath); });
+    // A new imported title is searched with the rest of the library.
+    if (cached.imported) services_.library.LibraryChanged();
+    return cached.titlePath;
   } catch (const importer::ImportError& e) {
     Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + e.what());
   } catch (const platform::FileError& e) {

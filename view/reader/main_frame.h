@@ -95,6 +95,15 @@ class CMainFrame : public IReaderFrame, public IBookmarkFrame {
   // imported first into the cache of imported titles (ImportIntoCache; a
   // book opened before opens at once) and that title is read in place.
   bool OpenTitleFile(const std::string& hostPath);
+  // Makes the title file a search hit names the frame's title, unless it
+  // is already: file is a device path of the title folders (the catalogue's
+  // entry of that path), or a host path (an imported title in the cache,
+  // read in place as OpenTitleFile reads it, without its cover and the
+  // navigator: a jump). The chapter shown is the caller's to choose.
+  // Returns false, changing nothing, when the catalogue holds no such
+  // device path or the program opens no host files; throws
+  // TitleOpenFailure when the file cannot be opened as a title.
+  bool SelectTitleFile(const std::string& file);
   // The start's open flow: the title file at hostPath when it is not empty
   // (OpenTitleFile), and when that cannot be opened the Open Title dialog
   // with nothing chosen by itself; without hostPath the Open Title dialog

@@ -38,13 +38,7 @@ PageText ShownPageText(const CReaderView& view) {
   const int h = view.LineHeight();
   for (int i = first; i <= last; ++i) {
     const CLineRec& rec = chapter->layout.lines[i];
-    int left = text.left;
-    switch (rec.flags & kAlignMask) {
-      case kAlignCentre: left += text.Width() / 2 - rec.width / 2; break;
-      case kAlignRight: left += text.Width() - rec.width; break;
-      default: break;
-    }
-    left = std::max(0, left) + rec.indent;
+    const int left = std::max(0, AlignedX(rec, text.left, text.Width())) + rec.indent;
     const int y = text.top + LineTop(*chapter, first, i, h, view.Look().geometry);
     page.lineBands.push_back({left, y, left + rec.width, y + h});
   }

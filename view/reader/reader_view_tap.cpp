@@ -157,13 +157,7 @@ void CReaderView::InvertBands(platform::IDeviceContext& dc, int first, int last)
     const int y = text.top + LineTop(*chapter_, top_, i, h, typography_.Look().geometry);
     if (y >= text.bottom) break;
     const CLineRec& rec = chapter_->layout.lines[i];
-    int left = text.left;
-    switch (rec.flags & kAlignMask) {
-      case kAlignCentre: left += text.Width() / 2 - rec.width / 2; break;
-      case kAlignRight: left += text.Width() - rec.width; break;
-      default: break;
-    }
-    left = std::max(0, left) + rec.indent;
+    const int left = std::max(0, AlignedX(rec, text.left, text.Width())) + rec.indent;
     dc.InvertRect({left, y, left + rec.width, y + h});
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "view/render/layout.h"
+#include "view/render/style.h"
 
 namespace quorvel::render {
 
@@ -61,6 +62,14 @@ int LastPageTop(const LaidOutChapter& chapter, int height, int lineHeight, const
 
 bool UniformBands(const PageGeometry& geometry) {
   return geometry.spacing == 100 && geometry.paragraphSpace == 0 && geometry.marginY == 0;
+}
+
+int AlignedX(const CLineRec& line, int x, int width) {
+  switch (line.flags & kAlignMask) {
+    case kAlignCentre: return x + (width / 2 - static_cast<int>(line.width / 2));
+    case kAlignRight: return x + width - static_cast<int>(line.width);
+    default: return x;
+  }
 }
 
 }  // namespace quorvel::render

@@ -29,6 +29,11 @@ int LinesFitting(const LaidOutChapter& chapter, int topLine, int height, int lin
 // height high (as many lines above it as fit whole; 0 when all do).
 int LastPageTop(const LaidOutChapter& chapter, int height, int lineHeight, const PageGeometry& geometry);
 
+// The start of line within a band `width` wide from x, by its alignment;
+// without the indent. Painting, taps and the accessible text place lines
+// across through it.
+int AlignedX(const CLineRec& line, int x, int width);
+
 // Whether lines sit at multiples of the line height from the top (the
 // handheld's page): scrolling may then move the pixels on screen.
 bool UniformBands(const PageGeometry& geometry);

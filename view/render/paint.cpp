@@ -20,16 +20,6 @@ using platform::IDeviceContext;
 constexpr size_t kRunBuffer = 512;  // wide characters converted and drawn at a time
 constexpr int kAnchorBoxHeight = 16;
 
-// The line's start within a band `width` wide, by its alignment; without
-// the indent.
-int AlignedX(const CLineRec& line, int x, int width) {
-  switch (line.flags & kAlignMask) {
-    case kAlignCentre: return x + (width / 2 - static_cast<int>(line.width / 2));
-    case kAlignRight: return x + width - static_cast<int>(line.width);
-    default: return x;
-  }
-}
-
 // The line's bytes: [begin, stop) of the text, and where the text ends.
 struct LineSpan {
   size_t begin = 0;
