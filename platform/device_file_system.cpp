@@ -154,6 +154,19 @@ std::unique_ptr<IFolderHold> DeviceFileSystem::HoldFolder(const std::string& fol
   return std::make_unique<FolderHold>(*this, std::move(prefix), std::move(names), fd);
 }
 
+// The file open on fd when it is a plain file (O_NONBLOCK, if set, stays:
+// it changes nothing for one), else nothing and fd closed; fd < 0 gives
+// nothing.
+static std::unique_ptr<IFile> PlainFileOrNothing(int fd, const std::string& path) {
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, path, false, static_cast<uint64_t>(st.st_size));
+}
+
 std::unique_ptr<IFile> DeviceFileSystem::OpenReadHeld(const std::string& path) {
   if (held_ == nullptr) return nullptr;
   const std::string& prefix = held_->Prefix();
@@ -164,13 +177,7 @@ std::unique_ptr<IFile> DeviceFileSystem::OpenReadHeld(const std::string& path) {
   // the name (never "." or "..") cannot lead out. Non-blocking, so that a
   // pipe cannot hang the open; it is refused below.
   const int fd = Retrying(OpenAt, held_->Descriptor(), name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixFile>(fd, path, false, static_cast<uint64_t>(st.st_size));
+  return PlainFileOrNothing(fd, path);
 }
 
 std::unique_ptr<IFile> DeviceFileSystem::OpenReadExact(const std::vector<std::string>& names,
@@ -187,14 +194,7 @@ std::unique_ptr<IFile> DeviceFileSystem::OpenReadExact(const std::vector<std::st
     if (fd < 0 && (errno == ENOSYS || errno == EPERM)) beneathRefused_ = true;
   }
   if (beneathRefused_) fd = OpenByNames(root, names, flags);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  // O_NONBLOCK stays: it changes nothing for a plain file.
-  return std::make_unique<PosixFile>(fd, path, false, static_cast<uint64_t>(st.st_size));
+  return PlainFileOrNothing(fd, path);
 }
 
 std::string DeviceFileSystem::HostPath(const std::string& devicePath) const {
