@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fixture_cache.h"
 #include "bench/zlib_baseline.h"
 #include "maker/content_builder.h"
 #include "maker/pseudo_english.h"
@@ -121,10 +122,7 @@ struct ContentFixture {
 };
 
 ContentFixture& Content(int linksPer1000) {
-  static std::map<int, std::unique_ptr<ContentFixture>> fixtures;
-  std::unique_ptr<ContentFixture>& f = fixtures[linksPer1000];
-  if (!f) f = std::make_unique<ContentFixture>(linksPer1000);
-  return *f;
+  return bench::CachedFixture<ContentFixture>(linksPer1000);
 }
 
 // Argument: links per 1000 words.

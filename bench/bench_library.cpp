@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/fixture_cache.h"
 #include "library/library_context.h"
 #include "library/open_title_model.h"
 #include "library/settings_store.h"
@@ -72,10 +73,7 @@ class LibraryDevice {
 };
 
 LibraryDevice& Device(int count) {
-  static std::map<int, std::unique_ptr<LibraryDevice>> devices;
-  std::unique_ptr<LibraryDevice>& device = devices[count];
-  if (!device) device = std::make_unique<LibraryDevice>(count);
-  return *device;
+  return bench::CachedFixture<LibraryDevice>(count);
 }
 
 void BM_LibraryScan(benchmark::State& state) {

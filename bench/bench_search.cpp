@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/fixture_cache.h"
 #include "maker/content_builder.h"
 #include "maker/pseudo_english.h"
 #include "maker/title_writer.h"
@@ -178,10 +179,7 @@ struct SearchLibrary {
 };
 
 SearchLibrary& Library(int count) {
-  static std::map<int, std::unique_ptr<SearchLibrary>> libraries;
-  std::unique_ptr<SearchLibrary>& l = libraries[count];
-  if (!l) l = std::make_unique<SearchLibrary>(count);
-  return *l;
+  return bench::CachedFixture<SearchLibrary>(count);
 }
 
 void BM_SearchLibrary(benchmark::State& state) {
@@ -295,10 +293,7 @@ struct FullLibrary {
 };
 
 FullLibrary& TheFullLibrary(int count) {
-  static std::map<int, std::unique_ptr<FullLibrary>> libraries;
-  std::unique_ptr<FullLibrary>& library = libraries[count];
-  if (!library) library = std::make_unique<FullLibrary>(count);
-  return *library;
+  return bench::CachedFixture<FullLibrary>(count);
 }
 
 const char* const kFullLabels[] = {"three words", "phrase", "a rare word"};
@@ -397,11 +392,9 @@ struct SmallLibrary {
 
 void BM_IndexUpToDate(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  static std::map<int, std::unique_ptr<SmallLibrary>> libraries;
-  std::unique_ptr<SmallLibrary>& library = libraries[count];
-  if (!library) library = std::make_unique<SmallLibrary>(count);
+  SmallLibrary& library = bench::CachedFixture<SmallLibrary>(count);
   for (auto _ : state) {
-    const IndexSummary s = library->index->Update(*library->fs, ListLibraryFiles(*library->fs, {"\\My Documents"}));
+    const IndexSummary s = library.index->Update(*library.fs, ListLibraryFiles(*library.fs, {"\\My Documents"}));
     if (s.unchanged != count) state.SkipWithError("titles were indexed again");
   }
   state.SetItemsProcessed(state.iterations() * count);
