@@ -168,7 +168,7 @@ class EpubReader {
     HtmlContext ctx;
     ctx.text = &text_;
     ctx.counts = &book_.counts;
-    ctx.linkedKeys = &book_.linkedKeys;
+    ctx.keys = &book_.keys;
     ctx.link = [doc](const std::string& href) -> std::optional<LinkDestination> {
       std::string lower;
       for (char c : href.substr(0, 8)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -329,7 +329,7 @@ class EpubReader {
   // Entries lead somewhere: their targets are written.
   void Mark(const std::vector<ImportedEntry>& entries) {
     for (const ImportedEntry& e : entries) {
-      if (!e.key.empty()) book_.linkedKeys.insert(e.key);
+      if (!e.key.empty()) book_.keys.MarkLinked(book_.keys.Intern(e.key));
       Mark(e.children);
     }
   }

@@ -182,7 +182,8 @@ class Converter {
     }
     const std::string classes = Lower(Attribute(e, "class"));
     if (name == "span" && HasWord(classes, "number")) {
-      Current(s).runs.push_back({ImportedRun::Kind::kNumber});
+      Current(s);
+      Chapter().AddRun({ImportedRun::Kind::kNumber});
       return;
     }
     const bool block = IsBlock(tag);
@@ -226,15 +227,15 @@ class Converter {
       ImportedParagraph rule;
       rule.rule = true;
       rule.ruleKind = RuleFromClass(classes);
-      Chapter().paragraphs.push_back(std::move(rule));
+      Chapter().AddParagraph(rule);
       return;
     }
     if (name == "br") {
-      if (open_ && !Chapter().paragraphs.back().runs.empty()) {
+      if (open_ && Chapter().paragraphs.back().RunCount() > 0) {
         if (link_) {
           EmitBytes(" ", s);
         } else {
-          Chapter().paragraphs.back().runs.push_back({ImportedRun::Kind::kLineBreak});
+          Chapter().AddRun({ImportedRun::Kind::kLineBreak});
           space_ = false;
         }
       }
@@ -246,9 +247,10 @@ class Converter {
         FlushLinkText(s);
         ImportedRun run;
         run.kind = ImportedRun::Kind::kPicture;
-        run.picture = *record;
-        run.pictureKind = HasWord(classes, "table") ? 1 : 0;
-        Current(s).runs.push_back(std::move(run));
+        run.value = *record;
+        run.detail = HasWord(classes, "table") ? 1 : 0;
+        Current(s);
+        Chapter().AddRun(run);
       }
       return;
     }
@@ -256,7 +258,7 @@ class Converter {
       marker_ = s.ordered ? Marker::kNumber : Marker::kBullet;
     }
     if (name == "td" || name == "th") {
-      if (open_ && !Chapter().paragraphs.back().runs.empty()) space_ = true;
+      if (open_ && Chapter().paragraphs.back().RunCount() > 0) space_ = true;
     }
 
     const bool startsLink = name == "a" && !link_ && !Attribute(e, "href").empty();
@@ -264,7 +266,8 @@ class Converter {
       if (std::optional<LinkDestination> d = ctx_.link(Attribute(e, "href"))) {
         link_ = std::move(d);
         linkText_.clear();
-        if (!link_->web) ctx_.linkedKeys->insert(link_->key);
+        linkKey_ = ctx_.keys->Intern(link_->key);
+        if (!link_->web) ctx_.keys->MarkLinked(linkKey_);
       } else {
         ++ctx_.counts->linksUnresolved;
       }
@@ -277,13 +280,10 @@ class Converter {
   }
 
   bool HasContent() const {
-    for (const ImportedParagraph& p : out_[chapter_].paragraphs) {
-      for (const ImportedRun& r : p.runs) {
-        if (r.kind != ImportedRun::Kind::kTarget) return true;
-      }
-      if (p.rule) return true;
-    }
-    return false;
+    const ImportedChapter& ch = out_[chapter_];
+    return std::any_of(ch.runs.begin(), ch.runs.end(),
+                       [](const ImportedRun& r) { return r.kind != ImportedRun::Kind::kTarget; }) ||
+           std::any_of(ch.paragraphs.begin(), ch.paragraphs.end(), [](const ImportedParagraph& p) { return p.rule; });
   }
 
   // The open paragraph, started with the context's attributes when none is.
@@ -292,29 +292,26 @@ class Converter {
       ImportedParagraph p;
       p.align = s.align;
       if (s.explicitIndent > 0) {
-        p.indent = s.explicitIndent;
+        p.indent = static_cast<uint8_t>(s.explicitIndent);
         p.hanging = s.hanging;
       } else if (s.level > 0) {
-        p.indent = std::min(s.level * kIndentStep, kMaxIndent);
+        p.indent = static_cast<uint8_t>(std::min(s.level * kIndentStep, kMaxIndent));
       }
-      p.runs = std::move(pendingTargets_);
-      pendingTargets_.clear();
       if (marker_ != Marker::kNone) {
         p.hanging = true;
         if (p.indent == 0) p.indent = kIndentStep;
-        if (marker_ == Marker::kNumber) {
-          p.runs.push_back({ImportedRun::Kind::kNumber});
-          ImportedRun space;
-          space.text = " ";
-          p.runs.push_back(std::move(space));
-        } else {
-          ImportedRun bullet;
-          bullet.text = "\x95 ";
-          p.runs.push_back(std::move(bullet));
-        }
-        marker_ = Marker::kNone;
       }
-      Chapter().paragraphs.push_back(std::move(p));
+      ImportedChapter& ch = Chapter();
+      ch.AddParagraph(p);
+      for (const ImportedRun& r : pendingTargets_) ch.AddRun(r);
+      pendingTargets_.clear();
+      if (marker_ == Marker::kNumber) {
+        ch.AddRun({ImportedRun::Kind::kNumber});
+        ch.AddRun({}, " ");
+      } else if (marker_ == Marker::kBullet) {
+        ch.AddRun({}, "\x95 ");
+      }
+      marker_ = Marker::kNone;
       open_ = true;
       space_ = false;
     }
@@ -325,39 +322,43 @@ class Converter {
     if (link_) FlushLinkText(State());
     if (!open_) return;
     open_ = false;
-    ImportedParagraph& p = Chapter().paragraphs.back();
+    ImportedChapter& ch = Chapter();
+    ImportedParagraph& p = ch.paragraphs.back();
     // Trailing spaces go; a paragraph of nothing but targets gives them to the next.
-    while (!p.runs.empty() && p.runs.back().kind == ImportedRun::Kind::kText) {
-      std::string& t = p.runs.back().text;
-      while (!t.empty() && t.back() == ' ') t.pop_back();
-      if (!t.empty()) break;
-      p.runs.pop_back();
+    while (p.RunCount() > 0 && ch.runs.back().kind == ImportedRun::Kind::kText) {
+      ImportedRun& r = ch.runs.back();
+      const bool last = r.text + r.length == ch.text.size();
+      while (r.length > 0 && ch.text[r.text + r.length - 1] == ' ') --r.length;
+      if (last) ch.text.resize(r.text + r.length);
+      if (r.length > 0) break;
+      ch.runs.pop_back();
+      --p.endRun;
     }
-    const bool onlyTargets = std::all_of(p.runs.begin(), p.runs.end(),
+    const bool onlyTargets = std::all_of(ch.begin(p), ch.end(p),
                                          [](const ImportedRun& r) { return r.kind == ImportedRun::Kind::kTarget; });
     if (onlyTargets) {
-      for (ImportedRun& r : p.runs) pendingTargets_.push_back(std::move(r));
-      Chapter().paragraphs.pop_back();
+      pendingTargets_.insert(pendingTargets_.end(), ch.begin(p), ch.end(p));
+      ch.runs.resize(p.firstRun);
+      ch.paragraphs.pop_back();
     }
   }
 
   void FlushTargets() {
     if (pendingTargets_.empty()) return;
-    if (Chapter().paragraphs.empty()) Chapter().paragraphs.emplace_back();
-    ImportedParagraph& last = Chapter().paragraphs.back();
-    if (last.rule) Chapter().paragraphs.emplace_back();
-    for (ImportedRun& r : pendingTargets_) Chapter().paragraphs.back().runs.push_back(std::move(r));
+    ImportedChapter& ch = Chapter();
+    if (ch.paragraphs.empty() || ch.paragraphs.back().rule) ch.AddParagraph();
+    for (const ImportedRun& r : pendingTargets_) ch.AddRun(r);
     pendingTargets_.clear();
   }
 
   void AddTarget(const std::string& key) {
     ImportedRun run;
     run.kind = ImportedRun::Kind::kTarget;
-    run.key = key;
+    run.value = ctx_.keys->Intern(key);
     if (open_ && !link_) {
-      Chapter().paragraphs.back().runs.push_back(std::move(run));
+      Chapter().AddRun(run);
     } else {
-      pendingTargets_.push_back(std::move(run));
+      pendingTargets_.push_back(run);
     }
   }
 
@@ -370,7 +371,7 @@ class Converter {
         if (i == raw.size() || raw[i] == '\n') {
           const std::string line = ctx_.text->Convert(raw.substr(lineStart, i - lineStart));
           if (!line.empty()) EmitBytes(line, s, true);
-          if (i < raw.size() && open_) Chapter().paragraphs.back().runs.push_back({ImportedRun::Kind::kLineBreak});
+          if (i < raw.size() && open_) Chapter().AddRun({ImportedRun::Kind::kLineBreak});
           lineStart = i + 1;
         }
       }
@@ -392,53 +393,48 @@ class Converter {
   void EmitBytes(std::string_view bytes, const State& s, bool keepSpaces = false) {
     if (link_) {
       if (space_ && !linkText_.empty()) linkText_ += ' ';
-      if (space_ && linkText_.empty() && open_ && !Chapter().paragraphs.back().runs.empty()) leadSpace_ = true;
+      if (space_ && linkText_.empty() && open_ && Chapter().paragraphs.back().RunCount() > 0) leadSpace_ = true;
       space_ = false;
       if (bytes != " ") linkText_ += bytes;
       return;
     }
-    ImportedParagraph& p = Current(s);
-    // A space between runs belongs to the one before it, in its style.
+    const ImportedParagraph& p = Current(s);
+    ImportedChapter& ch = Chapter();
     // A space between runs goes with the plain one of the two.
     bool lead = false;  // the space goes before bytes, in this run
-    if (space_ && HasText(p)) {
-      ImportedRun& last = p.runs.back();
+    if (space_ && HasText(ch, p)) {
+      ImportedRun& last = ch.runs.back();
       const bool lastPlain = last.kind == ImportedRun::Kind::kText && last.style == 0 && !last.hasColour;
-      const bool same = last.kind == ImportedRun::Kind::kText && last.style == s.style &&
-                        last.hasColour == s.hasColour && last.colour == s.colour;
-      if (lastPlain || same) {
-        last.text += ' ';
+      if (lastPlain || SameText(last, s)) {
+        ch.AppendText(last, " ");
       } else if (s.style == 0 && !s.hasColour) {
         lead = true;
       } else {
-        ImportedRun space;
-        space.text = " ";
-        p.runs.push_back(std::move(space));
+        ch.AddRun({}, " ");
       }
     }
     space_ = false;
     if (!keepSpaces && (lead ? bytes.empty() : bytes == " ")) return;
-    if (!p.runs.empty()) {
-      ImportedRun& last = p.runs.back();
-      if (last.kind == ImportedRun::Kind::kText && last.style == s.style && last.hasColour == s.hasColour &&
-          last.colour == s.colour) {
-        if (lead) last.text += ' ';
-        last.text += bytes;
-        return;
-      }
+    if (p.RunCount() > 0 && SameText(ch.runs.back(), s)) {
+      if (lead) ch.AppendText(ch.runs.back(), " ");
+      ch.AppendText(ch.runs.back(), bytes);
+      return;
     }
     ImportedRun run;
-    if (lead) run.text = " ";
-    run.text += bytes;
     run.style = s.style;
     run.hasColour = s.hasColour;
-    run.colour = s.colour;
-    p.runs.push_back(std::move(run));
+    run.value = s.colour;
+    ImportedRun& added = ch.AddRun(run, lead ? " " : "");
+    ch.AppendText(added, bytes);
   }
 
-  static bool HasText(const ImportedParagraph& p) {
-    return std::any_of(p.runs.begin(), p.runs.end(),
-                       [](const ImportedRun& r) { return r.kind != ImportedRun::Kind::kTarget; });
+  // Whether r is a text run in the style of s.
+  static bool SameText(const ImportedRun& r, const State& s) {
+    return r.kind == ImportedRun::Kind::kText && r.style == s.style && r.hasColour == s.hasColour && r.value == s.colour;
+  }
+
+  static bool HasText(const ImportedChapter& ch, const ImportedParagraph& p) {
+    return std::any_of(ch.begin(p), ch.end(p), [](const ImportedRun& r) { return r.kind != ImportedRun::Kind::kTarget; });
   }
 
   // The link's text so far becomes a link run (a block or a picture inside it split it).
@@ -446,18 +442,14 @@ class Converter {
     if (!link_ || linkText_.empty()) return;
     const bool lead = leadSpace_;
     leadSpace_ = false;
-    ImportedParagraph& p = Current(s);
-    if (lead) {
-      ImportedRun space;
-      space.text = " ";
-      p.runs.push_back(std::move(space));
-    }
+    Current(s);
+    ImportedChapter& ch = Chapter();
+    if (lead) ch.AddRun({}, " ");
     ImportedRun run;
     run.kind = ImportedRun::Kind::kLink;
-    run.text = linkText_;
-    run.web = link_->web;
-    run.key = link_->key;
-    p.runs.push_back(std::move(run));
+    run.detail = link_->web ? 1 : 0;
+    run.value = linkKey_;
+    ch.AddRun(run, linkText_);
     linkText_.clear();
   }
 
@@ -478,6 +470,7 @@ class Converter {
   Marker marker_ = Marker::kNone;
   std::vector<ImportedRun> pendingTargets_;
   std::optional<LinkDestination> link_;
+  uint32_t linkKey_ = 0;  // link_'s key in the book's table
   std::string linkText_;
 };
 
@@ -488,16 +481,7 @@ void ConvertDocument(_xmlNode* root, const std::string& doc, HtmlContext& contex
   Converter(doc, context, out).Run(root);
   // The book holds every chapter until the last is read: what they hold
   // keeps only the room it needs, not the slack of growing.
-  for (size_t c = first; c < out.size(); ++c) {
-    for (ImportedParagraph& p : out[c].paragraphs) {
-      for (ImportedRun& r : p.runs) {
-        r.text.shrink_to_fit();
-        r.key.shrink_to_fit();
-      }
-      p.runs.shrink_to_fit();
-    }
-    out[c].paragraphs.shrink_to_fit();
-  }
+  for (size_t c = first; c < out.size(); ++c) out[c].Compact();
 }
 
 }  // namespace quorvel::importer

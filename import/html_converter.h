@@ -9,8 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <set>
-#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -29,7 +27,7 @@ struct LinkDestination {
 struct HtmlContext {
   DeviceText* text = nullptr;
   ImportCounts* counts = nullptr;
-  std::unordered_set<std::string>* linkedKeys = nullptr;
+  KeyTable* keys = nullptr;  // the book's; links mark the keys they lead to
   // Where an href of the document leads; nullopt: nowhere the title can go.
   std::function<std::optional<LinkDestination>(const std::string& href)> link;
   // The picture record of an image src, adding it when new; nullopt when

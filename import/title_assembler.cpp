@@ -1,6 +1,7 @@
 #include "import/title_assembler.h"
 
-#include <map>
+#include <algorithm>
+#include <set>
 #include <unordered_map>
 
 #include "import/import_error.h"
@@ -24,19 +25,18 @@ std::string Cut(const std::string& s, size_t max) {
   return out;
 }
 
-std::string PlainText(const ImportedParagraph& p) {
+std::string PlainText(const ImportedChapter& ch, const ImportedParagraph& p) {
   std::string text;
-  for (const ImportedRun& r : p.runs) {
-    if (r.kind == ImportedRun::Kind::kText || r.kind == ImportedRun::Kind::kLink) text += r.text;
+  for (const ImportedRun* r = ch.begin(p); r != ch.end(p); ++r) {
+    if (r->kind == ImportedRun::Kind::kText || r->kind == ImportedRun::Kind::kLink) text += ch.Text(*r);
   }
   return text;
 }
 
-bool OnlyTextAndTargets(const ImportedParagraph& p) {
-  for (const ImportedRun& r : p.runs) {
-    if (r.kind != ImportedRun::Kind::kText && r.kind != ImportedRun::Kind::kTarget) return false;
-  }
-  return true;
+bool OnlyTextAndTargets(const ImportedChapter& ch, const ImportedParagraph& p) {
+  return std::all_of(ch.begin(p), ch.end(p), [](const ImportedRun& r) {
+    return r.kind == ImportedRun::Kind::kText || r.kind == ImportedRun::Kind::kTarget;
+  });
 }
 
 // A chapter's stream holds at most 32767 phrase codes, one per byte at
@@ -45,42 +45,47 @@ bool OnlyTextAndTargets(const ImportedParagraph& p) {
 // paragraphs into parts that follow it, named after it.
 constexpr size_t kMaxChapterBytes = 28000;
 
-size_t EstimatedBytes(const ImportedParagraph& p) {
+size_t EstimatedBytes(const ImportedChapter& ch, const ImportedParagraph& p, const KeyTable& keys) {
   size_t n = 4;
-  for (const ImportedRun& r : p.runs) n += r.text.size() + (r.kind == ImportedRun::Kind::kText ? 2 : 8 + r.key.size());
+  for (const ImportedRun* r = ch.begin(p); r != ch.end(p); ++r) {
+    const bool keyed = r->kind == ImportedRun::Kind::kLink || r->kind == ImportedRun::Kind::kTarget;
+    n += r->length + (r->kind == ImportedRun::Kind::kText ? 2 : 8 + (keyed ? keys[r->value].size() : 0));
+  }
   return n;
 }
 
-void SplitLongChapters(std::vector<ImportedChapter>& chapters) {
-  std::vector<ImportedChapter> out;
-  for (ImportedChapter& ch : chapters) {
+// A chapter of the title: paragraphs firstParagraph..endParagraph of one
+// chapter of the book (all of them, or a part of a long one).
+struct Part {
+  uint32_t chapter = 0;
+  uint32_t firstParagraph = 0;
+  uint32_t endParagraph = 0;
+  std::string name;
+};
+
+std::vector<Part> SplitLongChapters(const std::vector<ImportedChapter>& chapters, const KeyTable& keys) {
+  std::vector<Part> parts;
+  for (uint32_t c = 0; c < chapters.size(); ++c) {
+    const ImportedChapter& ch = chapters[c];
+    const uint32_t count = static_cast<uint32_t>(ch.paragraphs.size());
+    std::vector<size_t> sizes(count);
     size_t bytes = 0;
-    for (const ImportedParagraph& p : ch.paragraphs) bytes += EstimatedBytes(p);
-    if (bytes <= kMaxChapterBytes) {
-      out.push_back(std::move(ch));
-      continue;
-    }
-    std::vector<ImportedParagraph> paragraphs = std::move(ch.paragraphs);
-    ch.paragraphs.clear();
+    for (uint32_t i = 0; i < count; ++i) bytes += sizes[i] = EstimatedBytes(ch, ch.paragraphs[i], keys);
+    parts.push_back({c, 0, count, ch.name});
+    if (bytes <= kMaxChapterBytes) continue;
     const std::string base = ch.name.empty() ? ch.title : ch.name;
-    out.push_back(std::move(ch));
     size_t part = 1;
     bytes = 0;
-    for (ImportedParagraph& p : paragraphs) {
-      const size_t n = EstimatedBytes(p);
-      if (bytes > 0 && bytes + n > kMaxChapterBytes) {
-        ImportedChapter next;
-        next.doc = out.back().doc;
-        next.title = out.back().title;
-        next.name = base.empty() ? std::string() : base + " (" + std::to_string(++part) + ")";
-        out.push_back(std::move(next));
+    for (uint32_t i = 0; i < count; ++i) {
+      if (bytes > 0 && bytes + sizes[i] > kMaxChapterBytes) {
+        parts.back().endParagraph = i;
+        parts.push_back({c, i, count, base.empty() ? std::string() : base + " (" + std::to_string(++part) + ")"});
         bytes = 0;
       }
-      bytes += n;
-      out.back().paragraphs.push_back(std::move(p));
+      bytes += sizes[i];
     }
   }
-  chapters = std::move(out);
+  return parts;
 }
 
 struct Place {
@@ -94,18 +99,25 @@ class Assembler {
 
   maker::TitleDescription Build() {
     if (book_.chapters.empty()) throw ImportError("the book has no chapters to import");
-    SplitLongChapters(book_.chapters);
-    if (book_.chapters.size() > 0xFFFE) throw ImportError("the book has more chapters than a title holds (65534)");
+    parts_ = SplitLongChapters(book_.chapters, book_.keys);
+    if (parts_.size() > 0xFFFE) throw ImportError("the book has more chapters than a title holds (65534)");
     title_.format = format_;
     title_.name = TitleNameFor(book_.name);
     title_.titleId = title_.Features().titleId ? book_.titleId : 0;
     Captions();
     Places();
-    // Each chapter's paragraphs go once its stream is made (names stay for the contents).
-    title_.chapters.reserve(book_.chapters.size());
-    for (size_t c = 0; c < book_.chapters.size(); ++c) {
+    // Each chapter of the book is freed once its last part's stream is made
+    // (names stay for the contents); a stream keeps only the room it needs.
+    title_.chapters.reserve(parts_.size());
+    for (size_t c = 0; c < parts_.size(); ++c) {
       title_.chapters.push_back(Stream(c));
-      std::vector<ImportedParagraph>().swap(book_.chapters[c].paragraphs);
+      title_.chapters.back().shrink_to_fit();
+      if (c + 1 == parts_.size() || parts_[c + 1].chapter != parts_[c].chapter) {
+        ImportedChapter& ch = book_.chapters[parts_[c].chapter];
+        std::vector<ImportedParagraph>().swap(ch.paragraphs);
+        std::vector<ImportedRun>().swap(ch.runs);
+        std::string().swap(ch.text);
+      }
     }
     Contents();
     if (title_.Features().intro && !book_.coverImage.empty()) {
@@ -119,61 +131,83 @@ class Assembler {
   }
 
  private:
+  // A part's first paragraph, when it is a short heading, becomes its
+  // caption: the paragraph goes and its targets begin the next one (or an
+  // empty paragraph of their own before a rule or at the part's end).
   void Captions() {
-    captions_.resize(book_.chapters.size());
-    for (size_t c = 0; c < book_.chapters.size(); ++c) {
-      ImportedChapter& ch = book_.chapters[c];
+    captions_.resize(parts_.size());
+    for (size_t c = 0; c < parts_.size(); ++c) {
+      Part& part = parts_[c];
+      ImportedChapter& ch = book_.chapters[part.chapter];
       std::string caption;
-      if (!ch.paragraphs.empty() && ch.paragraphs[0].heading && OnlyTextAndTargets(ch.paragraphs[0])) {
-        const std::string text = PlainText(ch.paragraphs[0]);
-        if (!text.empty() && text.size() <= kMaxCaption) {
-          caption = text;
-          // The heading's targets move to the next paragraph's start.
-          std::vector<ImportedRun> targets;
-          for (ImportedRun& r : ch.paragraphs[0].runs) {
-            if (r.kind == ImportedRun::Kind::kTarget) targets.push_back(std::move(r));
-          }
-          ch.paragraphs.erase(ch.paragraphs.begin());
-          if (!targets.empty()) {
-            if (ch.paragraphs.empty() || ch.paragraphs[0].rule) ch.paragraphs.insert(ch.paragraphs.begin(), {});
-            auto& runs = ch.paragraphs[0].runs;
-            runs.insert(runs.begin(), targets.begin(), targets.end());
+      if (part.firstParagraph < part.endParagraph) {
+        ImportedParagraph& first = ch.paragraphs[part.firstParagraph];
+        if (first.heading && OnlyTextAndTargets(ch, first)) {
+          const std::string text = PlainText(ch, first);
+          if (!text.empty() && text.size() <= kMaxCaption) {
+            caption = text;
+            // The targets to the end of the heading's runs, just before the next paragraph's.
+            ImportedRun* const runs = ch.runs.data();
+            ImportedRun* const targets = std::stable_partition(runs + first.firstRun, runs + first.endRun,
+                                                               [](const ImportedRun& r) {
+                                                                 return r.kind != ImportedRun::Kind::kTarget;
+                                                               });
+            const uint32_t firstTarget = static_cast<uint32_t>(targets - runs);
+            const bool hasNext = part.firstParagraph + 1 < part.endParagraph;
+            if (firstTarget == first.endRun) {
+              ++part.firstParagraph;
+            } else if (!hasNext || ch.paragraphs[part.firstParagraph + 1].rule) {
+              ImportedParagraph holder;
+              holder.firstRun = firstTarget;
+              holder.endRun = first.endRun;
+              first = holder;
+            } else {
+              ch.paragraphs[part.firstParagraph + 1].firstRun = firstTarget;
+              ++part.firstParagraph;
+            }
           }
         }
       }
-      if (caption.empty() && !ch.paragraphs.empty() && ch.paragraphs[0].heading) caption = PlainText(ch.paragraphs[0]);
-      if (caption.empty()) caption = ch.name;
+      if (caption.empty() && part.firstParagraph < part.endParagraph && ch.paragraphs[part.firstParagraph].heading) {
+        caption = PlainText(ch, ch.paragraphs[part.firstParagraph]);
+      }
+      if (caption.empty()) caption = part.name;
       if (caption.empty()) caption = ch.title;
       if (caption.empty()) caption = "Chapter " + std::to_string(c + 1);
       captions_[c] = Cut(caption, kMaxCaption);
-      if (ch.name.empty()) ch.name = caption;
+      if (part.name.empty()) part.name = caption;
     }
   }
 
   // Target names for the keys something leads to, and each document's first chapter.
   void Places() {
-    for (size_t c = 0; c < book_.chapters.size(); ++c) {
-      const ImportedChapter& ch = book_.chapters[c];
+    for (size_t c = 0; c < parts_.size(); ++c) {
+      const Part& part = parts_[c];
+      const ImportedChapter& ch = book_.chapters[part.chapter];
       docs_.emplace(ch.doc, static_cast<uint16_t>(c));
       std::set<std::string> used;
-      for (const ImportedParagraph& p : ch.paragraphs) {
-        for (const ImportedRun& r : p.runs) {
-          if (r.kind != ImportedRun::Kind::kTarget || !book_.linkedKeys.count(r.key) || places_.count(r.key)) continue;
-          std::string name = r.key.substr(r.key.find('#') + 1);
+      for (uint32_t i = part.firstParagraph; i < part.endParagraph; ++i) {
+        for (const ImportedRun* r = ch.begin(ch.paragraphs[i]); r != ch.end(ch.paragraphs[i]); ++r) {
+          if (r->kind != ImportedRun::Kind::kTarget || !book_.keys.Linked(r->value) || places_.count(r->value)) continue;
+          const std::string_view key = book_.keys[r->value];
+          std::string name(key.substr(key.find('#') + 1));
           bool plain = !name.empty() && name.size() <= maker::kMaxTargetName;
           for (char ch8 : name) plain = plain && static_cast<uint8_t>(ch8) >= 0x21 && static_cast<uint8_t>(ch8) < 0x7F;
           if (!plain || used.count(name)) name = "t" + std::to_string(used.size() + 1);
           while (used.count(name)) name += "x";
           used.insert(name);
-          places_[r.key] = {static_cast<uint16_t>(c), name};
+          places_[r->value] = {static_cast<uint16_t>(c), name};
         }
       }
     }
   }
 
-  std::optional<Place> Find(const std::string& key) const {
-    if (const auto at = places_.find(key); at != places_.end()) return at->second;
-    const std::string doc = key.substr(0, key.find('#'));
+  // Where a key leads: its target, else the first chapter of its document.
+  std::optional<Place> Find(std::string_view key, std::optional<uint32_t> id) const {
+    if (id) {
+      if (const auto at = places_.find(*id); at != places_.end()) return at->second;
+    }
+    const std::string doc(key.substr(0, key.find('#')));
     if (const auto at = docs_.find(doc); at != docs_.end()) return Place{at->second, ""};
     return std::nullopt;
   }
@@ -189,23 +223,23 @@ class Assembler {
     if (add & kStyleUnderline) b.Underline();
     if (add & kStyleReverse) b.Reverse();
     style_ = r.style;
-    if (r.hasColour != hasColour_ || (r.hasColour && r.colour != colour_)) {
+    if (r.hasColour != hasColour_ || (r.hasColour && r.value != colour_)) {
       if (r.hasColour) {
-        b.Colour(r.colour);
+        b.Colour(r.value);
       } else {
         b.DefaultColour();
       }
       hasColour_ = r.hasColour;
-      colour_ = r.colour;
+      colour_ = r.value;
     }
   }
 
-  void Run(maker::ContentBuilder& b, size_t c, const ImportedRun& r) {
+  void Run(maker::ContentBuilder& b, size_t c, const ImportedChapter& ch, const ImportedRun& r) {
     switch (r.kind) {
       case ImportedRun::Kind::kText:
-        if (r.text.empty()) break;
+        if (r.length == 0) break;
         SetStyle(b, r);
-        b.Text(r.text);
+        b.Text(ch.Text(r));
         break;
       case ImportedRun::Kind::kLineBreak:
         b.LineBreak();
@@ -214,30 +248,31 @@ class Assembler {
         b.Number();
         break;
       case ImportedRun::Kind::kTarget:
-        if (const auto at = places_.find(r.key); at != places_.end() && at->second.chapter == c) {
+        if (const auto at = places_.find(r.value); at != places_.end() && at->second.chapter == c) {
           b.Target({at->second.target, "", 0});
         }
         break;
       case ImportedRun::Kind::kPicture:
-        b.Anchor(r.picture, r.pictureKind);
+        b.Anchor(static_cast<uint16_t>(r.value), r.detail);
         break;
       case ImportedRun::Kind::kLink: {
-        if (r.text.empty()) break;
+        if (r.length == 0) break;
+        const std::string_view key = book_.keys[r.value];
         maker::LinkSpec link;
-        link.text = r.text;
-        if (r.web) {
-          if (!title_.Features().linkKinds || r.key.size() > maker::kMaxLinkTitle) {
+        link.text = ch.Text(r);
+        if (r.Web()) {
+          if (!title_.Features().linkKinds || key.size() > maker::kMaxLinkTitle) {
             ++book_.counts.webLinksAsText;
-            b.Text(r.text);
+            b.Text(link.text);
             break;
           }
-          link.title = r.key;
+          link.title = key;
           link.kind = maker::kLinkKindWeb;
         } else {
-          const std::optional<Place> place = Find(r.key);
+          const std::optional<Place> place = Find(key, r.value);
           if (!place) {
             ++book_.counts.linksUnresolved;
-            b.Text(r.text);
+            b.Text(link.text);
             break;
           }
           if (place->chapter != c) link.chapter = std::to_string(place->chapter + 1);
@@ -250,13 +285,15 @@ class Assembler {
   }
 
   std::string Stream(size_t c) {
-    const ImportedChapter& ch = book_.chapters[c];
+    const Part& part = parts_[c];
+    const ImportedChapter& ch = book_.chapters[part.chapter];
     maker::ContentBuilder b(format_);
     b.Caption(captions_[c]);
     bool afterRule = false;
     style_ = 0;
     hasColour_ = false;
-    for (const ImportedParagraph& p : ch.paragraphs) {
+    for (uint32_t i = part.firstParagraph; i < part.endParagraph; ++i) {
+      const ImportedParagraph& p = ch.paragraphs[i];
       if (p.rule) {
         if (!afterRule) b.Paragraph();
         b.Rule(p.ruleKind);
@@ -264,7 +301,7 @@ class Assembler {
         style_ = 0;
         continue;
       }
-      const int indent = std::min(p.indent, p.hanging ? 77 : 50);
+      const int indent = std::min<int>(p.indent, p.hanging ? 77 : 50);
       if (indent > 0) {
         b.IndentStart(indent, p.hanging);
       } else if (!afterRule) {
@@ -272,7 +309,7 @@ class Assembler {
       }
       afterRule = false;
       if (p.align != maker::Alignment::kLeft) b.Align(p.align);
-      for (const ImportedRun& r : p.runs) Run(b, c, r);
+      for (const ImportedRun* r = ch.begin(p); r != ch.end(p); ++r) Run(b, c, ch, *r);
       if (style_ != 0) b.Plain();
       style_ = 0;
       if (indent > 0) b.IndentEnd();
@@ -286,7 +323,7 @@ class Assembler {
     for (const ImportedEntry& e : entries) {
       std::optional<uint16_t> chapter;
       if (!e.key.empty()) {
-        if (const std::optional<Place> place = Find(e.key); place && !inTree_.count(place->chapter)) {
+        if (const std::optional<Place> place = Find(e.key, book_.keys.Find(e.key)); place && !inTree_.count(place->chapter)) {
           chapter = place->chapter;
           inTree_.insert(*chapter);
         }
@@ -311,9 +348,9 @@ class Assembler {
       // Numbered contents number chapters in tree order: every chapter, in order, at the top.
       if (numbered && !title_.contents.empty()) ++book_.counts.contentsFlattened;
       title_.contents.clear();
-      for (size_t c = 0; c < book_.chapters.size(); ++c) {
-        title_.contents.push_back(maker::ContentsNode::Chapter(
-            static_cast<uint16_t>(c), Cut(book_.chapters[c].name, MaxContentsName(format_))));
+      for (size_t c = 0; c < parts_.size(); ++c) {
+        title_.contents.push_back(
+            maker::ContentsNode::Chapter(static_cast<uint16_t>(c), Cut(parts_[c].name, MaxContentsName(format_))));
       }
     }
   }
@@ -321,8 +358,9 @@ class Assembler {
   ImportedBook& book_;
   int format_;
   maker::TitleDescription title_;
+  std::vector<Part> parts_;
   std::vector<std::string> captions_;
-  std::unordered_map<std::string, Place> places_;
+  std::unordered_map<uint32_t, Place> places_;  // by key id
   std::unordered_map<std::string, uint16_t> docs_;
   std::set<uint16_t> inTree_;
   uint8_t style_ = 0;

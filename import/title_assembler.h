@@ -6,7 +6,8 @@
 // the tree, and without entries every chapter is listed), the cover in
 // format 4. A chapter too long for one stream is split between paragraphs
 // into parts that follow it (its links and targets still lead where they
-// did). The book's paragraphs and pictures are used up (its names and
+// did). The chapters' paragraphs, runs and text are freed as their streams
+// are made and the pictures move into the title (the book's names, keys and
 // counts stay). Throws ImportError (a book without chapters) or MakerError.
 #pragma once
 

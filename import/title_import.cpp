@@ -91,7 +91,7 @@ ImportResult ImportHtml(std::string_view bytes, const std::string& folder, const
   HtmlContext ctx;
   ctx.text = &text;
   ctx.counts = &book.counts;
-  ctx.linkedKeys = &book.linkedKeys;
+  ctx.keys = &book.keys;
   const std::string self = "document";
   ctx.link = [&](const std::string& href) -> std::optional<LinkDestination> {
     const std::string lower = Lower(href.substr(0, 8));
@@ -156,6 +156,7 @@ ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallback
   ImportedBook book;
   book.name = text.Convert(fallbackName);
   auto chapter = [&](const std::string& name) {
+    if (!book.chapters.empty()) book.chapters.back().Compact();
     book.chapters.emplace_back();
     book.chapters.back().doc = "text" + std::to_string(book.chapters.size());
     book.chapters.back().name = text.Convert(name);
@@ -164,11 +165,8 @@ ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallback
   auto endParagraph = [&] {
     if (paragraph.empty()) return;
     if (book.chapters.empty()) chapter(fallbackName);
-    ImportedParagraph p;
-    ImportedRun run;
-    run.text = text.Convert(paragraph);
-    p.runs.push_back(std::move(run));
-    book.chapters.back().paragraphs.push_back(std::move(p));
+    book.chapters.back().AddParagraph();
+    book.chapters.back().AddRun({}, text.Convert(paragraph));
     paragraph.clear();
   };
   size_t start = 0;
@@ -194,10 +192,9 @@ ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallback
         heading.heading = true;
         heading.align = maker::Alignment::kCentre;
         ImportedRun run;
-        run.text = text.Convert(name);
         run.style = kStyleBold;
-        heading.runs.push_back(std::move(run));
-        book.chapters.back().paragraphs.push_back(std::move(heading));
+        book.chapters.back().AddParagraph(heading);
+        book.chapters.back().AddRun(run, text.Convert(name));
       }
       continue;
     }

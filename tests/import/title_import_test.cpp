@@ -106,6 +106,31 @@ TEST(TitleImportTest, ALongDocumentIsSplitIntoChaptersAndItsLinksStillLead) {
   EXPECT_EQ(r.counts.linksUnresolved, 0u);
 }
 
+// A short heading that opens a chapter, or a part of a split document,
+// becomes its caption; the heading's target stays in that chapter (before
+// what follows, a rule, or alone at its end) and links still lead to it.
+TEST(TitleImportTest, AHeadingMadeACaptionKeepsItsTargetWhereverItsChapterStarts) {
+  const std::string filler = "<p>" + std::string(28000, 'x') + "</p>";  // a document's part on its own
+  for (const bool split : {false, true}) {
+    for (const std::string after : {"<p>After</p>", "<hr/>", ""}) {
+      SCOPED_TRACE((split ? "after a part, followed by " : "opening the document, followed by ") + after);
+      const ImportResult r = Import(Book(Xhtml((split ? filler : "") + "<h2 id=\"mid\">Middle</h2>" + after),
+                                         Xhtml("<p><a href=\"one.xhtml#mid\">go</a></p>")));
+      const std::vector<std::string>& c = r.title.chapters;
+      const size_t at = split ? 1 : 0;
+      ASSERT_EQ(c.size(), at + 2);
+      const std::string& h = c[at];
+      EXPECT_EQ(h.substr(0, 8), "\x01Middle\x01");
+      EXPECT_EQ(h.find("Middle", 8), std::string::npos) << "the heading is not kept as text too";
+      const size_t target = h.find("\x11" "0\x11" "mid\x11");
+      ASSERT_NE(target, std::string::npos) << ::testing::PrintToString(h);
+      if (!after.empty()) EXPECT_LT(target, h.find(after == "<hr/>" ? "\x12\xDD" : "After"));
+      EXPECT_NE(c[at + 1].find("\x10" "2go\x10\x10" + std::to_string(at + 1) + "\x10" "mid\x10"), std::string::npos);
+      EXPECT_EQ(r.counts.linksUnresolved, 0u);
+    }
+  }
+}
+
 TEST(TitleImportTest, FormatsBelowFourKeepWebLinksAsText) {
   ImportOptions options;
   options.format = 2;
