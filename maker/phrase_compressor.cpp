@@ -138,11 +138,20 @@ void MakePhraseSet(const std::string& dict, const std::vector<PhraseLeaf>& leave
   }
 }
 
+// A stream's parse: the index of each phrase it uses, in order. Held for
+// every stream until the final code is known, so two bytes a phrase: a
+// title's phrases are far fewer than 65536 (its tree holds 16,384 bytes).
+using Parse = std::vector<uint16_t>;
+constexpr size_t kMaxParsedPhrases = size_t{1} << 16;
+
 // Parses every stream; returns each stream's phrase indexes and the uses.
-std::vector<std::vector<int32_t>> ParseAll(const PhraseSet& set, const std::vector<std::string_view>& streams,
-                                           size_t phraseCount, std::vector<uint64_t>& uses) {
+std::vector<Parse> ParseAll(const PhraseSet& set, const std::vector<std::string_view>& streams, size_t phraseCount,
+                            std::vector<uint64_t>& uses) {
+  if (phraseCount > kMaxParsedPhrases) {
+    throw MakerError("a title's code holds at most 65536 phrases, not " + std::to_string(phraseCount));
+  }
   uses.assign(phraseCount, 0);
-  std::vector<std::vector<int32_t>> parses(streams.size());
+  std::vector<Parse> parses(streams.size());
   PhraseParser parser(set.trie, set.cost);
   std::vector<int32_t> nodes;
   for (size_t k = 0; k < streams.size(); ++k) {
@@ -150,7 +159,7 @@ std::vector<std::vector<int32_t>> ParseAll(const PhraseSet& set, const std::vect
     parses[k].reserve(nodes.size());
     for (int32_t node : nodes) {
       const int32_t p = set.phrase[node];
-      parses[k].push_back(p);
+      parses[k].push_back(static_cast<uint16_t>(p));
       ++uses[p];
     }
   }
@@ -193,7 +202,7 @@ CompressedText CompressChapters(const std::vector<std::string_view>& streams, co
   std::vector<uint64_t> uses;
   std::vector<PhraseLeaf> leaves = ChoosePhrases(dict, streams, options, uses);
   PhraseSet set;
-  std::vector<std::vector<int32_t>> parses;
+  std::vector<Parse> parses;
   // Three rounds, each with the code lengths the one before gave; on a long
   // title the first two parse only a sample spread over it, which gives
   // nearly the same lengths in a fraction of the time.
@@ -204,6 +213,7 @@ CompressedText CompressChapters(const std::vector<std::string_view>& streams, co
     if (round < 2 && !whole) {
       CountUses(set, sample, leaves.size(), uses);
     } else {
+      parses = {};  // the round before's, gone before the next is made
       parses = ParseAll(set, streams, leaves.size(), uses);
     }
   }
@@ -226,7 +236,8 @@ CompressedText CompressChapters(const std::vector<std::string_view>& streams, co
                        " phrase codes; a chapter holds at most 32767 (split it into shorter chapters)");
     }
     BitWriter bits;
-    for (int32_t p : parses[k]) bits.Put(code.codes[index[p]], code.lengths[index[p]]);
+    for (const uint16_t p : parses[k]) bits.Put(code.codes[index[p]], code.lengths[index[p]]);
+    Parse().swap(parses[k]);  // the encoded chapters grow as the parses go
     out.chapters.push_back(bits.Finish());
     out.stats.chapterBytes += out.chapters.back().size();
     out.stats.contentBytes += streams[k].size();
