@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace quorvel::maker {
@@ -44,25 +46,27 @@ std::vector<std::string_view> Tokenize(std::string_view text) {
   return tokens;
 }
 
-// Counts of strings (views into the texts) in one open-addressing table:
-// the count of every two- and three-token run of the sample is asked, so
-// a node per string would cost more than the counting.
+// Counts of strings (views into one sample buffer of less than 4 GB) in
+// one open-addressing table: the count of every two- and three-token run
+// of the sample is asked, so a node per string would cost more than the
+// counting.
 class StringCounts {
  public:
-  StringCounts() { Resize(1 << 16); }
+  explicit StringCounts(std::string_view sample) : sample_(sample) { Resize(1 << 16); }
 
-  // s is at most kMaxCandidateBytes long.
+  // s lies in the sample and is at most kMaxCandidateBytes long.
   void Add(std::string_view s) {
     const uint64_t h = Hash(s);
     const uint32_t tag = Tag(h);
     for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
       Slot& x = slots_[slot];
-      if (x.data == nullptr) {
-        x = {s.data(), 1, static_cast<uint32_t>(s.size()) | tag};
+      if (x.count == 0) {
+        x = {static_cast<uint32_t>(s.data() - sample_.data()), 1, static_cast<uint32_t>(s.size()) | tag};
         if (++used_ * 2 > slots_.size()) Resize(slots_.size() * 2);
         return;
       }
-      if (x.sizeAndTag == (static_cast<uint32_t>(s.size()) | tag) && std::memcmp(x.data, s.data(), s.size()) == 0) {
+      if (x.sizeAndTag == (static_cast<uint32_t>(s.size()) | tag) &&
+          std::memcmp(sample_.data() + x.offset, s.data(), s.size()) == 0) {
         ++x.count;
         return;
       }
@@ -72,21 +76,23 @@ class StringCounts {
   template <typename F>
   void ForEach(F&& f) const {
     for (const Slot& x : slots_) {
-      if (x.data != nullptr) f(std::string_view(x.data, x.sizeAndTag & kSizeMask), x.count);
+      if (x.count != 0) f(Text(x), x.count);
     }
   }
 
  private:
-  // 16 bytes: the table is the largest thing the maker holds while it
-  // counts, so a slot keeps the string's size and a few bits of its hash
-  // (to skip most comparisons) in one word, and the slot of a string is
-  // found again from its hash when the table grows.
+  // 12 bytes: the table is the largest thing the maker holds while it
+  // counts, so a slot names its string by its offset in the sample and
+  // keeps the string's size and a few bits of its hash (to skip most
+  // comparisons) in one word; a slot is empty while its count is 0, and
+  // the slot of a string is found again from its hash when the table grows.
   static constexpr uint32_t kSizeMask = 0xFF;
   struct Slot {
-    const char* data = nullptr;
+    uint32_t offset = 0;
     uint32_t count = 0;
     uint32_t sizeAndTag = 0;  // size in the low byte, hash bits above it
   };
+  std::string_view Text(const Slot& x) const { return sample_.substr(x.offset, x.sizeAndTag & kSizeMask); }
   static_assert(kMaxCandidateBytes <= kSizeMask);
   static uint32_t Tag(uint64_t h) { return static_cast<uint32_t>(h >> 40) & ~kSizeMask; }
   static uint64_t Hash(std::string_view s) {
@@ -99,13 +105,14 @@ class StringCounts {
     old.swap(slots_);
     mask_ = size - 1;
     for (const Slot& x : old) {
-      if (x.data == nullptr) continue;
-      size_t slot = Hash(std::string_view(x.data, x.sizeAndTag & kSizeMask)) & mask_;
-      while (slots_[slot].data != nullptr) slot = (slot + 1) & mask_;
+      if (x.count == 0) continue;
+      size_t slot = Hash(Text(x)) & mask_;
+      while (slots_[slot].count != 0) slot = (slot + 1) & mask_;
       slots_[slot] = x;
     }
   }
 
+  std::string_view sample_;
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   size_t used_ = 0;
@@ -133,13 +140,28 @@ std::string BuildPhraseDictionary(const std::vector<std::string_view>& texts, si
     for (char c : t) seen[static_cast<uint8_t>(c)] = true;
   }
 
-  StringCounts counts;
-  size_t sampled = 0;
-  size_t tokenTotal = 0;
+  // The sample (the texts' first sampleBytes, at most 4 GB) in one buffer,
+  // each text's part tokenised on its own.
+  const size_t limit = std::min<size_t>(sampleBytes, std::numeric_limits<uint32_t>::max());
+  std::vector<size_t> ends;
+  std::string sample;
+  {
+    size_t size = 0;
+    for (std::string_view t : texts) {
+      if (size >= limit) break;
+      size += std::min(t.size(), limit - size);
+    }
+    sample.reserve(size);
+  }
   for (std::string_view t : texts) {
-    if (sampled >= sampleBytes) break;
-    const std::string_view part = t.substr(0, sampleBytes - sampled);
-    sampled += part.size();
+    if (sample.size() >= limit) break;
+    sample.append(t.substr(0, limit - sample.size()));
+    ends.push_back(sample.size());
+  }
+  StringCounts counts(sample);
+  size_t tokenTotal = 0;
+  for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++]) {
+    const std::string_view part = std::string_view(sample).substr(start, ends[k] - start);
     const std::vector<std::string_view> tokens = Tokenize(part);
     tokenTotal += tokens.size();
     for (size_t i = 0; i < tokens.size(); ++i) {

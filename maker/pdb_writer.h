@@ -56,6 +56,7 @@ PdbImage LayOutPdb(const PdbDatabase& db);
 // Writes an image as it stands.
 Bytes SerializePdb(const PdbImage& image);
 
-inline Bytes WritePdb(const PdbDatabase& db) { return SerializePdb(LayOutPdb(db)); }
+// The file LayOutPdb and SerializePdb make, holding its records only once more.
+Bytes WritePdb(const PdbDatabase& db);
 
 }  // namespace quorvel::maker

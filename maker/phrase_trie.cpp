@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "maker/maker_error.h"
+
 namespace quorvel::maker {
 
 PhraseTrie::PhraseTrie() {
@@ -13,7 +15,7 @@ PhraseTrie::PhraseTrie() {
   lengths_.push_back(0);
 }
 
-void PhraseTrie::Insert(uint64_t key, int32_t value) {
+void PhraseTrie::Insert(uint32_t key, int32_t value) {
   size_t slot = Hash(key) & mask_;
   while (keys_[slot] != kEmptyKey) slot = (slot + 1) & mask_;
   keys_[slot] = key;
@@ -22,7 +24,7 @@ void PhraseTrie::Insert(uint64_t key, int32_t value) {
 }
 
 void PhraseTrie::Grow() {
-  std::vector<uint64_t> keys(keys_.size() * 2, kEmptyKey);
+  std::vector<uint32_t> keys(keys_.size() * 2, kEmptyKey);
   std::vector<int32_t> values(values_.size() * 2, kNone);
   keys.swap(keys_);
   values.swap(values_);
@@ -35,7 +37,7 @@ void PhraseTrie::Grow() {
 
 int32_t PhraseTrie::FindChild(int32_t node, uint8_t b) const {
   if (node == 0) return root_[b];
-  const uint64_t key = Key(node, b);
+  const uint32_t key = Key(node, b);
   for (size_t slot = Hash(key) & mask_;; slot = (slot + 1) & mask_) {
     if (keys_[slot] == key) return values_[slot];
     if (keys_[slot] == kEmptyKey) return kNone;
@@ -48,6 +50,7 @@ int32_t PhraseTrie::Add(std::string_view dictionary, size_t offset, size_t lengt
     const uint8_t b = static_cast<uint8_t>(dictionary[offset + i]);
     int32_t next = FindChild(node, b);
     if (next == kNone) {
+      if (offsets_.size() >= kMaxNodes) throw MakerError("the phrase trie holds at most 16777215 nodes");
       next = static_cast<int32_t>(offsets_.size());
       offsets_.push_back(static_cast<uint16_t>(offset));
       lengths_.push_back(static_cast<uint8_t>(i + 1));
@@ -102,7 +105,7 @@ void PhraseTrie::Freeze() {
       edgeNodes_[j] = child;
     }
   }
-  std::vector<uint64_t>().swap(keys_);
+  std::vector<uint32_t>().swap(keys_);
   std::vector<int32_t>().swap(values_);
 }
 

@@ -62,15 +62,19 @@ class PhraseTrie {
   uint8_t PhraseLength(int32_t node) const { return lengths_[node]; }
 
  private:
-  static constexpr uint64_t kEmptyKey = ~uint64_t{0};
-  static uint64_t Key(int32_t node, uint8_t b) { return (static_cast<uint64_t>(node) << 8) | b; }
+  // While adding, a child is found by the key node * 256 + byte in 32 bits
+  // (the table is the most the trie holds then): a trie has fewer than
+  // 2^24 - 1 nodes, so no key is the empty one.
+  static constexpr uint32_t kEmptyKey = ~uint32_t{0};
+  static constexpr size_t kMaxNodes = (size_t{1} << 24) - 1;
+  static uint32_t Key(int32_t node, uint8_t b) { return (static_cast<uint32_t>(node) << 8) | b; }
   static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20); }
   int32_t FindChild(int32_t node, uint8_t b) const;
-  void Insert(uint64_t key, int32_t value);
+  void Insert(uint32_t key, int32_t value);
   void Grow();
 
   int32_t root_[256];
-  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> keys_;
   std::vector<int32_t> values_;
   size_t mask_ = 0;
   size_t used_ = 0;

@@ -33,6 +33,19 @@ TEST(PdbWriter, ReaderSeesNameAndRecords) {
   EXPECT_EQ(c.ReadRecord(*file, 2), (std::vector<uint8_t>{9, 9, 9, 9, 9}));
 }
 
+// WritePdb copies the records straight into the file; the two steps the
+// tests use lay out the same bytes, attributes and unique IDs included.
+TEST(PdbWriter, WritingAtOnceGivesWhatTheTwoStepsGive) {
+  maker::PdbDatabase db = ThreeRecords("Same");
+  db.type = {'T', 'y', 'p', 'e'};
+  db.records[0].attributes = 0x40;
+  db.records[1].uniqueId = 0x123456;
+  db.records[2].attributes = 0x01;
+  db.records[2].uniqueId = 0xFEDCBA;
+  EXPECT_EQ(maker::WritePdb(db), maker::SerializePdb(maker::LayOutPdb(db)));
+  EXPECT_EQ(maker::WritePdb(maker::PdbDatabase{}), maker::SerializePdb(maker::LayOutPdb(maker::PdbDatabase{})));
+}
+
 TEST(PdbWriter, RefusesWhatTheHeaderCannotHold) {
   EXPECT_THROW(maker::WritePdb(ThreeRecords(std::string(33, 'N'))), maker::MakerError);
   maker::PdbDatabase many;
