@@ -62,7 +62,7 @@ class StringCounts {
       Slot& x = slots_[slot];
       if (x.count == 0) {
         x = {static_cast<uint32_t>(s.data() - sample_.data()), 1, static_cast<uint32_t>(s.size()) | tag};
-        if (++used_ * 2 > slots_.size()) Resize(slots_.size() * 2);
+        if (++used_ * 4 > slots_.size() * 3) Resize(slots_.size() * 2);
         return;
       }
       if (x.sizeAndTag == (static_cast<uint32_t>(s.size()) | tag) &&
@@ -84,8 +84,10 @@ class StringCounts {
   // 12 bytes: the table is the largest thing the maker holds while it
   // counts, so a slot names its string by its offset in the sample and
   // keeps the string's size and a few bits of its hash (to skip most
-  // comparisons) in one word; a slot is empty while its count is 0, and
-  // the slot of a string is found again from its hash when the table grows.
+  // comparisons) in one word; a slot is empty while its count is 0, the
+  // table grows when it is three quarters full (its tags keep the longer
+  // probes cheap), and the slot of a string is found again from its hash
+  // when it grows.
   static constexpr uint32_t kSizeMask = 0xFF;
   struct Slot {
     uint32_t offset = 0;

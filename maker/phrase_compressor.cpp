@@ -81,8 +81,11 @@ std::vector<PhraseLeaf> ChoosePhrases(const std::string& dict, const std::vector
   }
   all.cost[0] = kNoCost;
 
-  std::vector<uint64_t> uses(all.trie.NodeCount(), 0);
   PhraseParser parser(all.trie, all.cost);
+  // The parser holds its own copy of the children and their costs.
+  all.trie.DropEdges();
+  all.cost = {};
+  std::vector<uint64_t> uses(all.trie.NodeCount(), 0);
   std::vector<int32_t> nodes;
   for (std::string_view text : Sample(streams, options.sampleBytes)) {
     parser.Parse(text, nodes);

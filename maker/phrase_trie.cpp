@@ -109,4 +109,10 @@ void PhraseTrie::Freeze() {
   std::vector<int32_t>().swap(values_);
 }
 
+void PhraseTrie::DropEdges() {
+  std::vector<uint32_t>().swap(first_);
+  std::vector<uint8_t>().swap(edgeBytes_);
+  std::vector<int32_t>().swap(edgeNodes_);
+}
+
 }  // namespace quorvel::maker

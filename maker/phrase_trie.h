@@ -32,6 +32,9 @@ class PhraseTrie {
   // goes.
   void Freeze();
 
+  // Once frozen and read into a parser: the children below the root go
+  // (Child then answers for the root only); the phrases stay.
+  void DropEdges();
   // The child of node for byte b, or kNone; only once frozen.
   int32_t Child(int32_t node, uint8_t b) const {
     if (node == 0) return root_[b];
