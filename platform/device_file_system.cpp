@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/device_path.h"
 #include "platform/device_path_match.h"
@@ -245,10 +246,16 @@ std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const Devi
     return std::nullopt;
   }
   std::string realRoot;  // resolved when a link is met
-  std::vector<std::pair<std::u16string, FindData>> found;
+  // The pattern folded once, each name once: the folded name is matched
+  // and is the sort key.
+  const std::u16string pattern = FoldName(p.name);
+  std::vector<std::u16string> keys;
+  std::vector<FindData> found;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
-    if (name == "." || name == ".." || !MatchesPattern(name, p.name)) continue;
+    if (name == "." || name == "..") continue;
+    std::u16string key = FoldName(name);
+    if (!MatchesFoldedPattern(key, pattern)) continue;
     FolderEntry entry = LookAtEntry(::dirfd(dir), e->d_name, e->d_type, wantSizes);
     if (entry.kind == FolderEntry::Kind::kLink) {
       if (realRoot.empty()) realRoot = RealRoot(filesRoot_);
@@ -259,20 +266,24 @@ std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const Devi
       entry = FollowEntry(::dirfd(dir), e->d_name);  // kGone when it dangles
     }
     if (entry.kind == FolderEntry::Kind::kGone) continue;
-    FindData d;
+    FindData& d = found.emplace_back();
     d.name = name;
     d.isDirectory = entry.kind == FolderEntry::Kind::kFolder;
     d.size = entry.size;
-    found.emplace_back(FoldName(name), std::move(d));
+    keys.push_back(std::move(key));
   }
   ::closedir(dir);
-  // By name without regard to case, then by bytes: each name folded once.
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
+  // By name without regard to case, then by bytes; the positions are
+  // sorted, so no name moves until each is put in its place once.
+  std::vector<uint32_t> order(found.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const int byKey = keys[a].compare(keys[b]);
+    return byKey != 0 ? byKey < 0 : found[a].name < found[b].name;
   });
   std::vector<FindData> out;
   out.reserve(found.size());
-  for (auto& [key, d] : found) out.push_back(std::move(d));
+  for (const uint32_t i : order) out.push_back(std::move(found[i]));
   return out;
 }
 
