@@ -72,6 +72,14 @@ int OpenByNames(int dir, const std::vector<std::string>& names, int flags) {
   return current;
 }
 
+// The first four 16-bit units of text, the first in the highest bits and
+// missing ones as 0: two texts whose numbers differ order as those
+// numbers; equal numbers say nothing more.
+uint64_t PackedPrefix(std::u16string_view text) {
+  uint64_t packed = 0;
+  for (size_t i = 0; i < 4; ++i) packed = (packed << 16) | (i < text.size() ? text[i] : 0);
+  return packed;
+}
 
 }  // namespace
 
@@ -273,17 +281,24 @@ std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const Devi
     keys.push_back(std::move(key));
   }
   ::closedir(dir);
-  // By name without regard to case, then by bytes; the positions are
-  // sorted, so no name moves until each is put in its place once.
-  std::vector<uint32_t> order(found.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    const int byKey = keys[a].compare(keys[b]);
-    return byKey != 0 ? byKey < 0 : found[a].name < found[b].name;
+  // By name without regard to case, then by bytes. Positions are sorted,
+  // each beside its name's first folded units packed into one number that
+  // orders as they do, so most comparisons read no name; then each entry
+  // moves once into its place.
+  struct Ranked {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<Ranked> order(found.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = {PackedPrefix(keys[i]), i};
+  std::sort(order.begin(), order.end(), [&](const Ranked& a, const Ranked& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int byKey = keys[a.index].compare(keys[b.index]);
+    return byKey != 0 ? byKey < 0 : found[a.index].name < found[b.index].name;
   });
   std::vector<FindData> out;
   out.reserve(found.size());
-  for (const uint32_t i : order) out.push_back(std::move(found[i]));
+  for (const Ranked& r : order) out.push_back(std::move(found[r.index]));
   return out;
 }
 

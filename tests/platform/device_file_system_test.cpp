@@ -202,7 +202,9 @@ TEST_F(DeviceFileSystemTest, AHeldFolderIsSeenAsHeldUntilItIsLetGo) {
 TEST_F(DeviceFileSystemTest, ListsInOneOrderWhicheverWayTheFolderIsReached) {
   std::filesystem::remove(files_ + "/My Documents/Atlas.pdb");
   const std::vector<std::string> sorted = {
-      "[.pdb", "_x.pdb", "a.pdb", "B.pdb", "b.pdb", "M", "Z.pdb",
+      "[.pdb", "_x.pdb", "a.pdb", "ab", "Abc", "B.pdb", "b.pdb", "M",
+      "Title 1.pdb", "Title 10.pdb", "title 2.pdb",  // alike in their first letters
+      "Z.pdb",
       "\xC3\x84.pdb",          // A with diaeresis
       "\xC3\xA4.pdb",          // its small letter: the same folded, later in bytes
       "\xF0\x9F\x99\x82.pdb",  // U+1F642: a surrogate pair in 16-bit units
