@@ -52,10 +52,10 @@ void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::stri
   TitleCatalogue& catalogue = context_.Catalogue();
   for (const platform::FindData& file : found) {
     if (file.isDirectory) continue;
-    const std::string path = folder + file.name;
+    std::string path = folder + file.name;
     if (!IsTitleFilePath(path)) continue;
     paths_.push_back(path);
-    const bool read = catalogue.AppendTitle(path);
+    const bool read = catalogue.AppendTitle(std::move(path));
     context_.ScanProgress(false);
     // A title that cannot be read is reported; the others are listed.
     if (!read) {
@@ -67,7 +67,7 @@ void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::stri
     // Only a title that is listed can be chosen: its path and its own
     // catalogue index go together.
     if (!requested_.empty() && file.name == requested_) {
-      chosenPath_ = path;
+      chosenPath_ = paths_.back();
       chosenIndex_ = data - 1;
       end_ = DialogEnd::kOk;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "platform/code_page.h"
 #include "titles/byte_order.h"
@@ -142,14 +143,15 @@ CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
   HeaderPart part;
   part.container.Read(file, path_, 1);
   const uint32_t start = part.container.RecordListEnd();
-  const std::vector<uint8_t> first = ReadZeroFilled(file, start, kHeaderRecordStartSize);
-  std::copy(first.begin(), first.end(), part.record.begin());
-  const uint16_t word = GetBigEndian16(first.data());
+  // Read into the record's bytes directly; what the format does not use
+  // stays zero.
+  const std::span<uint8_t> record(part.record);
+  ReadZeroFilled(file, start, record.first(kHeaderRecordStartSize));
+  const uint16_t word = GetBigEndian16(part.record.data());
   const size_t length = HeaderRecordLength(FormatIndexFromWord(word));
   if (length == 0) ThrowBadTitle(path_, "its format word " + Hex16(word) + " names no title format the reader knows");
-  const std::vector<uint8_t> rest =
-      ReadZeroFilled(file, start + kHeaderRecordStartSize, length - kHeaderRecordStartSize);
-  std::copy(rest.begin(), rest.end(), part.record.begin() + kHeaderRecordStartSize);
+  ReadZeroFilled(file, start + kHeaderRecordStartSize,
+                 record.subspan(kHeaderRecordStartSize, length - kHeaderRecordStartSize));
   part.header = ParseHeaderRecord(part.record);
 
   const uint16_t n = part.container.RecordCount();
