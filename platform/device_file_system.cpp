@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 
 #include "platform/device_path.h"
-#include "platform/device_path_match.h"
 #include "platform/folder_entry.h"
+#include "platform/folder_listing.h"
 #include "platform/host_file_system.h"
 
 namespace quorvel::platform {
@@ -70,15 +69,6 @@ int OpenByNames(int dir, const std::vector<std::string>& names, int flags) {
     current = next;
   }
   return current;
-}
-
-// The first four 16-bit units of text, the first in the highest bits and
-// missing ones as 0: two texts whose numbers differ order as those
-// numbers; equal numbers say nothing more.
-uint64_t PackedPrefix(std::u16string_view text) {
-  uint64_t packed = 0;
-  for (size_t i = 0; i < 4; ++i) packed = (packed << 16) | (i < text.size() ? text[i] : 0);
-  return packed;
 }
 
 }  // namespace
@@ -254,16 +244,12 @@ std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const Devi
     return std::nullopt;
   }
   std::string realRoot;  // resolved when a link is met
-  // The pattern folded once, each name once: the folded name is matched
-  // and is the sort key.
-  const std::u16string pattern = FoldName(p.name);
-  std::vector<std::u16string> keys;
-  std::vector<FindData> found;
+  FolderListing listing(p.name);
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    std::u16string key = FoldName(name);
-    if (!MatchesFoldedPattern(key, pattern)) continue;
+    std::optional<std::u16string> folded = listing.Match(name);
+    if (!folded) continue;
     FolderEntry entry = LookAtEntry(::dirfd(dir), e->d_name, e->d_type, wantSizes);
     if (entry.kind == FolderEntry::Kind::kLink) {
       if (realRoot.empty()) realRoot = RealRoot(filesRoot_);
@@ -274,32 +260,14 @@ std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const Devi
       entry = FollowEntry(::dirfd(dir), e->d_name);  // kGone when it dangles
     }
     if (entry.kind == FolderEntry::Kind::kGone) continue;
-    FindData& d = found.emplace_back();
+    FindData d;
     d.name = name;
     d.isDirectory = entry.kind == FolderEntry::Kind::kFolder;
     d.size = entry.size;
-    keys.push_back(std::move(key));
+    listing.Add(std::move(*folded), std::move(d));
   }
   ::closedir(dir);
-  // By name without regard to case, then by bytes. Positions are sorted,
-  // each beside its name's first folded units packed into one number that
-  // orders as they do, so most comparisons read no name; then each entry
-  // moves once into its place.
-  struct Ranked {
-    uint64_t prefix;
-    uint32_t index;
-  };
-  std::vector<Ranked> order(found.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = {PackedPrefix(keys[i]), i};
-  std::sort(order.begin(), order.end(), [&](const Ranked& a, const Ranked& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int byKey = keys[a.index].compare(keys[b.index]);
-    return byKey != 0 ? byKey < 0 : found[a.index].name < found[b.index].name;
-  });
-  std::vector<FindData> out;
-  out.reserve(found.size());
-  for (const Ranked& r : order) out.push_back(std::move(found[r.index]));
-  return out;
+  return listing.TakeSorted();
 }
 
 void DeviceFileSystem::Delete(const std::string& path) {
