@@ -50,7 +50,9 @@ class HtmlBook {
     for (size_t c = 0; c < title.chapters.size(); ++c) {
       if (!written_[c]) WriteChapter(xml_, t, *LoadedChapter(book_, t, c), 2, names_);
     }
-    for (const IndexListPage& list : title.lists) WriteIndexList(xml_, list, 2, names_);
+    for (size_t l = 0; l < title.lists.size(); ++l) {
+      WriteIndexList(xml_, title.lists[l], IndexEntries(book_, t, l), 2, names_);
+    }
     xml_.End();
   }
 

@@ -106,15 +106,15 @@ std::string BookText(const Book& book) {
     for (size_t c = 0; c < title.chapters.size(); ++c) {
       if (!written[c]) ChapterText(out, *LoadedChapter(book, t, c));
     }
-    for (const IndexListPage& list : title.lists) {
-      out += Underlined(list.name, '=');
-      for (const IndexListEntry& e : list.entries) {
+    for (size_t l = 0; l < title.lists.size(); ++l) {
+      out += Underlined(title.lists[l].name, '=');
+      IndexEntries(book, t, l).ForEach([&](size_t, const IndexListEntry& e) {
         out += e.name;
         if (e.destination.kind == LinkDestination::Kind::kPlace) {
           out += " \xE2\x80\x94 " + title.chapters[e.destination.chapter].heading;
         }
         out += "\n";
-      }
+      });
       out += "\n";
     }
   }

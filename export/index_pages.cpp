@@ -54,38 +54,21 @@ std::string Prefix(const std::string& name) {
   return (letter == "#" ? name.substr(0, first) : letter) + second;
 }
 
+// A letter's entries: what the first walk learns of them, then the pages
+// the second fills.
 struct Letter {
   std::string label;
-  std::vector<size_t> entries;
   size_t bytes = 0;
   size_t largest = 0;
+  // A letter too large for one page is cut into parts of about equal size:
+  // as many parts as the budget asks, each filled up to its share (plus
+  // one entry, so no part is left over), never over the budget.
+  bool cut = false;
+  size_t cap = 0;     // cut: the most a part takes
+  size_t filled = 0;  // cut: what the last part takes so far
+  std::vector<IndexLetterPage> pages;
+  std::vector<std::string> lastNames;  // cut: per part, the last entry's name
 };
-
-// Cuts a letter too large for one page into parts of about equal size:
-// as many parts as the budget asks, each filled up to its share (plus
-// one entry, so no part is left over), never over the budget.
-void AddParts(const Letter& letter, const IndexListPage& list, size_t budget,
-              const std::function<size_t(const IndexListEntry&)>& entryBytes, std::vector<IndexLetterPage>& pages) {
-  const size_t parts = (letter.bytes + budget - 1) / budget;
-  const size_t cap = std::min(budget, (letter.bytes + parts - 1) / parts + letter.largest);
-  std::vector<std::vector<size_t>> cut(1);
-  size_t filled = 0;
-  for (size_t e : letter.entries) {
-    const size_t bytes = entryBytes(list.entries[e]);
-    if (!cut.back().empty() && filled + bytes > cap) {
-      cut.emplace_back();
-      filled = 0;
-    }
-    cut.back().push_back(e);
-    filled += bytes;
-  }
-  for (std::vector<size_t>& part : cut) {
-    const std::string first = Prefix(list.entries[part.front()].name);
-    const std::string last = Prefix(list.entries[part.back()].name);
-    const std::string range = first == last ? first : first + "\xE2\x80\x93" + last;  // en dash
-    pages.push_back({letter.label + " (" + range + ")", std::move(part)});
-  }
-}
 
 }  // namespace
 
@@ -102,30 +85,55 @@ std::string IndexLetter(const std::string& name) {
   return Utf8(cp);
 }
 
-std::vector<IndexLetterPage> SplitIndexList(const IndexListPage& list, size_t budget,
+std::vector<IndexLetterPage> SplitIndexList(const IndexEntries& entries, size_t budget,
                                             const std::function<size_t(const IndexListEntry&)>& entryBytes) {
   budget = std::max<size_t>(budget, 1);
   std::vector<Letter> letters;
   std::map<std::string, size_t> byLabel;
   size_t total = 0;
-  for (size_t e = 0; e < list.entries.size(); ++e) {
-    const std::string label = IndexLetter(list.entries[e].name);
+  entries.ForEach([&](size_t, const IndexListEntry& e) {
+    std::string label = IndexLetter(e.name);
     auto [at, added] = byLabel.emplace(label, letters.size());
-    if (added) letters.push_back({label, {}, 0, 0});
+    if (added) letters.emplace_back().label = std::move(label);
     Letter& letter = letters[at->second];
-    const size_t bytes = entryBytes(list.entries[e]);
-    letter.entries.push_back(e);
+    const size_t bytes = entryBytes(e);
     letter.bytes += bytes;
     letter.largest = std::max(letter.largest, bytes);
     total += bytes;
-  }
+  });
   std::vector<IndexLetterPage> pages;
   if (total <= budget) return pages;
   for (Letter& letter : letters) {
-    if (letter.bytes <= budget) {
-      pages.push_back({letter.label, std::move(letter.entries)});
-    } else {
-      AddParts(letter, list, budget, entryBytes, pages);
+    letter.cut = letter.bytes > budget;
+    const size_t parts = (letter.bytes + budget - 1) / budget;
+    letter.cap = std::min(budget, (letter.bytes + parts - 1) / parts + letter.largest);
+    if (!letter.cut) letter.pages.push_back({letter.label, {}});
+  }
+  entries.ForEach([&](size_t position, const IndexListEntry& e) {
+    Letter& letter = letters[byLabel.at(IndexLetter(e.name))];
+    if (!letter.cut) {
+      letter.pages.back().entries.push_back(position);
+      return;
+    }
+    const size_t bytes = entryBytes(e);
+    if (letter.pages.empty() || letter.filled + bytes > letter.cap) {
+      letter.pages.push_back({Prefix(e.name), {}});  // the label is finished below
+      letter.lastNames.emplace_back();
+      letter.filled = 0;
+    }
+    letter.pages.back().entries.push_back(position);
+    letter.lastNames.back() = e.name;
+    letter.filled += bytes;
+  });
+  for (Letter& letter : letters) {
+    for (size_t p = 0; p < letter.pages.size(); ++p) {
+      IndexLetterPage& page = letter.pages[p];
+      if (letter.cut) {
+        const std::string& first = page.label;
+        const std::string last = Prefix(letter.lastNames[p]);
+        page.label = letter.label + " (" + (first == last ? first : first + "\xE2\x80\x93" + last) + ")";  // en dash
+      }
+      pages.push_back(std::move(page));
     }
   }
   return pages;
