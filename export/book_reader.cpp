@@ -190,6 +190,9 @@ class BookBuilder : public ChapterSource {
       }
     }
     if (sources_.notes) pending.bookmarks = sources_.notes->Bookmarks(title.GetName());
+    out.chapters.reserve(order.size());
+    pending.shells.reserve(order.size());
+    if (whole_) pending.links.reserve(order.size());
     std::set<uint32_t> pictures;
     for (size_t i = 0; i < order.size(); ++i) {
       BookChapter& chapter = DecodeInto(out, pending, order[i], i >= named);
@@ -198,9 +201,9 @@ class BookBuilder : public ChapterSource {
           if (item.kind == Inline::Kind::kPicture) pictures.insert(item.number);
         }
       }
-      if (!whole_) {
-        chapter.blocks = {};
-        chapter.notes = {};
+      if (!whole_) {  // freed, not only emptied ("= {}" keeps the room)
+        std::vector<Block>().swap(chapter.blocks);
+        std::vector<Note>().swap(chapter.notes);
       }
     }
     pending.targets.Trim();

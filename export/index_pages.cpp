@@ -1,6 +1,7 @@
 #include "export/index_pages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace quorvel::exporter {
@@ -54,20 +55,25 @@ std::string Prefix(const std::string& name) {
   return (letter == "#" ? name.substr(0, first) : letter) + second;
 }
 
-// A letter's entries: what the first walk learns of them, then the pages
-// the second fills.
+// A letter's entries: their size, then its pages. A letter too large for
+// one page is cut into parts of about equal size: as many parts as the
+// budget asks, each filled up to its share (plus one entry, so no part is
+// left over), never over the budget.
 struct Letter {
   std::string label;
+  size_t count = 0;
   size_t bytes = 0;
   size_t largest = 0;
-  // A letter too large for one page is cut into parts of about equal size:
-  // as many parts as the budget asks, each filled up to its share (plus
-  // one entry, so no part is left over), never over the budget.
   bool cut = false;
   size_t cap = 0;     // cut: the most a part takes
   size_t filled = 0;  // cut: what the last part takes so far
   std::vector<IndexLetterPage> pages;
-  std::vector<std::string> lastNames;  // cut: per part, the last entry's name
+};
+
+// What the walk keeps of one entry.
+struct EntrySize {
+  uint32_t letter = 0;  // index into the letters
+  uint32_t bytes = 0;
 };
 
 }  // namespace
@@ -90,16 +96,20 @@ std::vector<IndexLetterPage> SplitIndexList(const IndexEntries& entries, size_t 
   budget = std::max<size_t>(budget, 1);
   std::vector<Letter> letters;
   std::map<std::string, size_t> byLabel;
+  std::vector<EntrySize> sizes;
+  sizes.reserve(entries.size());
   size_t total = 0;
   entries.ForEach([&](size_t, const IndexListEntry& e) {
     std::string label = IndexLetter(e.name);
     auto [at, added] = byLabel.emplace(label, letters.size());
     if (added) letters.emplace_back().label = std::move(label);
     Letter& letter = letters[at->second];
-    const size_t bytes = entryBytes(e);
+    const size_t bytes = std::min<size_t>(entryBytes(e), UINT32_MAX);
+    ++letter.count;
     letter.bytes += bytes;
     letter.largest = std::max(letter.largest, bytes);
     total += bytes;
+    sizes.push_back({static_cast<uint32_t>(at->second), static_cast<uint32_t>(bytes)});
   });
   std::vector<IndexLetterPage> pages;
   if (total <= budget) return pages;
@@ -108,29 +118,37 @@ std::vector<IndexLetterPage> SplitIndexList(const IndexEntries& entries, size_t 
     const size_t parts = (letter.bytes + budget - 1) / budget;
     letter.cap = std::min(budget, (letter.bytes + parts - 1) / parts + letter.largest);
     if (!letter.cut) letter.pages.push_back({letter.label, {}});
+    if (!letter.cut) letter.pages.back().entries.reserve(letter.count);
   }
-  entries.ForEach([&](size_t position, const IndexListEntry& e) {
-    Letter& letter = letters[byLabel.at(IndexLetter(e.name))];
-    if (!letter.cut) {
-      letter.pages.back().entries.push_back(position);
-      return;
-    }
-    const size_t bytes = entryBytes(e);
-    if (letter.pages.empty() || letter.filled + bytes > letter.cap) {
-      letter.pages.push_back({Prefix(e.name), {}});  // the label is finished below
-      letter.lastNames.emplace_back();
+  std::vector<size_t> ends;  // the first and last entry of every part
+  for (size_t position = 0; position < sizes.size(); ++position) {
+    Letter& letter = letters[sizes[position].letter];
+    const size_t bytes = sizes[position].bytes;
+    if (letter.cut && (letter.pages.empty() || letter.filled + bytes > letter.cap)) {
+      if (!letter.pages.empty()) ends.push_back(letter.pages.back().entries.back());
+      ends.push_back(position);
+      letter.pages.emplace_back();
       letter.filled = 0;
     }
     letter.pages.back().entries.push_back(position);
-    letter.lastNames.back() = e.name;
     letter.filled += bytes;
-  });
+  }
+  for (const Letter& letter : letters) {
+    if (letter.cut) ends.push_back(letter.pages.back().entries.back());
+  }
+  // The parts' labels: their first and last entry's first characters.
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  std::map<size_t, std::string> prefixes;
+  if (!ends.empty()) {
+    entries.ForEach(ends, [&](size_t position, const IndexListEntry& e) { prefixes[position] = Prefix(e.name); });
+  }
   for (Letter& letter : letters) {
-    for (size_t p = 0; p < letter.pages.size(); ++p) {
-      IndexLetterPage& page = letter.pages[p];
+    for (IndexLetterPage& page : letter.pages) {
+      page.entries.shrink_to_fit();
       if (letter.cut) {
-        const std::string& first = page.label;
-        const std::string last = Prefix(letter.lastNames[p]);
+        const std::string& first = prefixes.at(page.entries.front());
+        const std::string& last = prefixes.at(page.entries.back());
         page.label = letter.label + " (" + (first == last ? first : first + "\xE2\x80\x93" + last) + ")";  // en dash
       }
       pages.push_back(std::move(page));
