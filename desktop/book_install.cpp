@@ -98,9 +98,9 @@ void InstallBook(const std::string& hostPath, const std::string& deviceFileName,
   try {
     made = importer::ImportBookFiles(hostPath, {});
   } catch (const importer::ImportError& e) {
-    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + e.what());
+    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + importer::CauseWithoutPath(e.what(), hostPath));
   } catch (const platform::FileError& e) {
-    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + e.what());
+    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + importer::CauseWithoutPath(e.what(), hostPath));
   }
   if (progress.Cancelled()) throw CopyCancelled();
   // The title and its picture file, staged under their device names for the

@@ -112,6 +112,7 @@ TEST_F(DesktopTest, ABookThatCannotBeImportedIsReportedAndLeavesNothing) {
     EXPECT_EQ(shown.rfind(FormatText(kCannotImportFormat, c.file), 0), 0u) << shown;
     EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
     EXPECT_GT(shown.size(), FormatText(kCannotImportFormat, c.file).size()) << shown;
+    EXPECT_EQ(shown.find(books.path()), std::string::npos) << shown;  // named by its file name alone
     EXPECT_EQ(device.files.AllFiles(), (std::vector<std::string>{"\\My Documents\\a first.pdb"}));
   }
 }

@@ -198,7 +198,11 @@ TEST_F(FrameOpenFileTest, APathThatIsNoTitleIsReportedOnceAndTheTitleShownStays)
     dialogs.log.clear();
     EXPECT_FALSE(frame.OpenTitleFile(c.path));
     ASSERT_EQ(ui.shown.size(), 1u);
-    if (!c.message.empty()) EXPECT_EQ(ui.shown[0].text.substr(0, c.message.size()), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(ui.shown[0].text.substr(0, c.message.size()), c.message);
+      // The file is named once, not again in the cause that follows.
+      EXPECT_EQ(ui.shown[0].text.find(c.path, c.message.size()), std::string::npos) << ui.shown[0].text;
+    }
     EXPECT_TRUE(dialogs.log.empty());
     EXPECT_EQ(frame.Title()->GetName(), u"Atlas");
     EXPECT_EQ(IndexedTitle(), frame.Title());

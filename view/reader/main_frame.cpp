@@ -156,9 +156,9 @@ std::optional<std::string> CMainFrame::ImportedTitlePath(platform::IFileSystem& 
     if (cached.imported) services_.library.LibraryChanged();
     return cached.titlePath;
   } catch (const importer::ImportError& e) {
-    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + e.what());
+    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + importer::CauseWithoutPath(e.what(), bookPath));
   } catch (const platform::FileError& e) {
-    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + e.what());
+    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + importer::CauseWithoutPath(e.what(), bookPath));
   }
   return std::nullopt;  // what the frame showed stays
 }
