@@ -110,6 +110,7 @@ TEST(OutputFile, AFailedWriteLeavesTheEarlierFileAndNothingBeside) {
   const Case cases[] = {
       {"html", [&](platform::IFileSystem& fs, const std::string& path) { WriteOutputFile(fs, path, BookHtml(book)); }},
       {"epub", [&](platform::IFileSystem& fs, const std::string& path) { WriteEpub(fs, book, path, {}); }},
+      {"text", [&](platform::IFileSystem& fs, const std::string& path) { WriteBookText(fs, book, path); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -201,6 +201,18 @@ TEST_F(EpubSamples, KingJamesBible) {
     letters += name.starts_with("EPUB/t1l2-");
   }
   EXPECT_GE(letters, 20u);
+  // Opened chapter by chapter, its lists read as their pages are written,
+  // the book makes the same EPUB; its text, written in pieces, is the text
+  // made whole.
+  platform::HostFileSystem fs;
+  const Book opened = OpenBook(fs, {kjv});
+  WriteEpub(fs, opened, dir_ / "opened.epub", {kMade});
+  EXPECT_TRUE(platform::ReadWholeFile(fs, dir_ / "opened.epub") == platform::ReadWholeFile(fs, dir_ / "KJV.epub"));
+  WriteBookText(fs, opened, dir_ / "KJV.txt");
+  const std::vector<uint8_t> text = platform::ReadWholeFile(fs, dir_ / "KJV.txt");
+  const std::string whole = BookText(ReadBook(fs, {kjv}));
+  EXPECT_GT(whole.size(), 1'000'000u);
+  EXPECT_TRUE(std::string(text.begin(), text.end()) == whole);
 }
 
 // The entries of a list page (or a letter's page) as its links' texts.
@@ -345,6 +357,9 @@ TEST(OpenBook, WritesWhatTheWholeBookWrites) {
     for (const BookChapter& c : opened.titles[t].chapters) EXPECT_TRUE(c.blocks.empty() && c.links.empty()) << c.id;
   }
   EXPECT_EQ(BookText(opened), BookText(whole));
+  WriteBookText(fs, opened, dir / "opened.txt");
+  const std::vector<uint8_t> text = platform::ReadWholeFile(fs, dir / "opened.txt");
+  EXPECT_EQ(std::string(text.begin(), text.end()), BookText(whole));
   EXPECT_EQ(BookHtml(opened), BookHtml(whole));
   WriteEpub(fs, whole, dir / "whole.epub", {kMade});
   WriteEpub(fs, opened, dir / "opened.epub", {kMade});
