@@ -187,12 +187,15 @@ void WriteIndexEntries(XmlWriter& xml, const IndexEntries& entries, const std::v
 }
 
 void WriteIndexList(XmlWriter& xml, const IndexListPage& list, const IndexEntries& entries, int headingLevel,
-                    const HtmlNames& names) {
+                    const HtmlNames& names, const std::function<void()>& written) {
   xml.Start("section").Attribute("id", list.id).Attribute("class", "index");
   xml.Element(HeadingName(headingLevel), list.name);
   if (entries.size() > 0) {
     xml.Start("ul");
-    entries.ForEach([&](size_t, const IndexListEntry& e) { WriteIndexEntry(xml, e, names); });
+    entries.ForEach([&](size_t, const IndexListEntry& e) {
+      WriteIndexEntry(xml, e, names);
+      if (written) written();
+    });
     xml.End();
   }
   xml.End();

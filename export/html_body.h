@@ -34,9 +34,10 @@ struct HtmlNames {
 void WriteChapter(XmlWriter& xml, size_t t, const BookChapter& chapter, int headingLevel, const HtmlNames& names);
 
 // <section id=list.id> with the list's name as heading and its entries
-// (those of `entries`) as a list of links.
+// (those of `entries`) as a list of links; `written`, when given, is
+// called after each entry (so a long list can go out in pieces).
 void WriteIndexList(XmlWriter& xml, const IndexListPage& list, const IndexEntries& entries, int headingLevel,
-                    const HtmlNames& names);
+                    const HtmlNames& names, const std::function<void()>& written = {});
 
 // The entries at the positions `which` (ascending), in that order, as a
 // <ul> of links (nothing when which is empty).

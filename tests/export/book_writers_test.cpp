@@ -109,6 +109,7 @@ TEST(OutputFile, AFailedWriteLeavesTheEarlierFileAndNothingBeside) {
   const Book book = SampleBook();
   const Case cases[] = {
       {"html", [&](platform::IFileSystem& fs, const std::string& path) { WriteOutputFile(fs, path, BookHtml(book)); }},
+      {"streamed html", [&](platform::IFileSystem& fs, const std::string& path) { WriteBookHtml(fs, book, path); }},
       {"epub", [&](platform::IFileSystem& fs, const std::string& path) { WriteEpub(fs, book, path, {}); }},
       {"text", [&](platform::IFileSystem& fs, const std::string& path) { WriteBookText(fs, book, path); }},
   };

@@ -202,8 +202,8 @@ TEST_F(EpubSamples, KingJamesBible) {
   }
   EXPECT_GE(letters, 20u);
   // Opened chapter by chapter, its lists read as their pages are written,
-  // the book makes the same EPUB; its text, written in pieces, is the text
-  // made whole.
+  // the book makes the same EPUB; its text and HTML file, written in
+  // pieces, are those made whole.
   platform::HostFileSystem fs;
   const Book opened = OpenBook(fs, {kjv});
   WriteEpub(fs, opened, dir_ / "opened.epub", {kMade});
@@ -213,6 +213,9 @@ TEST_F(EpubSamples, KingJamesBible) {
   const std::string whole = BookText(ReadBook(fs, {kjv}));
   EXPECT_GT(whole.size(), 1'000'000u);
   EXPECT_TRUE(std::string(text.begin(), text.end()) == whole);
+  WriteBookHtml(fs, opened, dir_ / "KJV.html");
+  const std::vector<uint8_t> html = platform::ReadWholeFile(fs, dir_ / "KJV.html");
+  EXPECT_TRUE(std::string(html.begin(), html.end()) == BookHtml(ReadBook(fs, {kjv})));
 }
 
 // The entries of a list page (or a letter's page) as its links' texts.
@@ -361,6 +364,9 @@ TEST(OpenBook, WritesWhatTheWholeBookWrites) {
   const std::vector<uint8_t> text = platform::ReadWholeFile(fs, dir / "opened.txt");
   EXPECT_EQ(std::string(text.begin(), text.end()), BookText(whole));
   EXPECT_EQ(BookHtml(opened), BookHtml(whole));
+  WriteBookHtml(fs, opened, dir / "opened.html");
+  const std::vector<uint8_t> html = platform::ReadWholeFile(fs, dir / "opened.html");
+  EXPECT_EQ(std::string(html.begin(), html.end()), BookHtml(whole));
   WriteEpub(fs, whole, dir / "whole.epub", {kMade});
   WriteEpub(fs, opened, dir / "opened.epub", {kMade});
   EXPECT_TRUE(platform::ReadWholeFile(fs, dir / "opened.epub") == platform::ReadWholeFile(fs, dir / "whole.epub"));

@@ -98,7 +98,7 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     } else if (format == "text") {
       exporter::WriteBookText(fs, book, output);
     } else {
-      exporter::WriteOutputFile(fs, output, exporter::BookHtml(book));
+      exporter::WriteBookHtml(fs, book, output);
     }
     out << "wrote " << output << ": " << book.titles.size() << (book.titles.size() == 1 ? " title, " : " titles, ")
         << ChapterCount(book) << " chapters\n";
