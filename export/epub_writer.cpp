@@ -165,8 +165,8 @@ class EpubBook {
 
   // List l of title t as a page; a list larger than a page links to one
   // page per first letter (export/index_pages.h), which follow it in the
-  // spine. The entries are walked once to size the list, once to cut it
-  // and once for each page, and never held.
+  // spine. The entries are walked once to cut the list (SplitIndexList),
+  // then page by page as the pages are written, and never held.
   void AddList(size_t t, size_t l) {
     const IndexListPage& list = book_.titles[t].lists[l];
     const IndexEntries entries(book_, t, l);
