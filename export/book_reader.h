@@ -43,7 +43,8 @@ Book ReadBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, 
 // than the whole book (of the whole book it keeps the chapters' names and
 // the link targets' names). The titles stay open; fs and
 // sources.notes must outlive the Book. Throws as ReadBook does, and the
-// writers throw ExportError when a chapter cannot be decoded.
+// writers throw ExportError when a chapter cannot be decoded or a list
+// cannot be read.
 Book OpenBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources = {});
 
 // A web link's address as a URL fit for an href, or "" when it is none of
