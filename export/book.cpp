@@ -14,6 +14,26 @@ LoadedChapter::LoadedChapter(const Book& book, size_t t, size_t c) {
   }
 }
 
+IndexEntries::IndexEntries(const Book& book, size_t t, size_t l) : t_(t), l_(l) {
+  if (book.source) {
+    source_ = book.source.get();
+  } else {
+    held_ = &book.titles.at(t).lists.at(l);
+  }
+}
+
+size_t IndexEntries::size() const { return held_ ? held_->entries.size() : source_->ListSize(t_, l_); }
+
+void IndexEntries::ForEach(const IndexEntryVisitor& visit) const {
+  if (!held_) return source_->ReadListEntries(t_, l_, nullptr, visit);
+  for (size_t i = 0; i < held_->entries.size(); ++i) visit(i, held_->entries[i]);
+}
+
+void IndexEntries::ForEach(const std::vector<size_t>& positions, const IndexEntryVisitor& visit) const {
+  if (!held_) return source_->ReadListEntries(t_, l_, &positions, visit);
+  for (size_t i : positions) visit(i, held_->entries.at(i));
+}
+
 namespace {
 
 bool AllOf(std::string_view s, int (*is)(int)) {

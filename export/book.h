@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,11 +113,16 @@ struct IndexListEntry {
   LinkDestination destination;  // kPlace or kNowhere
 };
 
+// An index list. Its entries are here when the Book holds them (ReadBook);
+// else its source reads them when a writer walks them (IndexEntries).
 struct IndexListPage {
   std::string name;
   std::string id;  // element id, unique in the book
   std::vector<IndexListEntry> entries;
 };
+
+// Gets each entry of a walk over a list with its position in the list.
+using IndexEntryVisitor = std::function<void(size_t position, const IndexListEntry& entry)>;
 
 struct BookTitle {
   std::string name;
@@ -136,15 +142,24 @@ struct BookTitle {
   std::map<uint32_t, std::vector<uint8_t>> pictures;
 };
 
-// Where the chapters' content (blocks, links, notes) comes from when the
-// Book holds only what the other chapters and the contents need of them
-// (OpenBook in export/book_reader.h): each chapter is decoded when a writer
-// asks for it, so a book's memory is bounded by its largest chapter.
+// Where the chapters' content (blocks, links, notes) and the index lists'
+// entries come from when the Book holds only what the other chapters and
+// the contents need of them (OpenBook in export/book_reader.h): each
+// chapter is decoded when a writer asks for it, and a list's entries are
+// read one at a time as a writer walks them, so a book's memory is bounded
+// by its largest chapter, not by the book.
 class ChapterSource {
  public:
   virtual ~ChapterSource() = default;
   // Chapter c of title t, whole. Throws ExportError as ReadBook does.
   virtual BookChapter Load(size_t t, size_t c) = 0;
+  // The entry count of list l of title t.
+  virtual size_t ListSize(size_t t, size_t l) const = 0;
+  // Gives visit the entries of list l of title t at `positions` (ascending,
+  // each below ListSize), or all of them when positions is null, in order.
+  // Throws ExportError as ReadBook does.
+  virtual void ReadListEntries(size_t t, size_t l, const std::vector<size_t>* positions,
+                               const IndexEntryVisitor& visit) = 0;
 };
 
 struct Book {
@@ -170,6 +185,26 @@ class LoadedChapter {
  private:
   std::optional<BookChapter> loaded_;
   const BookChapter* chapter_ = nullptr;
+};
+
+// The entries of one index list, walked in the list's order: those its
+// page holds, or those the book's source reads, one at a time. The page
+// (or book) must outlive this.
+class IndexEntries {
+ public:
+  explicit IndexEntries(const IndexListPage& held) : held_(&held) {}
+  // List l of title t of the book.
+  IndexEntries(const Book& book, size_t t, size_t l);
+
+  size_t size() const;
+  void ForEach(const IndexEntryVisitor& visit) const;
+  // The entries at positions (ascending, each below size()) only.
+  void ForEach(const std::vector<size_t>& positions, const IndexEntryVisitor& visit) const;
+
+ private:
+  const IndexListPage* held_ = nullptr;  // null: source_ reads them
+  ChapterSource* source_ = nullptr;
+  size_t t_ = 0, l_ = 0;
 };
 
 // Whether tag is a well-formed BCP 47 language tag ("en", "de-CH",

@@ -4,11 +4,13 @@
 namespace quorvel::exporter {
 namespace {
 
+constexpr size_t kPiece = 64 * 1024;  // the file goes to its sink in pieces of about this size
+
 std::string PngDataUri(const std::vector<uint8_t>& png) { return "data:image/png;base64," + Base64(png); }
 
 class HtmlBook {
  public:
-  explicit HtmlBook(const Book& book) : book_(book), xml_(false, "html") {
+  HtmlBook(const Book& book, const OutputSink& sink) : book_(book), sink_(sink), xml_(false, "html") {
     names_.placeHref = [this](const LinkDestination& d) {
       const BookChapter& c = book_.titles[d.title].chapters[d.chapter];
       return "#" + (d.targetId.empty() ? c.id : d.targetId);
@@ -22,7 +24,8 @@ class HtmlBook {
     names_.pictureAlt = [this](size_t t, uint32_t record) { return PictureAlt(book_.titles[t], record); };
   }
 
-  std::string Write() {
+  // Writes the file, a piece at a time, to the sink.
+  void Write() {
     xml_.Start("html").Attribute("lang", book_.language);
     xml_.Start("head");
     xml_.Start("meta").Attribute("charset", "utf-8").End();
@@ -33,7 +36,8 @@ class HtmlBook {
     xml_.Start("body");
     for (size_t t = 0; t < book_.titles.size(); ++t) WriteTitle(t);
     xml_.End();
-    return xml_.Finish();
+    const std::string rest = xml_.Finish();
+    sink_(rest.data(), rest.size());
   }
 
  private:
@@ -49,8 +53,11 @@ class HtmlBook {
     for (const ContentsNode& node : title.contents) WriteNode(t, node, 2);
     for (size_t c = 0; c < title.chapters.size(); ++c) {
       if (!written_[c]) WriteChapter(xml_, t, *LoadedChapter(book_, t, c), 2, names_);
+      Pass();
     }
-    for (const IndexListPage& list : title.lists) WriteIndexList(xml_, list, 2, names_);
+    for (size_t l = 0; l < title.lists.size(); ++l) {
+      WriteIndexList(xml_, title.lists[l], IndexEntries(book_, t, l), 2, names_, [this] { Pass(); });
+    }
     xml_.End();
   }
 
@@ -89,10 +96,14 @@ class HtmlBook {
     } else if (!written_[node.chapter]) {
       written_[node.chapter] = true;
       WriteChapter(xml_, t, *LoadedChapter(book_, t, node.chapter), level, names_);
+      Pass();
     }
   }
 
+  void Pass() { xml_.Pass(sink_, kPiece); }
+
   const Book& book_;
+  const OutputSink& sink_;
   XmlWriter xml_;
   HtmlNames names_;
   std::vector<bool> written_;
@@ -100,7 +111,15 @@ class HtmlBook {
 
 }  // namespace
 
-std::string BookHtml(const Book& book) { return HtmlBook(book).Write(); }
+std::string BookHtml(const Book& book) {
+  std::string html;
+  HtmlBook(book, [&html](const char* data, size_t n) { html.append(data, n); }).Write();
+  return html;
+}
+
+void WriteBookHtml(platform::IFileSystem& fs, const Book& book, const std::string& path) {
+  StreamOutputFile(fs, path, [&book](const OutputSink& sink) { HtmlBook(book, sink).Write(); });
+}
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
   static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

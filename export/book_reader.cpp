@@ -9,6 +9,7 @@
 #include "export/chapter_blocks.h"
 #include "export/export_error.h"
 #include "export/read_ahead_file.h"
+#include "export/target_names.h"
 #include "platform/code_page.h"
 #include "platform/companion_files.h"
 #include "platform/png_signature.h"
@@ -36,19 +37,29 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// What a decoded chapter keeps until the links of every title are resolved.
+// A decoded chapter's links and targets, as the title has them.
 struct PendingChapter {
   std::vector<CLinkRec> links;
   std::vector<CTargetRec> targets;
 };
 
-// A title being read: the open title, its chapters' raw links and
-// targets, and what the Book says of each chapter without its content.
+// An index list the Index navigator offers: its name in the title and its
+// entry count.
+struct PendingList {
+  std::u16string name;
+  int64_t count = 0;
+};
+
+// A title being read: the open title, its chapters' target names (and,
+// read whole, their raw links until every title is read), what the Book
+// says of each chapter without its content, and its lists.
 struct PendingTitle {
   std::unique_ptr<CTitle> title;
   std::string id;                            // BookTitle::id
-  std::vector<PendingChapter> chapters;      // parallel to BookTitle::chapters
+  TargetNames targets;                       // by position in BookTitle::chapters
+  std::vector<std::vector<CLinkRec>> links;  // the same; read whole only
   std::vector<BookChapter> shells;           // the same, without blocks, links and notes
+  std::vector<PendingList> lists;            // parallel to BookTitle::lists
   std::vector<PlacedBookmark> bookmarks;     // the device's, of this title
   std::map<uint16_t, size_t> chapterByIndex;  // chapter index k -> position
   std::u16string name;
@@ -82,8 +93,9 @@ bool Answers(std::string_view target, const std::u16string& name, uint32_t title
 }
 
 // Reads the titles into a Book. Whole (ReadBook), every chapter's content
-// stays in the Book; else (OpenBook) each chapter is decoded once to learn
-// its targets and pictures and again when a writer loads it.
+// and every list's entries stay in the Book; else (OpenBook) each chapter
+// is decoded once to learn its targets and pictures and again when a
+// writer loads it, and a list's entries are read when a writer walks them.
 class BookBuilder : public ChapterSource {
  public:
   BookBuilder(platform::IFileSystem& fs, BookSources sources, bool whole)
@@ -106,6 +118,39 @@ class BookBuilder : public ChapterSource {
     const PendingChapter raw = Decode(pending, chapter);
     for (const CLinkRec& link : raw.links) chapter.links.push_back(Resolve(t, c, link));
     return chapter;
+  }
+
+  size_t ListSize(size_t t, size_t l) const override {
+    return static_cast<size_t>(std::max<int64_t>(pending_.at(t).lists.at(l).count, 0));
+  }
+
+  // Reads the entries from the list's file in one walk from the first
+  // position asked to the last.
+  void ReadListEntries(size_t t, size_t l, const std::vector<size_t>* positions,
+                       const IndexEntryVisitor& visit) override {
+    PendingTitle& pending = pending_.at(t);
+    CTitle& title = *pending.title;
+    const PendingList& list = pending.lists.at(l);
+    const size_t count = ListSize(t, l);
+    const size_t n = positions ? positions->size() : count;
+    if (n == 0) return;
+    try {
+      std::unique_ptr<platform::IFile> file = fs_.OpenRead(title.GetListFilePath(list.name));
+      ReadAheadFile walk(*file);  // reads each record about once
+      for (size_t k = 0; k < n; ++k) {
+        const size_t i = positions ? (*positions)[k] : k;
+        IndexEntry e;
+        if (i >= count || !title.GetIndexLists().ReadIndexEntry(fs_, list.name, static_cast<int64_t>(i), &walk, true, e)) {
+          throw ExportError(title.GetPath() + ": entry " + std::to_string(i) + " of the list " +
+                            CleanText(list.name) + " cannot be read");
+        }
+        visit(i, {CleanText(e.name), Place(t, e.chapter, platform::WideToAnsi(e.targetName))});
+      }
+    } catch (const platform::FileError& e) {
+      throw ExportError(title.GetPath() + ": the list " + CleanText(list.name) + " cannot be read: " + e.what());
+    } catch (const TitleFormatError& e) {
+      throw ExportError(title.GetPath() + ": the list " + CleanText(list.name) + " cannot be read: " + e.what());
+    }
   }
 
  private:
@@ -145,6 +190,9 @@ class BookBuilder : public ChapterSource {
       }
     }
     if (sources_.notes) pending.bookmarks = sources_.notes->Bookmarks(title.GetName());
+    out.chapters.reserve(order.size());
+    pending.shells.reserve(order.size());
+    if (whole_) pending.links.reserve(order.size());
     std::set<uint32_t> pictures;
     for (size_t i = 0; i < order.size(); ++i) {
       BookChapter& chapter = DecodeInto(out, pending, order[i], i >= named);
@@ -153,12 +201,12 @@ class BookBuilder : public ChapterSource {
           if (item.kind == Inline::Kind::kPicture) pictures.insert(item.number);
         }
       }
-      if (!whole_) {
-        chapter.blocks = {};
-        chapter.notes = {};
-        pending.chapters.back().links = {};
+      if (!whole_) {  // freed, not only emptied ("= {}" keeps the room)
+        std::vector<Block>().swap(chapter.blocks);
+        std::vector<Note>().swap(chapter.notes);
       }
     }
+    pending.targets.Trim();
     ReadPictures(path, out, pictures);
     pending_.push_back(std::move(pending));
   }
@@ -223,7 +271,8 @@ class BookBuilder : public ChapterSource {
     chapter.name = !hidden && named != names_.end() ? named->second : caption;
     if (chapter.name.empty()) chapter.name = "Chapter " + std::to_string(k + 1);
     chapter.heading = caption.empty() ? chapter.name : caption;
-    pending.chapters.push_back(std::move(raw));
+    pending.targets.AddChapter(raw.targets);
+    if (whole_) pending.links.push_back(std::move(raw.links));
     BookChapter& shell = pending.shells.emplace_back();
     shell.index = chapter.index;
     shell.id = chapter.id;
@@ -310,12 +359,8 @@ class BookBuilder : public ChapterSource {
     d.kind = LinkDestination::Kind::kPlace;
     d.title = t;
     d.chapter = at->second;
-    const std::vector<CTargetRec>& targets = pending.chapters[at->second].targets;
-    for (size_t i = 0; i < targets.size() && !targetName.empty(); ++i) {
-      if (SameTargetName(targets[i].name, targetName)) {
-        d.targetId = pending.shells[at->second].id + "-" + std::to_string(i);
-        break;
-      }
+    if (const std::optional<size_t> i = pending.targets.Find(at->second, targetName)) {
+      d.targetId = pending.shells[at->second].id + "-" + std::to_string(*i);
     }
     return d;
   }
@@ -330,11 +375,12 @@ class BookBuilder : public ChapterSource {
   void ResolveLinks(size_t t) {
     BookTitle& title = book_.titles[t];
     for (size_t c = 0; c < title.chapters.size(); ++c) {
-      for (const CLinkRec& link : pending_[t].chapters[c].links) title.chapters[c].links.push_back(Resolve(t, c, link));
+      for (const CLinkRec& link : pending_[t].links[c]) title.chapters[c].links.push_back(Resolve(t, c, link));
     }
   }
 
-  // The lists the Index navigator offers, each as a page of entries.
+  // The lists the Index navigator offers, each as a page of entries (read
+  // whole) or of its name only.
   void ReadLists(size_t t) {
     CTitle& title = *pending_[t].title;
     std::vector<std::u16string> names;
@@ -346,30 +392,14 @@ class BookBuilder : public ChapterSource {
     }
     BookTitle& out = book_.titles[t];
     for (const std::u16string& name : names) {
-      IndexListPage page;
+      IndexListPage& page = out.lists.emplace_back();
       page.name = CleanText(name);
-      page.id = out.id + "l" + std::to_string(out.lists.size() + 1);
-      const int64_t count = title.GetListEntryCount(name);
-      if (count > 0) page.entries.reserve(static_cast<size_t>(count));
-      try {
-        std::unique_ptr<platform::IFile> file;
-        if (count > 0) file = fs_.OpenRead(title.GetListFilePath(name));
-        // The walk from start to end reads each record about once.
-        std::unique_ptr<ReadAheadFile> walk = file ? std::make_unique<ReadAheadFile>(*file) : nullptr;
-        for (int64_t i = 0; i < count; ++i) {
-          IndexEntry e;
-          if (!title.GetIndexLists().ReadIndexEntry(fs_, name, i, walk.get(), true, e)) {
-            throw ExportError(title.GetPath() + ": entry " + std::to_string(i) + " of the list " + page.name +
-                              " cannot be read");
-          }
-          page.entries.push_back({CleanText(e.name), Place(t, e.chapter, platform::WideToAnsi(e.targetName))});
-        }
-      } catch (const platform::FileError& e) {
-        throw ExportError(title.GetPath() + ": the list " + page.name + " cannot be read: " + e.what());
-      } catch (const TitleFormatError& e) {
-        throw ExportError(title.GetPath() + ": the list " + page.name + " cannot be read: " + e.what());
-      }
-      out.lists.push_back(std::move(page));
+      page.id = out.id + "l" + std::to_string(out.lists.size());
+      pending_[t].lists.push_back({name, title.GetListEntryCount(name)});
+      if (!whole_) continue;
+      page.entries.reserve(ListSize(t, out.lists.size() - 1));
+      ReadListEntries(t, out.lists.size() - 1, nullptr,
+                      [&](size_t, const IndexListEntry& e) { page.entries.push_back(e); });
     }
   }
 

@@ -36,11 +36,15 @@ struct BookSources {
 Book ReadBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources = {});
 
 // The same Book, holding each chapter's name but not its content, which
-// its source (Book::source) decodes when a writer asks (LoadedChapter):
-// the writers make the same output from it, in the memory of the largest
-// chapter rather than the whole book. The titles stay open; fs and
+// its source (Book::source) decodes when a writer asks (LoadedChapter),
+// and each index list's name but not its entries, which the source reads
+// from the title as a writer walks them (IndexEntries): the writers make
+// the same output from it, in the memory of the largest chapter rather
+// than the whole book (of the whole book it keeps the chapters' names and
+// the link targets' names). The titles stay open; fs and
 // sources.notes must outlive the Book. Throws as ReadBook does, and the
-// writers throw ExportError when a chapter cannot be decoded.
+// writers throw ExportError when a chapter cannot be decoded or a list
+// cannot be read.
 Book OpenBook(platform::IFileSystem& fs, const std::vector<std::string>& paths, const BookSources& sources = {});
 
 // A web link's address as a URL fit for an href, or "" when it is none of

@@ -6,6 +6,14 @@ namespace quorvel::exporter {
 namespace {
 
 constexpr int kTextWidth = 72;  // what a rule across the width spans
+constexpr size_t kPiece = 64 * 1024;  // the text goes to its sink in pieces of about this size
+
+// Gives the text so far to the sink once it is a piece (or at the end).
+void Pass(std::string& out, const OutputSink& sink, bool end = false) {
+  if (out.empty() || (!end && out.size() < kPiece)) return;
+  sink(out.data(), out.size());
+  out.clear();
+}
 
 std::string Underlined(const std::string& line, char mark) {
   // Counts characters, not bytes, for the underline.
@@ -81,19 +89,20 @@ void ChapterText(std::string& out, const BookChapter& chapter) {
   if (lineOpen) out += "\n";
 }
 
-void NodeText(std::string& out, const Book& book, size_t t, const ContentsNode& node, std::vector<bool>& written) {
+void NodeText(std::string& out, const OutputSink& sink, const Book& book, size_t t, const ContentsNode& node,
+              std::vector<bool>& written) {
   if (node.isSection) {
     out += Underlined(node.name, '=');
-    for (const ContentsNode& child : node.children) NodeText(out, book, t, child, written);
+    for (const ContentsNode& child : node.children) NodeText(out, sink, book, t, child, written);
   } else if (!written[node.chapter]) {
     written[node.chapter] = true;
     ChapterText(out, *LoadedChapter(book, t, node.chapter));
+    Pass(out, sink);
   }
 }
 
-}  // namespace
-
-std::string BookText(const Book& book) {
+// The text of the book, piece by piece.
+void WriteText(const Book& book, const OutputSink& sink) {
   std::string out;
   for (size_t t = 0; t < book.titles.size(); ++t) {
     const BookTitle& title = book.titles[t];
@@ -102,23 +111,37 @@ std::string BookText(const Book& book) {
     for (const std::string& line : title.introLines) out += line + "\n";
     if (!title.introLines.empty()) out += "\n";
     std::vector<bool> written(title.chapters.size(), false);
-    for (const ContentsNode& node : title.contents) NodeText(out, book, t, node, written);
+    for (const ContentsNode& node : title.contents) NodeText(out, sink, book, t, node, written);
     for (size_t c = 0; c < title.chapters.size(); ++c) {
       if (!written[c]) ChapterText(out, *LoadedChapter(book, t, c));
+      Pass(out, sink);
     }
-    for (const IndexListPage& list : title.lists) {
-      out += Underlined(list.name, '=');
-      for (const IndexListEntry& e : list.entries) {
+    for (size_t l = 0; l < title.lists.size(); ++l) {
+      out += Underlined(title.lists[l].name, '=');
+      IndexEntries(book, t, l).ForEach([&](size_t, const IndexListEntry& e) {
         out += e.name;
         if (e.destination.kind == LinkDestination::Kind::kPlace) {
           out += " \xE2\x80\x94 " + title.chapters[e.destination.chapter].heading;
         }
         out += "\n";
-      }
+        Pass(out, sink);
+      });
       out += "\n";
     }
   }
-  return out;
+  Pass(out, sink, true);
+}
+
+}  // namespace
+
+std::string BookText(const Book& book) {
+  std::string text;
+  WriteText(book, [&text](const char* data, size_t n) { text.append(data, n); });
+  return text;
+}
+
+void WriteBookText(platform::IFileSystem& fs, const Book& book, const std::string& path) {
+  StreamOutputFile(fs, path, [&book](const OutputSink& sink) { WriteText(book, sink); });
 }
 
 }  // namespace quorvel::exporter

@@ -34,6 +34,12 @@ using OutputSink = std::function<void(const char* data, size_t n)>;
 void StreamOutputFile(platform::IFileSystem& fs, const std::string& path,
                       const std::function<void(const OutputSink& sink)>& write);
 
+// BookText's text (BookHtml's file) written to path as StreamOutputFile
+// does, a piece at a time as it is made: the whole is never in memory.
+// Throws ExportError; on failure what was at path stays.
+void WriteBookText(platform::IFileSystem& fs, const Book& book, const std::string& path);
+void WriteBookHtml(platform::IFileSystem& fs, const Book& book, const std::string& path);
+
 // The base64 form of bytes (for data: addresses).
 std::string Base64(const std::vector<uint8_t>& bytes);
 

@@ -1,6 +1,8 @@
 #include "export/chapter_blocks.h"
 
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/code_page.h"
 #include "view/render/chapter_items.h"
@@ -227,7 +229,24 @@ std::vector<Block> ChapterBlocks(const CChapterContent& content, const std::vect
   return BlockWalker(content, places).Run();
 }
 
+namespace {
+
+// Whether c is a character XML holds that UTF-8 and the device code page
+// both write as the one byte c: the most of any title's text.
+bool IsPlainAscii(uint32_t c) { return (c >= 0x20 && c < 0x7F) || c == 0x09 || c == 0x0A; }
+
+template <typename Char>
+bool AllPlainAscii(std::basic_string_view<Char> text) {
+  for (Char c : text) {
+    if (!IsPlainAscii(static_cast<std::make_unsigned_t<Char>>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string CleanText(std::u16string_view text) {
+  if (AllPlainAscii(text)) return std::string(text.begin(), text.end());
   std::u16string clean(text);
   for (size_t i = 0; i < clean.size(); ++i) {
     char16_t& c = clean[i];
@@ -241,6 +260,7 @@ std::string CleanText(std::u16string_view text) {
 }
 
 std::string DeviceText(std::string_view bytes) {
+  if (AllPlainAscii(bytes)) return std::string(bytes);
   return CleanText(platform::AnsiToWide(bytes));
 }
 

@@ -154,7 +154,7 @@ class EpubBook {
           Document(chapter->heading, [&](XmlWriter& xml) { WriteChapter(xml, t, *chapter, 1, names_); }));
       manifest_.push_back({chapter->id, chapter->id + ".xhtml", kXhtmlType, "", true});
     }
-    for (const IndexListPage& list : title.lists) AddList(list);
+    for (size_t l = 0; l < title.lists.size(); ++l) AddList(t, l);
   }
 
   // What one entry takes in a list's page: <li><a href="...">name</a></li>.
@@ -163,15 +163,20 @@ class EpubBook {
     return 9 + EscapedBytes(e.name) + (place ? 15 + EscapedBytes(names_.placeHref(e.destination)) : 0);
   }
 
-  // A list's page; a list larger than a page links to one page per first
-  // letter (export/index_pages.h), which follow it in the spine.
-  void AddList(const IndexListPage& list) {
+  // List l of title t as a page; a list larger than a page links to one
+  // page per first letter (export/index_pages.h), which follow it in the
+  // spine. The entries are walked once to cut the list (SplitIndexList),
+  // then page by page as the pages are written, and never held.
+  void AddList(size_t t, size_t l) {
+    const IndexListPage& list = book_.titles[t].lists[l];
+    const IndexEntries entries(book_, t, l);
     const size_t frame = 1024 + 12 * list.name.size() + 2 * book_.language.size();
     const size_t budget = options_.indexPageBytes > frame ? options_.indexPageBytes - frame : 1;
     const std::vector<IndexLetterPage> pages =
-        SplitIndexList(list, budget, [this](const IndexListEntry& e) { return EntryBytes(e); });
+        SplitIndexList(entries, budget, [this](const IndexListEntry& e) { return EntryBytes(e); });
     if (pages.empty()) {
-      Put(list.id + ".xhtml", Document(list.name, [&](XmlWriter& xml) { WriteIndexList(xml, list, 1, names_); }));
+      Put(list.id + ".xhtml",
+          Document(list.name, [&](XmlWriter& xml) { WriteIndexList(xml, list, entries, 1, names_); }));
       manifest_.push_back({list.id, list.id + ".xhtml", kXhtmlType, "", true});
       return;
     }
@@ -195,7 +200,7 @@ class EpubBook {
       Put(id + ".xhtml", Document(heading, [&](XmlWriter& xml) {
             xml.Start("section").Attribute("id", id).Attribute("class", "index");
             xml.Element("h1", heading);
-            WriteIndexEntries(xml, list, pages[p].entries, names_);
+            WriteIndexEntries(xml, entries, pages[p].entries, names_);
             xml.End();
           }));
       manifest_.push_back({id, id + ".xhtml", kXhtmlType, "", true});

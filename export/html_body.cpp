@@ -164,29 +164,40 @@ void WriteChapter(XmlWriter& xml, size_t t, const BookChapter& chapter, int head
   xml.End();
 }
 
-void WriteIndexEntries(XmlWriter& xml, const IndexListPage& list, const std::vector<size_t>& which,
-                       const HtmlNames& names) {
-  if (which.empty()) return;
-  xml.Start("ul");
-  for (size_t i : which) {
-    const IndexListEntry& e = list.entries.at(i);
-    xml.Start("li");
-    if (e.destination.kind == LinkDestination::Kind::kPlace) {
-      xml.Start("a").Attribute("href", names.placeHref(e.destination)).Text(e.name).End();
-    } else {
-      xml.Text(e.name);
-    }
-    xml.End();
+namespace {
+
+void WriteIndexEntry(XmlWriter& xml, const IndexListEntry& e, const HtmlNames& names) {
+  xml.Start("li");
+  if (e.destination.kind == LinkDestination::Kind::kPlace) {
+    xml.Start("a").Attribute("href", names.placeHref(e.destination)).Text(e.name).End();
+  } else {
+    xml.Text(e.name);
   }
   xml.End();
 }
 
-void WriteIndexList(XmlWriter& xml, const IndexListPage& list, int headingLevel, const HtmlNames& names) {
+}  // namespace
+
+void WriteIndexEntries(XmlWriter& xml, const IndexEntries& entries, const std::vector<size_t>& which,
+                       const HtmlNames& names) {
+  if (which.empty()) return;
+  xml.Start("ul");
+  entries.ForEach(which, [&](size_t, const IndexListEntry& e) { WriteIndexEntry(xml, e, names); });
+  xml.End();
+}
+
+void WriteIndexList(XmlWriter& xml, const IndexListPage& list, const IndexEntries& entries, int headingLevel,
+                    const HtmlNames& names, const std::function<void()>& written) {
   xml.Start("section").Attribute("id", list.id).Attribute("class", "index");
   xml.Element(HeadingName(headingLevel), list.name);
-  std::vector<size_t> all(list.entries.size());
-  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
-  WriteIndexEntries(xml, list, all, names);
+  if (entries.size() > 0) {
+    xml.Start("ul");
+    entries.ForEach([&](size_t, const IndexListEntry& e) {
+      WriteIndexEntry(xml, e, names);
+      if (written) written();
+    });
+    xml.End();
+  }
   xml.End();
 }
 

@@ -33,13 +33,15 @@ struct HtmlNames {
 // <section id=chapter.id> with the chapter's heading (level 1-6) and blocks.
 void WriteChapter(XmlWriter& xml, size_t t, const BookChapter& chapter, int headingLevel, const HtmlNames& names);
 
-// <section id=list.id> with the list's name as heading and its entries as
-// a list of links.
-void WriteIndexList(XmlWriter& xml, const IndexListPage& list, int headingLevel, const HtmlNames& names);
+// <section id=list.id> with the list's name as heading and its entries
+// (those of `entries`) as a list of links; `written`, when given, is
+// called after each entry (so a long list can go out in pieces).
+void WriteIndexList(XmlWriter& xml, const IndexListPage& list, const IndexEntries& entries, int headingLevel,
+                    const HtmlNames& names, const std::function<void()>& written = {});
 
-// The entries of list at the positions `which`, in that order, as a <ul>
-// of links (nothing when which is empty).
-void WriteIndexEntries(XmlWriter& xml, const IndexListPage& list, const std::vector<size_t>& which,
+// The entries at the positions `which` (ascending), in that order, as a
+// <ul> of links (nothing when which is empty).
+void WriteIndexEntries(XmlWriter& xml, const IndexEntries& entries, const std::vector<size_t>& which,
                        const HtmlNames& names);
 
 // The title's cover: picture (when it has one), caption and introduction.

@@ -1,6 +1,7 @@
 #include "export/index_pages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace quorvel::exporter {
@@ -54,38 +55,26 @@ std::string Prefix(const std::string& name) {
   return (letter == "#" ? name.substr(0, first) : letter) + second;
 }
 
+// A letter's entries: their size, then its pages. A letter too large for
+// one page is cut into parts of about equal size: as many parts as the
+// budget asks, each filled up to its share (plus one entry, so no part is
+// left over), never over the budget.
 struct Letter {
   std::string label;
-  std::vector<size_t> entries;
+  size_t count = 0;
   size_t bytes = 0;
   size_t largest = 0;
+  bool cut = false;
+  size_t cap = 0;     // cut: the most a part takes
+  size_t filled = 0;  // cut: what the last part takes so far
+  std::vector<IndexLetterPage> pages;
 };
 
-// Cuts a letter too large for one page into parts of about equal size:
-// as many parts as the budget asks, each filled up to its share (plus
-// one entry, so no part is left over), never over the budget.
-void AddParts(const Letter& letter, const IndexListPage& list, size_t budget,
-              const std::function<size_t(const IndexListEntry&)>& entryBytes, std::vector<IndexLetterPage>& pages) {
-  const size_t parts = (letter.bytes + budget - 1) / budget;
-  const size_t cap = std::min(budget, (letter.bytes + parts - 1) / parts + letter.largest);
-  std::vector<std::vector<size_t>> cut(1);
-  size_t filled = 0;
-  for (size_t e : letter.entries) {
-    const size_t bytes = entryBytes(list.entries[e]);
-    if (!cut.back().empty() && filled + bytes > cap) {
-      cut.emplace_back();
-      filled = 0;
-    }
-    cut.back().push_back(e);
-    filled += bytes;
-  }
-  for (std::vector<size_t>& part : cut) {
-    const std::string first = Prefix(list.entries[part.front()].name);
-    const std::string last = Prefix(list.entries[part.back()].name);
-    const std::string range = first == last ? first : first + "\xE2\x80\x93" + last;  // en dash
-    pages.push_back({letter.label + " (" + range + ")", std::move(part)});
-  }
-}
+// What the walk keeps of one entry.
+struct EntrySize {
+  uint32_t letter = 0;  // index into the letters
+  uint32_t bytes = 0;
+};
 
 }  // namespace
 
@@ -102,30 +91,67 @@ std::string IndexLetter(const std::string& name) {
   return Utf8(cp);
 }
 
-std::vector<IndexLetterPage> SplitIndexList(const IndexListPage& list, size_t budget,
+std::vector<IndexLetterPage> SplitIndexList(const IndexEntries& entries, size_t budget,
                                             const std::function<size_t(const IndexListEntry&)>& entryBytes) {
   budget = std::max<size_t>(budget, 1);
   std::vector<Letter> letters;
   std::map<std::string, size_t> byLabel;
+  std::vector<EntrySize> sizes;
+  sizes.reserve(entries.size());
   size_t total = 0;
-  for (size_t e = 0; e < list.entries.size(); ++e) {
-    const std::string label = IndexLetter(list.entries[e].name);
+  entries.ForEach([&](size_t, const IndexListEntry& e) {
+    std::string label = IndexLetter(e.name);
     auto [at, added] = byLabel.emplace(label, letters.size());
-    if (added) letters.push_back({label, {}, 0, 0});
+    if (added) letters.emplace_back().label = std::move(label);
     Letter& letter = letters[at->second];
-    const size_t bytes = entryBytes(list.entries[e]);
-    letter.entries.push_back(e);
+    const size_t bytes = std::min<size_t>(entryBytes(e), UINT32_MAX);
+    ++letter.count;
     letter.bytes += bytes;
     letter.largest = std::max(letter.largest, bytes);
     total += bytes;
-  }
+    sizes.push_back({static_cast<uint32_t>(at->second), static_cast<uint32_t>(bytes)});
+  });
   std::vector<IndexLetterPage> pages;
   if (total <= budget) return pages;
   for (Letter& letter : letters) {
-    if (letter.bytes <= budget) {
-      pages.push_back({letter.label, std::move(letter.entries)});
-    } else {
-      AddParts(letter, list, budget, entryBytes, pages);
+    letter.cut = letter.bytes > budget;
+    const size_t parts = (letter.bytes + budget - 1) / budget;
+    letter.cap = std::min(budget, (letter.bytes + parts - 1) / parts + letter.largest);
+    if (!letter.cut) letter.pages.push_back({letter.label, {}});
+    if (!letter.cut) letter.pages.back().entries.reserve(letter.count);
+  }
+  std::vector<size_t> ends;  // the first and last entry of every part
+  for (size_t position = 0; position < sizes.size(); ++position) {
+    Letter& letter = letters[sizes[position].letter];
+    const size_t bytes = sizes[position].bytes;
+    if (letter.cut && (letter.pages.empty() || letter.filled + bytes > letter.cap)) {
+      if (!letter.pages.empty()) ends.push_back(letter.pages.back().entries.back());
+      ends.push_back(position);
+      letter.pages.emplace_back();
+      letter.filled = 0;
+    }
+    letter.pages.back().entries.push_back(position);
+    letter.filled += bytes;
+  }
+  for (const Letter& letter : letters) {
+    if (letter.cut) ends.push_back(letter.pages.back().entries.back());
+  }
+  // The parts' labels: their first and last entry's first characters.
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  std::map<size_t, std::string> prefixes;
+  if (!ends.empty()) {
+    entries.ForEach(ends, [&](size_t position, const IndexListEntry& e) { prefixes[position] = Prefix(e.name); });
+  }
+  for (Letter& letter : letters) {
+    for (IndexLetterPage& page : letter.pages) {
+      page.entries.shrink_to_fit();
+      if (letter.cut) {
+        const std::string& first = prefixes.at(page.entries.front());
+        const std::string& last = prefixes.at(page.entries.back());
+        page.label = letter.label + " (" + (first == last ? first : first + "\xE2\x80\x93" + last) + ")";  // en dash
+      }
+      pages.push_back(std::move(page));
     }
   }
   return pages;

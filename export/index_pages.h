@@ -31,8 +31,14 @@ std::string IndexLetter(const std::string& name);
 
 // The list's pages: none when all entries together take at most
 // `budget` bytes (entryBytes tells what one takes); else one page per
-// letter, each within budget unless one entry alone is larger.
-std::vector<IndexLetterPage> SplitIndexList(const IndexListPage& list, size_t budget,
+// letter, each within budget unless one entry alone is larger. Walks the
+// entries once (and the parts' first and last entries again for their
+// labels), keeping of each its letter and size.
+std::vector<IndexLetterPage> SplitIndexList(const IndexEntries& entries, size_t budget,
                                             const std::function<size_t(const IndexListEntry&)>& entryBytes);
+inline std::vector<IndexLetterPage> SplitIndexList(const IndexListPage& list, size_t budget,
+                                                   const std::function<size_t(const IndexListEntry&)>& entryBytes) {
+  return SplitIndexList(IndexEntries(list), budget, entryBytes);
+}
 
 }  // namespace quorvel::exporter

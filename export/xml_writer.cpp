@@ -70,6 +70,14 @@ XmlWriter& XmlWriter::Element(std::string_view name, std::string_view text) {
   return Start(name).Text(text).End();
 }
 
+void XmlWriter::Pass(const std::function<void(const char* data, size_t n)>& sink, size_t least) {
+  Check(xmlTextWriterFlush(writer_), "the document");
+  const size_t n = static_cast<size_t>(xmlBufferLength(buffer_));
+  if (n == 0 || n < least) return;
+  sink(reinterpret_cast<const char*>(xmlBufferContent(buffer_)), n);
+  xmlBufferEmpty(buffer_);
+}
+
 std::string XmlWriter::Finish() {
   while (!open_.empty()) End();
   if (declared_) Check(xmlTextWriterEndDocument(writer_), "the document's end");

@@ -9,6 +9,8 @@
 // Throws ExportError when libxml2 fails (out of memory).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +37,12 @@ class XmlWriter {
   // An element holding only text (or nothing).
   XmlWriter& Element(std::string_view name, std::string_view text);
 
-  // Ends what is open and returns the document.
+  // Gives sink what is written so far and forgets it, once that is at
+  // least `least` bytes: a long document goes out in pieces, the rest of
+  // it (what Finish returns) following the pieces.
+  void Pass(const std::function<void(const char* data, size_t n)>& sink, size_t least = 0);
+
+  // Ends what is open and returns the document (what Pass has not given).
   std::string Finish();
 
  private:

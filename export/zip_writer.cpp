@@ -2,13 +2,15 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "export/export_error.h"
 
 namespace quorvel::exporter {
 namespace {
 
 constexpr const char* kCannotMake = "cannot make the EPUB archive: ";
-constexpr size_t kFlushSize = 256 * 1024;
+constexpr size_t kFlushSize = 64 * 1024;
 constexpr int kDeflateLevel = 6;
 
 void Le16(std::string& s, uint32_t v) {
@@ -34,12 +36,22 @@ std::string Deflated(std::string_view bytes) {
   if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw ExportError(std::string(kCannotMake) + "the compressor cannot start");
   }
-  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+  // The output grows as it fills, from a quarter of the input (what text
+  // mostly packs to), up to deflate's bound, rather than taking the bound
+  // at once.
+  const size_t bound = deflateBound(&z, static_cast<uLong>(bytes.size()));
+  std::string out(std::min(bound, std::max<size_t>(bytes.size() / 4, 4096)), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = deflate(&z, Z_FINISH);
+  int result = Z_OK;
+  while (true) {
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
+    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    result = deflate(&z, Z_FINISH);
+    if (result != Z_OK && result != Z_BUF_ERROR) break;
+    if (z.avail_out != 0 || out.size() >= bound) break;  // no progress possible
+    out.resize(std::min(bound, out.size() * 2));
+  }
   out.resize(z.total_out);
   deflateEnd(&z);
   if (result != Z_STREAM_END) throw ExportError(std::string(kCannotMake) + "an entry cannot be compressed");
@@ -61,7 +73,7 @@ void DosTime(std::time_t t, uint16_t& time, uint16_t& date) {
 
 }  // namespace
 
-ZipWriter::ZipWriter(std::function<void(const char*, size_t)> out) : out_(std::move(out)) {}
+ZipWriter::ZipWriter(std::function<void(const char*, size_t)> out) : out_(std::move(out)) { buffer_.reserve(kFlushSize); }
 
 void ZipWriter::Put(std::string_view bytes) {
   if (written_ + bytes.size() > 0xFFFFFFFFu) {

@@ -52,10 +52,10 @@ void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::stri
   TitleCatalogue& catalogue = context_.Catalogue();
   for (const platform::FindData& file : found) {
     if (file.isDirectory) continue;
-    const std::string path = folder + file.name;
+    std::string path = folder + file.name;
     if (!IsTitleFilePath(path)) continue;
     paths_.push_back(path);
-    const bool read = catalogue.AppendTitle(path);
+    const bool read = catalogue.AppendTitle(std::move(path));
     context_.ScanProgress(false);
     // A title that cannot be read is reported; the others are listed.
     if (!read) {
@@ -67,7 +67,7 @@ void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::stri
     // Only a title that is listed can be chosen: its path and its own
     // catalogue index go together.
     if (!requested_.empty() && file.name == requested_) {
-      chosenPath_ = path;
+      chosenPath_ = paths_.back();
       chosenIndex_ = data - 1;
       end_ = DialogEnd::kOk;
     }
@@ -75,13 +75,18 @@ void OpenTitleModel::ListFolder(const std::string& folder, std::vector<std::stri
 }
 
 void OpenTitleModel::SortItems() {
-  // By the folded names, each folded once; stable: equal names keep their
-  // scan order. A list the scan made in order already stays as it is.
+  // A list the scan made in order already (the folder's own order, as
+  // often) stays as it is: the check folds as it compares, keeping nothing.
+  const auto inOrder = [](const OpenTitleItem& a, const OpenTitleItem& b) {
+    return platform::CompareFolded(a.name, b.name) < 0;
+  };
+  if (std::is_sorted(items_.begin(), items_.end(), inOrder)) return;
+  // Else by the folded names, each folded once; stable: equal names keep
+  // their scan order.
   std::vector<std::pair<std::u16string, OpenTitleItem>> keyed;
   keyed.reserve(items_.size());
   for (OpenTitleItem& item : items_) keyed.emplace_back(platform::FoldCase(item.name), std::move(item));
-  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(keyed.begin(), keyed.end(), byKey)) std::stable_sort(keyed.begin(), keyed.end(), byKey);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i) items_[i] = std::move(keyed[i].second);
 }
 

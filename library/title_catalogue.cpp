@@ -14,8 +14,8 @@ void TitleCatalogue::Clear() {
   scannedOnce_ = true;
 }
 
-bool TitleCatalogue::AppendTitle(const std::string& path) {
-  auto title = std::make_shared<CTitle>(fs_, path);
+bool TitleCatalogue::AppendTitle(std::string path) {
+  auto title = std::make_shared<CTitle>(fs_, std::move(path));
   const bool read = title->HasDatabaseHeader();
   titles_.insert(titles_.begin() + static_cast<std::ptrdiff_t>(scanned_), std::move(title));
   ++scanned_;

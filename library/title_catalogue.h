@@ -53,7 +53,7 @@ class TitleCatalogue : public ITitleLookup {
   // appends it to the scanned titles whether or not that read succeeded.
   // Returns whether it did; on a failure the entry's LastError() tells
   // why, for the caller to show.
-  bool AppendTitle(const std::string& path);
+  bool AppendTitle(std::string path);
   // Adds title (a title read through a file system of its own, normally
   // the host's) after the scanned titles, in place of an entry from
   // elsewhere with the same path and file system. Returns its index.

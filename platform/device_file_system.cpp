@@ -11,8 +11,8 @@
 #include <cerrno>
 
 #include "platform/device_path.h"
-#include "platform/device_path_match.h"
 #include "platform/folder_entry.h"
+#include "platform/folder_listing.h"
 #include "platform/host_file_system.h"
 
 namespace quorvel::platform {
@@ -70,7 +70,6 @@ int OpenByNames(int dir, const std::vector<std::string>& names, int flags) {
   }
   return current;
 }
-
 
 }  // namespace
 
@@ -245,10 +244,12 @@ std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const Devi
     return std::nullopt;
   }
   std::string realRoot;  // resolved when a link is met
-  std::vector<std::pair<std::u16string, FindData>> found;
+  FolderListing listing(p.name);
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
-    if (name == "." || name == ".." || !MatchesPattern(name, p.name)) continue;
+    if (name == "." || name == "..") continue;
+    std::optional<std::u16string> folded = listing.Match(name);
+    if (!folded) continue;
     FolderEntry entry = LookAtEntry(::dirfd(dir), e->d_name, e->d_type, wantSizes);
     if (entry.kind == FolderEntry::Kind::kLink) {
       if (realRoot.empty()) realRoot = RealRoot(filesRoot_);
@@ -263,17 +264,10 @@ std::optional<std::vector<FindData>> DeviceFileSystem::FindFilesExact(const Devi
     d.name = name;
     d.isDirectory = entry.kind == FolderEntry::Kind::kFolder;
     d.size = entry.size;
-    found.emplace_back(FoldName(name), std::move(d));
+    listing.Add(std::move(*folded), std::move(d));
   }
   ::closedir(dir);
-  // By name without regard to case, then by bytes: each name folded once.
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second.name < b.second.name;
-  });
-  std::vector<FindData> out;
-  out.reserve(found.size());
-  for (auto& [key, d] : found) out.push_back(std::move(d));
-  return out;
+  return listing.TakeSorted();
 }
 
 void DeviceFileSystem::Delete(const std::string& path) {

@@ -21,4 +21,8 @@ bool NamesEqualNoCase(std::string_view a, std::string_view b);
 // matches a name that has no extension.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
+// The same for a name and a pattern both folded by FoldName already, for a
+// listing that folds the pattern once and each name once.
+bool MatchesFoldedPattern(std::u16string_view foldedName, std::u16string_view foldedPattern);
+
 }  // namespace quorvel::platform

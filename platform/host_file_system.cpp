@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/device_path_match.h"
 #include "platform/folder_entry.h"
+#include "platform/folder_listing.h"
 
 namespace quorvel::platform {
 
@@ -244,13 +244,14 @@ bool IsInside(const std::string& root, const std::string& resolved) {
 
 std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string& namePattern,
                                 const std::string* containRoot, bool wantSizes) {
-  std::vector<FindData> found;
   DIR* dir = ::opendir(hostFolder.c_str());
-  if (!dir) return found;
+  if (!dir) return {};
+  FolderListing listing(namePattern);
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (!MatchesPattern(name, namePattern)) continue;
+    std::optional<std::u16string> folded = listing.Match(name);
+    if (!folded) continue;
     FolderEntry entry = LookAtEntry(::dirfd(dir), e->d_name, e->d_type, wantSizes);
     if (entry.kind == FolderEntry::Kind::kLink) {
       if (containRoot) {
@@ -264,14 +265,10 @@ std::vector<FindData> FindFiles(const std::string& hostFolder, const std::string
     d.name = name;
     d.isDirectory = entry.kind == FolderEntry::Kind::kFolder;
     d.size = entry.size;
-    found.push_back(std::move(d));
+    listing.Add(std::move(*folded), std::move(d));
   }
   ::closedir(dir);
-  std::sort(found.begin(), found.end(), [](const FindData& a, const FindData& b) {
-    const auto fa = FoldName(a.name), fb = FoldName(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
-  });
-  return found;
+  return listing.TakeSorted();
 }
 
 void Delete(const std::string& hostPath, const std::string& reportPath) {

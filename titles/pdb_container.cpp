@@ -42,6 +42,11 @@ std::vector<uint8_t> ReadZeroFilled(platform::IFile& file, uint64_t pos, size_t 
   return bytes;
 }
 
+void ReadZeroFilled(platform::IFile& file, uint64_t pos, std::span<uint8_t> into) {
+  std::fill(into.begin(), into.end(), uint8_t{0});
+  if (!into.empty()) ReadAt(file, pos, into.data(), into.size());
+}
+
 void PdbContainer::Read(platform::IFile& file, const std::string& path, uint16_t firstChecked) {
   Clear();
   const uint64_t length = file.GetLength();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ std::u16string DatabaseName(const DatabaseHeader& header);
 // Reads n bytes at pos into a zero-filled buffer: bytes past the end of the
 // file read as zeros. Throws platform::FileError.
 std::vector<uint8_t> ReadZeroFilled(platform::IFile& file, uint64_t pos, size_t n);
+// The same into bytes the caller holds: all of them are set.
+void ReadZeroFilled(platform::IFile& file, uint64_t pos, std::span<uint8_t> into);
 
 class PdbContainer {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "platform/code_page.h"
 #include "titles/byte_order.h"
@@ -38,20 +39,26 @@ constexpr uint16_t kTreeRecordAfterContents = 3;
 // record list of a title of a few hundred records and its header record.
 constexpr size_t kHeadSize = 4096;
 
-// A read-only view of an open file whose first bytes were read already:
-// reads within them are served from memory, others go to the file.
+// A read-only view of an open file whose first bytes (up to kHeadSize)
+// were read already: reads within them are served from memory, others go
+// to the file.
 class HeadFile : public platform::IFile {
  public:
-  HeadFile(platform::IFile& file, std::vector<uint8_t> head, bool whole)
-      : file_(file), head_(std::move(head)), whole_(whole) {}
+  // Reads the first kHeadSize bytes of file (fewer when it is shorter):
+  // one read, as IFile::Read returns fewer bytes only at the end of the
+  // file. The buffer is not cleared first: only the bytes read are served.
+  explicit HeadFile(platform::IFile& file) : file_(file) {
+    size_ = file.Read(head_, kHeadSize);
+    whole_ = size_ < kHeadSize;
+  }
 
   void Seek(uint64_t pos) override { pos_ = pos; }
   size_t Read(void* buf, size_t n) override {
     auto* out = static_cast<uint8_t*>(buf);
     size_t got = 0;
-    if (pos_ < head_.size()) {
-      got = std::min(n, static_cast<size_t>(head_.size() - pos_));
-      std::memcpy(out, head_.data() + pos_, got);
+    if (pos_ < size_) {
+      got = std::min(n, static_cast<size_t>(size_ - pos_));
+      std::memcpy(out, head_ + pos_, got);
     }
     if (got < n && !whole_) {
       file_.Seek(pos_ + got);
@@ -61,27 +68,16 @@ class HeadFile : public platform::IFile {
     return got;
   }
   void Write(const void*, size_t) override { throw platform::FileError(platform::FileErrorCause::kAccessDenied, ""); }
-  uint64_t GetLength() override { return whole_ ? head_.size() : file_.GetLength(); }
+  uint64_t GetLength() override { return whole_ ? size_ : file_.GetLength(); }
   void Close() override {}
-
-  const std::vector<uint8_t>& head() const { return head_; }
 
  private:
   platform::IFile& file_;
-  std::vector<uint8_t> head_;
-  bool whole_;  // the head is the whole file
+  uint8_t head_[kHeadSize];  // on the stack: a view lives for one header read
+  size_t size_ = 0;          // how many bytes of head_ the file gave
+  bool whole_ = false;       // the head is the whole file
   uint64_t pos_ = 0;
 };
-
-// Reads the first kHeadSize bytes of file (fewer when it is shorter): one
-// read, as IFile::Read returns fewer bytes only at the end of the file.
-HeadFile ReadHead(platform::IFile& file) {
-  std::vector<uint8_t> head(kHeadSize);
-  const size_t got = file.Read(head.data(), head.size());
-  head.resize(got);
-  const bool whole = got < kHeadSize;
-  return HeadFile(file, std::move(head), whole);
-}
 
 const PhraseDecoder& EmptyDecoder() {
   static const PhraseDecoder empty;
@@ -116,7 +112,7 @@ bool CTitle::AttachPath(std::string path) {
   hasDatabaseHeader_ = false;
   try {
     auto file = fs_.OpenRead(path_);
-    HeadFile head = ReadHead(*file);
+    HeadFile head(*file);
     databaseHeader_ = ReadDatabaseHeader(head, path_);
     name_ = DatabaseName(databaseHeader_);
     hasDatabaseHeader_ = true;
@@ -147,14 +143,15 @@ CTitle::HeaderPart CTitle::ReadHeaderPart(platform::IFile& file) const {
   HeaderPart part;
   part.container.Read(file, path_, 1);
   const uint32_t start = part.container.RecordListEnd();
-  const std::vector<uint8_t> first = ReadZeroFilled(file, start, kHeaderRecordStartSize);
-  std::copy(first.begin(), first.end(), part.record.begin());
-  const uint16_t word = GetBigEndian16(first.data());
+  // Read into the record's bytes directly; what the format does not use
+  // stays zero.
+  const std::span<uint8_t> record(part.record);
+  ReadZeroFilled(file, start, record.first(kHeaderRecordStartSize));
+  const uint16_t word = GetBigEndian16(part.record.data());
   const size_t length = HeaderRecordLength(FormatIndexFromWord(word));
   if (length == 0) ThrowBadTitle(path_, "its format word " + Hex16(word) + " names no title format the reader knows");
-  const std::vector<uint8_t> rest =
-      ReadZeroFilled(file, start + kHeaderRecordStartSize, length - kHeaderRecordStartSize);
-  std::copy(rest.begin(), rest.end(), part.record.begin() + kHeaderRecordStartSize);
+  ReadZeroFilled(file, start + kHeaderRecordStartSize,
+                 record.subspan(kHeaderRecordStartSize, length - kHeaderRecordStartSize));
   part.header = ParseHeaderRecord(part.record);
 
   const uint16_t n = part.container.RecordCount();

@@ -11,6 +11,7 @@
 
 #include "export/epub_writer.h"
 #include "export/export_error.h"
+#include "maker/favorites_writer.h"
 #include "platform/host_file_system.h"
 #include "testing/failing_file_system.h"
 #include "tests/platform/temp_dir.h"
@@ -108,7 +109,9 @@ TEST(OutputFile, AFailedWriteLeavesTheEarlierFileAndNothingBeside) {
   const Book book = SampleBook();
   const Case cases[] = {
       {"html", [&](platform::IFileSystem& fs, const std::string& path) { WriteOutputFile(fs, path, BookHtml(book)); }},
+      {"streamed html", [&](platform::IFileSystem& fs, const std::string& path) { WriteBookHtml(fs, book, path); }},
       {"epub", [&](platform::IFileSystem& fs, const std::string& path) { WriteEpub(fs, book, path, {}); }},
+      {"text", [&](platform::IFileSystem& fs, const std::string& path) { WriteBookText(fs, book, path); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +170,33 @@ TEST(OutputFile, ATitleDamagedWhileExportedIsReportedAndTheEarlierFileStays) {
   const std::vector<uint8_t> now = fs.FileBytes("\\out.epub");
   EXPECT_EQ(std::string(now.begin(), now.end()), "earlier");
   EXPECT_THROW(BookText(book), ExportError);
+}
+
+// A list whose file goes after the title was opened chapter by chapter:
+// the export names the title and the list it could not read, and what was
+// at the output path stays.
+TEST(OutputFile, AListGoneWhileExportedIsReportedAndTheEarlierFileStays) {
+  maker::TitleDescription d = testing::Title("Fav", {"only chapter"});
+  d.favorites = {{"Start", 0}};
+  platform::MemoryFileSystem fs;
+  testing::AddTitle(fs, "\\Fav.pdb", d);
+  fs.AddFile("\\Fav_fav.pdb", maker::WriteFavoritesFile({"Fav", d.favorites}));
+  const Book book = OpenBook(fs, {"\\Fav.pdb"});
+  ASSERT_EQ(book.titles.at(0).lists.size(), 1u);
+  fs.Delete("\\Fav_fav.pdb");
+  fs.AddFile("\\out.epub", std::string("earlier"));
+  for (const std::function<void()>& write : std::vector<std::function<void()>>{
+           [&] { WriteEpub(fs, book, "\\out.epub", {}); }, [&] { BookText(book); }, [&] { BookHtml(book); }}) {
+    try {
+      write();
+      ADD_FAILURE() << "no error";
+    } catch (const ExportError& e) {
+      EXPECT_NE(std::string(e.what()).find("\\Fav.pdb"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("My Favorites"), std::string::npos) << e.what();
+    }
+  }
+  const std::vector<uint8_t> now = fs.FileBytes("\\out.epub");
+  EXPECT_EQ(std::string(now.begin(), now.end()), "earlier");
 }
 
 // What earlier exports left beside OUT: an ordinary OUT.part goes, a link

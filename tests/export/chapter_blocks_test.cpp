@@ -127,6 +127,28 @@ TEST(ChapterBlocks, CleanTextKeepsWhatXmlHolds) {
   EXPECT_EQ(CleanText(std::u16string(u"x\x01y\x85z\xFFFE")), "x\xEF\xBF\xBDy\xEF\xBF\xBDz\xEF\xBF\xBD");
   EXPECT_EQ(CleanText(std::u16string(u"\xD800q")), "\xEF\xBF\xBDq");       // an unpaired surrogate
   EXPECT_EQ(CleanText(u"\U0001F600"), "\xF0\x9F\x98\x80");                  // a pair stays
+  EXPECT_EQ(CleanText(u""), "");
+}
+
+// The device's bytes as UTF-8: plain ASCII as it is, the code page's
+// characters converted, and what XML cannot hold replaced, at either end
+// of the ASCII range.
+TEST(ChapterBlocks, DeviceTextConvertsAndCleans) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"In the beginning ~ {1:1}", "In the beginning ~ {1:1}"},
+      {"", ""},
+      {"tab\there\nline", "tab\there\nline"},
+      {"cr\rhere", "cr\xEF\xBF\xBDhere"},              // a carriage return XML would not keep
+      {"del\x7F", "del\xEF\xBF\xBD"},
+      {"\x1F start", "\xEF\xBF\xBD start"},
+      {"caf\xE9", "caf\xC3\xA9"},                      // é
+      {"\x80 and \x93q\x94", "\xE2\x82\xAC and \xE2\x80\x9Cq\xE2\x80\x9D"},  // euro sign, quotes
+      {"\xA0", "\xC2\xA0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeviceText(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

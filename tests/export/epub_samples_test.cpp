@@ -16,6 +16,7 @@
 #include "export/book_reader.h"
 #include "export/book_writers.h"
 #include "export/epub_writer.h"
+#include "maker/content_builder.h"
 #include "maker/favorites_writer.h"
 #include "maker/kjv_converter.h"
 #include "maker/picture_file_writer.h"
@@ -200,6 +201,21 @@ TEST_F(EpubSamples, KingJamesBible) {
     letters += name.starts_with("EPUB/t1l2-");
   }
   EXPECT_GE(letters, 20u);
+  // Opened chapter by chapter, its lists read as their pages are written,
+  // the book makes the same EPUB; its text and HTML file, written in
+  // pieces, are those made whole.
+  platform::HostFileSystem fs;
+  const Book opened = OpenBook(fs, {kjv});
+  WriteEpub(fs, opened, dir_ / "opened.epub", {kMade});
+  EXPECT_TRUE(platform::ReadWholeFile(fs, dir_ / "opened.epub") == platform::ReadWholeFile(fs, dir_ / "KJV.epub"));
+  WriteBookText(fs, opened, dir_ / "KJV.txt");
+  const std::vector<uint8_t> text = platform::ReadWholeFile(fs, dir_ / "KJV.txt");
+  const std::string whole = BookText(ReadBook(fs, {kjv}));
+  EXPECT_GT(whole.size(), 1'000'000u);
+  EXPECT_TRUE(std::string(text.begin(), text.end()) == whole);
+  WriteBookHtml(fs, opened, dir_ / "KJV.html");
+  const std::vector<uint8_t> html = platform::ReadWholeFile(fs, dir_ / "KJV.html");
+  EXPECT_TRUE(std::string(html.begin(), html.end()) == BookHtml(ReadBook(fs, {kjv})));
 }
 
 // The entries of a list page (or a letter's page) as its links' texts.
@@ -344,10 +360,78 @@ TEST(OpenBook, WritesWhatTheWholeBookWrites) {
     for (const BookChapter& c : opened.titles[t].chapters) EXPECT_TRUE(c.blocks.empty() && c.links.empty()) << c.id;
   }
   EXPECT_EQ(BookText(opened), BookText(whole));
+  WriteBookText(fs, opened, dir / "opened.txt");
+  const std::vector<uint8_t> text = platform::ReadWholeFile(fs, dir / "opened.txt");
+  EXPECT_EQ(std::string(text.begin(), text.end()), BookText(whole));
   EXPECT_EQ(BookHtml(opened), BookHtml(whole));
+  WriteBookHtml(fs, opened, dir / "opened.html");
+  const std::vector<uint8_t> html = platform::ReadWholeFile(fs, dir / "opened.html");
+  EXPECT_EQ(std::string(html.begin(), html.end()), BookHtml(whole));
   WriteEpub(fs, whole, dir / "whole.epub", {kMade});
   WriteEpub(fs, opened, dir / "opened.epub", {kMade});
   EXPECT_TRUE(platform::ReadWholeFile(fs, dir / "opened.epub") == platform::ReadWholeFile(fs, dir / "whole.epub"));
+}
+
+// Lists walked from the title as their pages are written (OpenBook) make
+// the bytes the lists held whole make, as one page, a page per letter and
+// letters cut into parts: the favourites and a list of interleaved
+// letters whose entries lead to targets named in another case, to the
+// first of two targets of one name, to a missing target, to a chapter
+// only and to a chapter the contents leave out.
+TEST(OpenBook, ListsReadAsTheyAreWrittenMakeWhatHeldListsMake) {
+  platform::testing::TempDir dir;
+  maker::ContentBuilder first(4), second(4);
+  first.Text("one ").Target({"Alpha", "", 0}).Text(" a ").Target({"dup", "", 0}).Text(" b ").Target({"DUP", "", 0});
+  second.Text("two ").Target({"beta", "", 0}).Text(" c");
+  maker::TitleDescription d;
+  d.name = "Walked";
+  d.titleId = 34;
+  d.contents = {maker::ContentsNode::Chapter(0, "One"), maker::ContentsNode::Chapter(1, "Two")};
+  d.chapters = {first.Finish(), second.Finish(), "three"};
+  maker::IndexListDescription words{"Words", {}};
+  const char* const targets[] = {"ALPHA", "Dup", "", "BETA", "beta", "missing"};
+  for (int i = 0; i < 30; ++i) {
+    for (const char* stem : {"apple", "Berry", "cherry", "7up", "axe"}) {
+      words.entries.push_back({std::string(stem) + " " + std::to_string(i), static_cast<uint16_t>(i % 3), targets[i % 6]});
+    }
+  }
+  d.lists = {words};
+  d.favorites = {{"Fav", 1}};
+  WriteBytes(dir / "W.pdb", maker::WriteTitle(d).file);
+  WriteBytes(dir / "W_fav.pdb", maker::WriteFavoritesFile({d.name, d.favorites}));
+  platform::HostFileSystem fs;
+  const Book whole = ReadBook(fs, {dir / "W.pdb"});
+  const Book opened = OpenBook(fs, {dir / "W.pdb"});
+  ASSERT_EQ(opened.titles.at(0).lists.size(), 2u);
+  EXPECT_EQ(whole.titles.at(0).lists.at(1).entries.size(), words.entries.size());
+  for (const IndexListPage& list : opened.titles[0].lists) EXPECT_TRUE(list.entries.empty()) << list.name;
+  EXPECT_EQ(BookText(opened), BookText(whole));
+  EXPECT_EQ(BookHtml(opened), BookHtml(whole));
+
+  const struct {
+    size_t pageBytes;
+    std::vector<std::string> letters;  // the list page's links; "A(" stands for a part of A
+  } cases[] = {
+      {300'000, {}},
+      {5'000, {"A", "B", "C", "#"}},
+      {2'000, {"A(", "A(", "A(", "B(", "B(", "C(", "C(", "#(", "#("}},
+  };
+  for (const auto& c : cases) {
+    EpubOptions options{kMade};
+    options.indexPageBytes = c.pageBytes;
+    WriteEpub(fs, whole, dir / "whole.epub", options);
+    WriteEpub(fs, opened, dir / "opened.epub", options);
+    EXPECT_TRUE(platform::ReadWholeFile(fs, dir / "opened.epub") == platform::ReadWholeFile(fs, dir / "whole.epub"))
+        << c.pageBytes;
+    const Archive a = Unpack(dir / "opened.epub");
+    std::vector<std::string> letters;
+    if (a.files.count("EPUB/t1l2-1.xhtml")) {
+      for (const std::string& l : ListedNames(a.files.at("EPUB/t1l2.xhtml"))) {
+        letters.push_back(l.find(" (") != std::string::npos ? l.substr(0, l.find(' ')) + "(" : l);
+      }
+    }
+    EXPECT_EQ(letters, c.letters) << c.pageBytes;
+  }
 }
 
 TEST(HtmlSamples, GuidedTourLinksStayInsideTheFile) {

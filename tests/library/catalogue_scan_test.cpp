@@ -81,6 +81,39 @@ TEST_F(Scan, EqualNamesKeepTheirScanOrder) {
   EXPECT_EQ(data, (std::vector<int>{1, 3, 4, 2}));
 }
 
+// Items follow the names folded, whether the scan met them in that order
+// already or not: a list in order by bytes may be out of order folded
+// (the device code page's letters too), and equal names stay in scan order.
+TEST(ScanOrder, ItemsAreInFoldedOrderHoweverTheScanMetThem) {
+  struct Case {
+    std::vector<const char*> scanned;  // title names, in file order
+    std::vector<std::u16string> listed;
+  };
+  const Case cases[] = {
+      {{"Zebra", "apple"}, {u"apple", u"Zebra"}},
+      {{"apple", "Banana", "cherry"}, {u"apple", u"Banana", u"cherry"}},
+      {{"b", "A", "a", "B"}, {u"A", u"a", u"b", u"B"}},
+      {{"same", "SAME", "Same"}, {u"same", u"SAME", u"Same"}},
+      {{"\xC4", "\xE3"}, {u"\u00E3", u"\u00C4"}},  // in order as bytes; folded ä comes after ã
+      {{"\xE4", "Z"}, {u"Z", u"\u00E4"}},
+      {{"one"}, {u"one"}},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFileSystem fs;
+    platform::MemoryRegistry registry;
+    LibraryContext context(fs, registry, nullptr);
+    for (size_t k = 0; k < c.scanned.size(); ++k) {
+      fs.AddFile("\\My Documents\\t" + std::to_string(k) + ".pdb", TitleFile(c.scanned[k]));
+    }
+    OpenTitleModel m(context, "");
+    m.Initialise();
+    EXPECT_EQ(ItemNames(m), c.listed) << c.scanned.front();
+    for (const OpenTitleItem& i : m.Items()) {
+      EXPECT_EQ(context.Catalogue().At(static_cast<size_t>(i.data - 1))->GetName(), i.name);
+    }
+  }
+}
+
 TEST_F(Scan, EmptySettingsAddMyDocumentsAndListItsTitles) {
   AddTitle("\\My Documents\\Atlas.pdb", "Atlas");
   OpenTitleModel m(context, "");

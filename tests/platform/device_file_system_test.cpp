@@ -195,6 +195,54 @@ TEST_F(DeviceFileSystemTest, AHeldFolderIsSeenAsHeldUntilItIsLetGo) {
   EXPECT_EQ(ReadWholeFile(fs, "\\Old\\Atlas.pdb").size(), 5u);
 }
 
+// A listing is sorted by the names folded, compared by 16-bit code units
+// (so "Z" comes after "[" and a letter beyond the Basic Multilingual Plane
+// before a fullwidth one), then by bytes; each entry keeps its own type and
+// size. The order is the same whichever way the folder is reached.
+TEST_F(DeviceFileSystemTest, ListsInOneOrderWhicheverWayTheFolderIsReached) {
+  std::filesystem::remove(files_ + "/My Documents/Atlas.pdb");
+  const std::vector<std::string> sorted = {
+      "[.pdb", "_x.pdb", "a.pdb", "ab", "Abc", "B.pdb", "b.pdb", "M",
+      "Title 1.pdb", "Title 10.pdb", "title 2.pdb",  // alike in their first letters
+      "Z.pdb",
+      "\xC3\x84.pdb",          // A with diaeresis
+      "\xC3\xA4.pdb",          // its small letter: the same folded, later in bytes
+      "\xF0\x9F\x99\x82.pdb",  // U+1F642: a surrogate pair in 16-bit units
+      "\xEF\xBC\xA1.pdb",      // fullwidth A (U+FF21)
+  };
+  // Written in another order; each file's size is the length of its name.
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+    if (*it == "M") {
+      std::filesystem::create_directory(files_ + "/My Documents/M");
+    } else {
+      dir_.Write("files/My Documents/" + *it, *it);
+    }
+  }
+  DeviceFileSystem fs(files_);
+  const struct {
+    const char* way;
+    const char* pattern;
+    bool held;
+  } ways[] = {
+      {"named exactly", "\\My Documents\\*", false},
+      {"held", "\\My Documents\\*", true},
+      {"through the mapping", "\\MY DOCUMENTS\\*", false},
+  };
+  for (const auto& w : ways) {
+    const std::unique_ptr<IFolderHold> hold = w.held ? fs.HoldFolder("\\My Documents\\") : nullptr;
+    for (auto find : {&IFileSystem::FindFiles, &IFileSystem::FindFilesWithoutSizes}) {
+      const bool sizes = find == &IFileSystem::FindFiles;
+      std::vector<std::string> names;
+      for (const FindData& d : (fs.*find)(w.pattern)) {
+        names.push_back(d.name);
+        EXPECT_EQ(d.isDirectory, d.name == "M") << w.way << " " << d.name;
+        if (sizes && !d.isDirectory) { EXPECT_EQ(d.size, d.name.size()) << w.way << " " << d.name; }
+      }
+      EXPECT_EQ(names, sorted) << w.way << (sizes ? " with sizes" : " without sizes");
+    }
+  }
+}
+
 // A file read to its end after it changed: the length seen at the open
 // does not cut a file that grew, nor keep one that shrank.
 TEST_F(DeviceFileSystemTest, ReadsAFileToItsEndAfterItChanged) {

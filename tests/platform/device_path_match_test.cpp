@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/case_fold.h"
+#include "platform/code_page.h"
+
 namespace quorvel::platform {
 namespace {
 
@@ -30,7 +33,27 @@ TEST(MatchesPattern, WildcardsAndCase) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    // A listing folds the pattern once and each name once.
+    EXPECT_EQ(MatchesFoldedPattern(FoldName(c.name), FoldName(c.pattern)), c.matches) << c.name << " ~ " << c.pattern;
   }
+}
+
+// Plain ASCII names take a short way; every character folds as the full
+// conversion folds it, alone and among others, and a name with any other
+// byte (valid or not) is converted whole.
+TEST(FoldName, FoldsAsciiAndOtherNamesAsTheFullConversion) {
+  const auto full = [](std::string_view name) { return FoldCase(Utf8ToUtf16(name)); };
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string alone(1, static_cast<char>(c));
+    const std::string among = "Ab" + alone + "Zy";
+    EXPECT_EQ(FoldName(alone), full(alone)) << c;
+    EXPECT_EQ(FoldName(among), full(among)) << c;
+  }
+  for (const char* name : {"", "ATLAS.PDB", "@[`{", "Atlas \xC3\x84rger.PDB", "Z\xC3", "A\xFF\xFE.pdb", "a\x80\xBF.pdb",
+                           "\xF0\x9F\x99\x82" "A"}) {
+    EXPECT_EQ(FoldName(name), full(name)) << name;
+  }
+  EXPECT_EQ(FoldName("Atlas \xC3\x84rger.PDB"), u"atlas \u00E4rger.pdb");
 }
 
 }  // namespace

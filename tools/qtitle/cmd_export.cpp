@@ -95,8 +95,10 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     if (parsed.Has("--title")) book.title = CommandLineText(parsed.options["--title"]);
     if (format == "epub") {
       exporter::WriteEpub(fs, book, output, {ExportTime()});
+    } else if (format == "text") {
+      exporter::WriteBookText(fs, book, output);
     } else {
-      exporter::WriteOutputFile(fs, output, format == "html" ? exporter::BookHtml(book) : exporter::BookText(book));
+      exporter::WriteBookHtml(fs, book, output);
     }
     out << "wrote " << output << ": " << book.titles.size() << (book.titles.size() == 1 ? " title, " : " titles, ")
         << ChapterCount(book) << " chapters\n";
