@@ -39,6 +39,18 @@ bool OnlyTextAndTargets(const ImportedChapter& ch, const ImportedParagraph& p) {
   });
 }
 
+// Whether paragraphs [first, end) of a chapter show anything: a rule, or a
+// run that is not a target.
+bool ShowsSomething(const ImportedChapter& ch, size_t first, size_t end) {
+  for (size_t i = first; i < end; ++i) {
+    const ImportedParagraph& p = ch.paragraphs[i];
+    if (p.rule || std::any_of(ch.begin(p), ch.end(p),
+                              [](const ImportedRun& r) { return r.kind != ImportedRun::Kind::kTarget; }))
+      return true;
+  }
+  return false;
+}
+
 // A chapter's stream holds at most 32767 phrase codes, one per byte at
 // worst: a chapter whose paragraphs come to more than this many bytes (an
 // estimate: their text and a few bytes per run) is split between
@@ -133,7 +145,9 @@ class Assembler {
  private:
   // A part's first paragraph, when it is a short heading, becomes its
   // caption: the paragraph goes and its targets begin the next one (or an
-  // empty paragraph of their own before a rule or at the part's end).
+  // empty paragraph of their own before a rule). A heading with nothing
+  // shown after it (a title page) stays on the page too, so that the
+  // chapter is not blank.
   void Captions() {
     captions_.resize(parts_.size());
     for (size_t c = 0; c < parts_.size(); ++c) {
@@ -144,8 +158,8 @@ class Assembler {
         ImportedParagraph& first = ch.paragraphs[part.firstParagraph];
         if (first.heading && OnlyTextAndTargets(ch, first)) {
           const std::string text = PlainText(ch, first);
-          if (!text.empty() && text.size() <= kMaxCaption) {
-            caption = text;
+          if (!text.empty() && text.size() <= kMaxCaption) caption = text;
+          if (!caption.empty() && ShowsSomething(ch, part.firstParagraph + 1, part.endParagraph)) {
             // The targets to the end of the heading's runs, just before the next paragraph's.
             ImportedRun* const runs = ch.runs.data();
             ImportedRun* const targets = std::stable_partition(runs + first.firstRun, runs + first.endRun,
@@ -153,10 +167,9 @@ class Assembler {
                                                                  return r.kind != ImportedRun::Kind::kTarget;
                                                                });
             const uint32_t firstTarget = static_cast<uint32_t>(targets - runs);
-            const bool hasNext = part.firstParagraph + 1 < part.endParagraph;
             if (firstTarget == first.endRun) {
               ++part.firstParagraph;
-            } else if (!hasNext || ch.paragraphs[part.firstParagraph + 1].rule) {
+            } else if (ch.paragraphs[part.firstParagraph + 1].rule) {
               ImportedParagraph holder;
               holder.firstRun = firstTarget;
               holder.endRun = first.endRun;

@@ -108,7 +108,8 @@ TEST(TitleImportTest, ALongDocumentIsSplitIntoChaptersAndItsLinksStillLead) {
 
 // A short heading that opens a chapter, or a part of a split document,
 // becomes its caption; the heading's target stays in that chapter (before
-// what follows, a rule, or alone at its end) and links still lead to it.
+// what follows or a rule) and links still lead to it. A heading with nothing
+// after it (a title page) is the caption and stays on the page as well.
 TEST(TitleImportTest, AHeadingMadeACaptionKeepsItsTargetWhereverItsChapterStarts) {
   const std::string filler = "<p>" + std::string(28000, 'x') + "</p>";  // a document's part on its own
   for (const bool split : {false, true}) {
@@ -121,7 +122,11 @@ TEST(TitleImportTest, AHeadingMadeACaptionKeepsItsTargetWhereverItsChapterStarts
       ASSERT_EQ(c.size(), at + 2);
       const std::string& h = c[at];
       EXPECT_EQ(h.substr(0, 8), "\x01Middle\x01");
-      EXPECT_EQ(h.find("Middle", 8), std::string::npos) << "the heading is not kept as text too";
+      if (after.empty()) {
+        EXPECT_NE(h.find("Middle", 8), std::string::npos) << "a heading alone stays on the page, not blank";
+      } else {
+        EXPECT_EQ(h.find("Middle", 8), std::string::npos) << "the heading is not kept as text too";
+      }
       const size_t target = h.find("\x11" "0\x11" "mid\x11");
       ASSERT_NE(target, std::string::npos) << ::testing::PrintToString(h);
       if (!after.empty()) EXPECT_LT(target, h.find(after == "<hr/>" ? "\x12\xDD" : "After"));
