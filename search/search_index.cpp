@@ -430,10 +430,14 @@ bool SearchIndex::UpdateNotes(NotesContext& notes) {
   Exec("BEGIN");
   try {
     Exec("DELETE FROM passages WHERE rowid IN (SELECT id FROM rows WHERE kind > 0); DELETE FROM rows WHERE kind > 0;");
+    // A note without a chapter name (an annotation's) is named by its
+    // chapter's row in the index, when its title is indexed.
     Statement putRow(db_, "INSERT INTO rows(kind, file, title_id, title, chapter, chapter_name, note_id, position, points)"
                           " VALUES(?1, coalesce((SELECT file FROM titles WHERE name = ?2 AND failed = 0), ''),"
                           " coalesce((SELECT title_id FROM titles WHERE name = ?2 AND failed = 0), 0),"
-                          " ?2, ?3, ?4, ?5, ?6, NULL)");
+                          " ?2, ?3, coalesce(nullif(?4, ''), (SELECT chapter_name FROM rows WHERE kind = 0 AND"
+                          " chapter = ?3 AND file = (SELECT file FROM titles WHERE name = ?2 AND failed = 0) LIMIT 1),"
+                          " ''), ?5, ?6, NULL)");
     Statement putBody(db_, "INSERT INTO passages(rowid, body) VALUES(last_insert_rowid(), ?1)");
     for (const Note& n : found) {
       putRow.Bind(1, static_cast<int64_t>(n.kind)).Bind(2, platform::Utf16ToUtf8(n.title)).Bind(3, n.chapter);

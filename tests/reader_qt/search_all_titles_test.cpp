@@ -469,9 +469,18 @@ TEST_F(SearchAllTitlesTest, ANoteWrittenWhileTheReaderRunsIsFoundInItsTitlesGrou
   EXPECT_EQ(search.Hits()[0].kind, SearchKind::kAnnotation);
   QTreeWidget* tree = Child<QTreeWidget>(search, "results");
   EXPECT_TRUE(tree->topLevelItem(0)->child(0)->text(0).startsWith("Annotation")) << tree->topLevelItem(0)->child(0)->text(0).toStdString();
-  // The note opens at its place in its title.
+  // The note opens at its place in its title, the header naming its chapter
+  // as any other load of it does (a note's row carries no chapter name).
   QTest::keyClick(Child<QLineEdit>(search, "query"), Qt::Key_Return);
-  EXPECT_EQ(window->Frame().Title()->GetName(), u"Birds");
+  CMainFrame& frame = window->Frame();
+  ASSERT_NE(frame.Title(), nullptr);
+  EXPECT_EQ(frame.Title()->GetName(), u"Birds");
+  const std::u16string header = frame.View().HeaderText();
+  EXPECT_FALSE(header.empty());
+  std::u16string titleName, chapterName;
+  ASSERT_TRUE(frame.Title()->GetChapterNames(0, titleName, chapterName));
+  frame.View().LoadChapter(frame.TitleIndex(), 0, titleName, chapterName);
+  EXPECT_EQ(header, frame.View().HeaderText());
 }
 
 TEST_F(SearchAllTitlesTest, AHitBehindAnnotationMarkersOpensAtTheHit) {

@@ -353,7 +353,7 @@ TEST_F(SearchIndexTest, NotesAreFoundBesideTheChapters) {
     ASSERT_TRUE(CBookmarkRec::OpenDb(notes));
     CBookmarkRec b(notes);
     b.titleName = u"Alpha";
-    b.chapterName = u"Part 1";
+    b.chapterName = u"Walks";  // as the bookmark recorded it
     b.description = u"Orchard walk";
     b.note = u"apples again";
     b.position = 11;
@@ -365,10 +365,16 @@ TEST_F(SearchIndexTest, NotesAreFoundBesideTheChapters) {
   ASSERT_TRUE(index.UpdateNotes(notes));
   std::vector<SearchHit> hits = Find(index, "orchard");
   ASSERT_EQ(hits.size(), 2u);
+  const std::vector<SearchHit> text = Find(index, "pears");
+  ASSERT_EQ(text.size(), 1u);
+  ASSERT_FALSE(text[0].chapterName.empty());
   for (const SearchHit& h : hits) {
     EXPECT_NE(h.kind, SearchKind::kChapter);
     EXPECT_EQ(h.titleId, 7u);
     EXPECT_EQ(h.file, "\\My Documents\\a.pdb");
+    // A bookmark names the chapter it recorded; an annotation records none
+    // and is named by its chapter in the index.
+    EXPECT_EQ(h.chapterName, h.kind == SearchKind::kBookmark ? "Walks" : text[0].chapterName);
   }
   SearchOptions notesOnly;
   notesOnly.notesOnly = true;

@@ -372,7 +372,14 @@ bool CMainFrame::ShowPlace(const std::u16string& titleName, const std::u16string
   }
   if (titleIndex_ == -1) return false;
   chapter_ = chapter;
-  view_.LoadChapter(titleIndex_, chapter, titleName, chapterName);
+  // A place without a chapter name (a note's) takes the title's, as every
+  // other load does, so that the header names the chapter.
+  std::u16string name = chapterName;
+  if (name.empty() && title_ != nullptr) {
+    std::u16string ignored;
+    title_->GetChapterNames(chapter, ignored, name);
+  }
+  view_.LoadChapter(titleIndex_, chapter, titleName, name);
   SetCurrentChapter(chapter);
   view_.GoToOffset(offset);
   return true;
