@@ -238,8 +238,28 @@ bool TitleManager::RemoveTitlePath() {
                      platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) != kIdYes) {
     return false;
   }
-  const TitlePathEntry removed = folders_[static_cast<size_t>(selected_)];
+  // The list read again: another program may have changed it since the
+  // window showed it, and the folder asked about is the one that goes.
+  const std::string shown = folders_[static_cast<size_t>(selected_)].folder;
+  const uint32_t shownValue = folders_[static_cast<size_t>(selected_)].value;
+  FillFolders();
+  const TitlePathEntry* now = nullptr;
+  for (const TitlePathEntry& e : folders_) {
+    if (e.folder == shown && (!now || e.value == shownValue)) now = &e;
+  }
+  if (!now) {
+    LoadTitleLists();
+    Message(shown + " is no longer a title path on your device.", platform::kMbOk | platform::kMbIconError);
+    return false;
+  }
+  if (TitlePathCount(device_.Registry()) <= 1) {
+    LoadTitleLists();
+    Message(kOnlyTitlePath, platform::kMbOk | platform::kMbIconError);
+    return false;
+  }
+  const TitlePathEntry removed = *now;
   if (!RemoveTitlePathValue(device_.Registry(), removed.value)) {
+    LoadTitleLists();
     Message("Cannot change the title paths on your device.", platform::kMbOk | platform::kMbIconError);
     return false;
   }

@@ -117,7 +117,10 @@ class TitleManager {
   // Remove Title Path: the selected entry, after question 111 (which names
   // it), with the titles in that folder (unless another entry still lists
   // the folder). Refused with a message when the device has no title path
-  // or only one.
+  // or only one. The list is read again after the question: the entry
+  // removed is the folder asked about wherever it is listed now, and none
+  // when another program took it out meanwhile (a message says so); after
+  // a Yes the drop-down and the lists are loaded again.
   bool RemoveTitlePath();
   // Backup and Restore (desktop/notes_backup.h) in the desktop folder: each
   // message of the result shown once, the question of clearing a database
