@@ -350,6 +350,21 @@ TEST_F(DesktopTest, RemoveTakesTheCompanionFilesAndReportsAFailure) {
   EXPECT_TRUE(device.files.Exists("\\My Documents\\b.pdb"));
 }
 
+// A title another program (a second Shelvane) removed after the list was
+// read is what the user asked for: no failure, and its companions go too.
+TEST_F(DesktopTest, RemovingATitleAlreadyGoneIsNoFailure) {
+  SetFolders({u"\\My Documents"});
+  device.files.AddFile("\\My Documents\\a.pdb", TitleFile("A"));
+  device.files.AddFile("\\My Documents\\a_fav.pdb", std::string("fav"));
+  device.files.AddFile("\\My Documents\\b.pdb", TitleFile("B"));
+  TitleManager& m = Manager();
+  device.files.Delete("\\My Documents\\a.pdb");
+  EXPECT_TRUE(m.RemoveFromDevice({0, 1}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kRemoveTitlesQuestion}));
+  EXPECT_TRUE(device.files.AllFiles().empty());
+  EXPECT_TRUE(m.DeviceTitles().empty());
+}
+
 TEST_F(DesktopTest, RemovingATitlePathDeletesOnlyTheTitlesListedInIt) {
   SetFolders({u"\\My Documents", u"\\Books", u"\\Other"});
   device.files.AddFile("\\Books\\a.pdb", TitleFile("A"));
