@@ -113,7 +113,7 @@ std::vector<CopyJob> TitleManager::PlanCopy(const std::vector<size_t>& selected)
       job.replaced = TitlesReplacedBy(device_.Files(), target, job.deviceFileName, job.title.name);
     } catch (const platform::FileError& e) {
       lastError_ = e.what();
-      Message(FormatText(kCannotCopy, job.title.fileName), platform::kMbOk | platform::kMbIconError);
+      Message(FormatText(kCannotCopy, job.title.fileName) + "\n" + lastError_, platform::kMbOk | platform::kMbIconError);
       return {};
     }
     bool take = true;
@@ -166,7 +166,7 @@ CopyOutcome TitleManager::RunCopy(const std::vector<CopyJob>& jobs, IProgress& p
 bool TitleManager::FinishCopy(const CopyOutcome& outcome) {
   if (!outcome.failedFile.empty()) {
     lastError_ = outcome.error;
-    Message(outcome.importFailed ? outcome.error : FormatText(kCannotCopy, outcome.failedFile),
+    Message(outcome.importFailed ? outcome.error : FormatText(kCannotCopy, outcome.failedFile) + "\n" + outcome.error,
             platform::kMbOk | platform::kMbIconError);
   }
   LoadTitleLists();
@@ -193,7 +193,7 @@ bool TitleManager::RemoveFromDevice(const std::vector<size_t>& selected) {
       RemoveTitleWithCompanions(device_.Files(), titles[i].path);
     } catch (const platform::FileError& e) {
       lastError_ = e.what();
-      Message(FormatText(kCannotRemove, titles[i].path), platform::kMbOk | platform::kMbIconError);
+      Message(FormatText(kCannotRemove, titles[i].path) + "\n" + lastError_, platform::kMbOk | platform::kMbIconError);
       ok = false;
       break;
     }

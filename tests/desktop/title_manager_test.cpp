@@ -269,6 +269,25 @@ TEST_F(DesktopTest, AFailedCopyAtAnyCallLeavesTheOldTitleWhole) {
       });
 }
 
+// The copy's message says why it failed: "out of memory" is only the
+// likely reason, and a folder another program removed or a refused write
+// is another.
+TEST_F(DesktopTest, AFailedCopySaysWhy) {
+  SetFolders({u"\\My Documents"});
+  DesktopFile("a.pdb", TitleFile("A"));
+  for (const platform::FileErrorCause cause :
+       {platform::FileErrorCause::kAccessDenied, platform::FileErrorCause::kDiskFull}) {
+    ui.shown.clear();
+    TitleManager& m = Manager();
+    device.failing.FailCall(1, cause, true);
+    EXPECT_FALSE(m.CopyToDevice({0}));
+    device.failing.FailCall(0);
+    ASSERT_FALSE(m.LastError().empty());
+    EXPECT_EQ(ui.Texts().back(), FormatText(kCannotCopy, "a.pdb") + "\n" + m.LastError());
+    EXPECT_FALSE(device.files.Exists("\\My Documents\\a.pdb"));
+  }
+}
+
 // A source whose file says it is longer than what it gives.
 class ShortFile : public platform::IFile {
  public:
@@ -346,7 +365,8 @@ TEST_F(DesktopTest, RemoveTakesTheCompanionFilesAndReportsAFailure) {
   device.failing.FailCall(1, platform::FileErrorCause::kAccessDenied, true);
   EXPECT_FALSE(m.RemoveFromDevice({0}));
   device.failing.FailCall(0);
-  EXPECT_EQ(ui.Texts().back(), FormatText(kCannotRemove, "\\My Documents\\b.pdb"));
+  ASSERT_FALSE(m.LastError().empty());
+  EXPECT_EQ(ui.Texts().back(), FormatText(kCannotRemove, "\\My Documents\\b.pdb") + "\n" + m.LastError());
   EXPECT_TRUE(device.files.Exists("\\My Documents\\b.pdb"));
 }
 
