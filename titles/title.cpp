@@ -240,6 +240,10 @@ bool CTitle::HasChangedOnDisk() const {
   return !now || *now != *stamp_;
 }
 
+std::string CTitle::ChangedOnDiskText() const {
+  return path_ + (fs_.Stamp(path_) ? " has changed on disk." : " is no longer on disk.");
+}
+
 const PhraseDecoder& CTitle::GetPhraseDecoder() const { return decoder_ ? *decoder_ : EmptyDecoder(); }
 
 const HeaderRecordBytes& CTitle::GetHeaderRecord() const {

@@ -78,7 +78,9 @@ class CTitle {
   // tell. Reading a chapter or an index entry of a changed title fails with
   // ChangedOnDiskText() instead of showing bytes of another file.
   bool HasChangedOnDisk() const;
-  std::string ChangedOnDiskText() const { return path_ + " has changed on disk."; }
+  // "<path> has changed on disk.", or "<path> is no longer on disk." when no
+  // file is there now (removed or renamed).
+  std::string ChangedOnDiskText() const;
 
   // The text for the user of the last failure of this title ("" when none
   // yet).

@@ -171,6 +171,30 @@ TEST_F(FrameCommandTest, AddBookmarkWritesThePlaceWithTheDialogsAnswers) {
   CBookmarkRec::CloseDb(notes);
 }
 
+// A bookmark the device cannot store (its store full) is named with the
+// cause, not dropped as if it were kept; once the store takes it again the
+// next one is written without a message.
+TEST_F(FrameCommandTest, AddBookmarkThatCannotBeWrittenIsReportedWithTheCause) {
+  OpenByName(u"Atlas");
+  dialogs.bookmarkAnswer = Bookmark{u"", u"", u"Lost", u"", 0, 0, 0};
+  store.SetNextObjectId(0);  // every new identifier fails: the store is full
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdAddBookmark));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, std::string(kBookmarkNotWrittenText) + "the store is full.");
+
+  ui.shown.clear();
+  store.SetNextObjectId(100);
+  dialogs.bookmarkAnswer = Bookmark{u"", u"", u"Kept", u"", 0, 0, 0};
+  ASSERT_TRUE(RunFrameCommand(frame, kCmdAddBookmark));
+  EXPECT_TRUE(ui.shown.empty());
+  ASSERT_TRUE(CBookmarkRec::OpenDb(notes));
+  CBookmarkRec rec(notes);
+  ASSERT_TRUE(rec.SeekFirst());
+  EXPECT_EQ(rec.description, u"Kept");
+  EXPECT_FALSE(rec.SeekNext());
+  CBookmarkRec::CloseDb(notes);
+}
+
 TEST_F(FrameCommandTest, CancelledAddBookmarkWritesNothing) {
   OpenByName(u"Atlas");
   ASSERT_TRUE(RunFrameCommand(frame, kCmdAddBookmark));

@@ -1,8 +1,9 @@
 // A title file that changes while the title is open: truncated, replaced
-// by another title, overwritten with garbage of the same length. Reading a
-// chapter or an index entry then fails with "<path> has changed on disk."
-// instead of decoding another file's bytes, on the memory and the device
-// file systems alike; opening again reads what is there now.
+// by another title, overwritten with garbage of the same length, removed.
+// Reading a chapter or an index entry then fails with "<path> has changed
+// on disk." ("<path> is no longer on disk." once it is gone) instead of
+// decoding another file's bytes, on the memory and the device file systems
+// alike; opening again reads what is there now.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,11 +59,13 @@ void WriteFile(platform::IFileSystem& fs, const std::string& path, const Bytes& 
   file->Close();
 }
 
-// How the file changes under the open title, and whether it opens again.
+// How the file changes under the open title, whether it opens again, and
+// what a read then says after the path.
 struct Change {
   const char* name;
   std::function<void(platform::IFileSystem&)> apply;
   bool opensAgain;
+  const char* failure = " has changed on disk.";
 };
 
 const Change kChanges[] = {
@@ -80,6 +83,7 @@ const Change kChanges[] = {
      true},
     {"garbage of the same length", [](platform::IFileSystem& fs) { WriteFile(fs, kPath, Bytes(Atlas().size(), '?')); },
      false},
+    {"removed", [](platform::IFileSystem& fs) { fs.Delete(kPath); }, false, " is no longer on disk."},
 };
 
 class TitleChangedTest : public ::testing::TestWithParam<FileSystemCase> {};
@@ -100,7 +104,8 @@ TEST_P(TitleChangedTest, ReadsFailWithTheChangeAndAFreshOpenReadsTheNewFile) {
 
     change.apply(*fs);
     EXPECT_TRUE(title.HasChangedOnDisk());
-    const std::string changed = std::string(kPath) + " has changed on disk.";
+    const std::string changed = std::string(kPath) + change.failure;
+    EXPECT_EQ(title.ChangedOnDiskText(), changed);
     EXPECT_EQ(title.DecodeChapter(1, lookup, annotations), nullptr);
     EXPECT_EQ(title.LastError(), changed);
     EXPECT_FALSE(title.ReadIndexEntry(u"Index", 0, nullptr, false, entry));

@@ -101,9 +101,9 @@ TEST(TitleChapterTest, ChapterOutsideTheTitleOrFileGoneFails) {
   EXPECT_NE(title.LastError().find("Chapter -1"), std::string::npos) << title.LastError();
   EXPECT_FALSE(title.DecompressChapter(4, sink));
   EXPECT_NE(title.LastError().find("Chapter 4"), std::string::npos) << title.LastError();
-  fs.Delete("\\Atlas.pdb");  // gone: a change on disk
+  fs.Delete("\\Atlas.pdb");  // gone: said as such
   EXPECT_FALSE(title.DecompressChapter(0, sink));
-  EXPECT_EQ(title.LastError(), "\\Atlas.pdb has changed on disk.");
+  EXPECT_EQ(title.LastError(), "\\Atlas.pdb is no longer on disk.");
   EXPECT_TRUE(sink.bytes.empty());
 }
 

@@ -31,6 +31,9 @@ namespace quorvel::reader {
 
 inline constexpr const char* kReaderHelpFile = "\\Windows\\QuorvelReader.htp";
 inline constexpr const char* kInvalidBookmarkPositionText = "Invalid bookmark position.";  // 131
+// Add Bookmark's message when the device does not take the record; the
+// store's cause and a full stop follow.
+inline constexpr const char* kBookmarkNotWrittenText = "The bookmark could not be saved on this device: ";
 inline constexpr const char* kAddFavoriteQuestion =
     "Are you sure you wish to add the current chapter to your favorites list?";
 

@@ -1,6 +1,7 @@
 // The frame's own actions behind its menu and toolbar commands.
 #include "notes/bookmark_write.h"
 #include "platform/case_fold.h"
+#include "platform/object_store.h"
 #include "platform/code_page.h"
 #include "view/reader/find_text_model.h"
 #include "view/reader/main_frame.h"
@@ -86,7 +87,12 @@ void CMainFrame::NewBookmarkCommand() {
   bookmark->chapterName = place.chapterName;
   bookmark->chapter = static_cast<uint16_t>(place.chapter);
   bookmark->position = static_cast<int32_t>(place.offset);
-  WriteNewBookmark(services_.notes, *bookmark);
+  // A record the store refuses is named: the dialog has closed, so
+  // nothing else would tell that the bookmark is not kept.
+  if (WriteNewBookmark(services_.notes, *bookmark) == 0) {
+    Ui().ReportError(std::string(kBookmarkNotWrittenText) +
+                     platform::ObjectStoreErrorText(services_.notes.Store().GetLastError()) + ".");
+  }
 }
 
 void CMainFrame::NewAnnotationCommand() {
