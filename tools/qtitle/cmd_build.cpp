@@ -93,10 +93,14 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   const std::filesystem::path outputPath(output);
   const std::string picturesPath =
       (outputPath.parent_path() / platform::PictureFilePath(outputPath.filename().string())).string();
+  // The files go in together: all are written before any is in place, so
+  // a failure (a full disk, a folder in the way) leaves the old ones.
+  std::vector<WholeFile> files;
+  if (!pictures.empty()) files.push_back({picturesPath, &pictures});
+  if (!favoritesPath.empty()) files.push_back({favoritesPath, &favorites});
+  files.push_back({output, &written.file});
   try {
-    WriteWholeFile(fs, output, written.file);
-    if (!favoritesPath.empty()) WriteWholeFile(fs, favoritesPath, favorites);
-    if (!pictures.empty()) WriteWholeFile(fs, picturesPath, pictures);
+    WriteWholeFiles(fs, files);
   } catch (const platform::FileError& e) {
     err << "qtitle build: " << e.what() << "\n";
     return 1;

@@ -19,4 +19,16 @@ std::string ReadTextFile(platform::IFileSystem& fs, const std::string& path);
 // temporary files a killed run left for path go first.
 void WriteWholeFile(platform::IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes);
 
+// One file of a set that goes in together.
+struct WholeFile {
+  std::string path;
+  const std::vector<uint8_t>* bytes;
+};
+
+// Replaces the files together: every one is written and synced beside its
+// target before the first is moved into place, in the order given (a
+// title's companions before the title). On a failure while writing, every
+// target stays as it was and nothing is left beside them.
+void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<WholeFile>& files);
+
 }  // namespace quorvel::qtitle
