@@ -44,6 +44,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
+  if (!OutputIsNoInput(output, {source}, "build", err)) return 2;
   platform::HostFileSystem fs;
   std::string text;
   try {

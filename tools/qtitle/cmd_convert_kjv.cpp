@@ -43,6 +43,7 @@ int CmdConvertKjv(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
+  if (input != "-" && !OutputIsNoInput(output, {input}, "convert-kjv", err)) return 2;
   platform::HostFileSystem fs;
   std::string text;
   if (input == "-") {

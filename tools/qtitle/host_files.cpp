@@ -1,5 +1,6 @@
 #include "tools/qtitle/host_files.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/file_replacement.h"
@@ -25,6 +26,18 @@ void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<WholeFile>& fi
   }
   for (auto& r : replacements) r->Prepare();
   for (auto& r : replacements) r->Commit();
+}
+
+bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs, const std::string& command,
+                     std::ostream& err) {
+  for (const std::string& input : inputs) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(output, input, ec) && !ec) {
+      err << "qtitle " << command << ": " << output << " is the input " << input << "; name another output file\n";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace quorvel::qtitle

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,12 @@ struct WholeFile {
 // title's companions before the title). On a failure while writing, every
 // target stays as it was and nothing is left beside them.
 void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<WholeFile>& files);
+
+// Refuses an output that is one of the inputs (by another path, a link or
+// a hard link too), which writing it would destroy: writes "qtitle
+// COMMAND: OUT is the input IN; name another output file" to err and
+// returns false. True when output is none of them.
+bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs, const std::string& command,
+                     std::ostream& err);
 
 }  // namespace quorvel::qtitle
