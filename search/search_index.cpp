@@ -186,7 +186,19 @@ bool SearchIndex::TryOpen(std::string& why) {
   }
   sqlite3_busy_timeout(db_, 5000);
   try {
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    // Two connections turning a new file to WAL at once: SQLite refuses one
+    // at once rather than let both wait for each other; it tries again
+    // while the other finishes (about as long as the busy timeout).
+    for (int attempt = 0;; ++attempt) {
+      try {
+        Exec("PRAGMA journal_mode=WAL;");
+        break;
+      } catch (const SearchIndexError& e) {
+        if (std::string_view(e.what()) != kInUse || attempt >= 100) throw;
+        sqlite3_sleep(50);
+      }
+    }
+    Exec("PRAGMA synchronous=NORMAL;");
     const auto tableCount = [&] {
       Statement tables(db_, "SELECT count(*) FROM sqlite_master");
       tables.Step();
