@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,13 +30,24 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Why a book's path cannot be read, as the importer says it: nothing
+// there, a folder, or the system's reason.
+[[noreturn]] void ThrowCannotOpen(const std::string& path, int error) {
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::not_found) throw ImportError(path + ": there is no such file");
+  if (type == std::filesystem::file_type::directory) throw ImportError(path + ": a folder, not a book");
+  throw ImportError(path + ": cannot be opened (" + std::strerror(error) + ")");
+}
+
 std::string ReadHostFile(const std::string& path, uint64_t maxBytes) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) throw ImportError(path + ": cannot be read (" + ec.message() + ")");
   if (size > maxBytes) throw ImportError(path + ": larger than " + std::to_string(maxBytes >> 20) + " MB, too large to import");
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ImportError(path + ": cannot be opened");
+  if (!in) ThrowCannotOpen(path, errno);
   std::string bytes(static_cast<size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
@@ -216,8 +229,10 @@ ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallback
 ImportResult ImportBook(const std::string& path, const ImportOptions& options) {
   std::string head;
   {
+    if (std::error_code ec; std::filesystem::is_directory(path, ec)) ThrowCannotOpen(path, EISDIR);
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ImportError(path + ": cannot be opened");
+    if (!in) ThrowCannotOpen(path, errno);
     head.resize(4);
     in.read(head.data(), 4);
     head.resize(static_cast<size_t>(in.gcount()));

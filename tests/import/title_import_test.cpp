@@ -301,6 +301,36 @@ TEST(TitleImportTest, ATitleAndItsPicturesAreReplacedTogether) {
   EXPECT_EQ(parted, std::vector<uint64_t>{runs - 2}) << "a title stands beside another title's pictures";
 }
 
+// A path that holds no readable book says why, naming the path once.
+TEST(TitleImportTest, APathWithoutAReadableBookSaysWhy) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvel_import_paths";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "shelf.epub");
+  const std::string locked = (dir / "locked.epub").string();
+  std::ofstream(locked) << "PK";
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {(dir / "gone.epub").string(), "there is no such file"},
+      {(dir / "shelf.epub").string(), "a folder, not a book"},
+      {(dir / "shelf.epub").string() + "/", "a folder, not a book"},
+  };
+  if (std::ifstream(locked).fail()) cases.push_back({locked, "cannot be opened (Permission denied)"});  // not as root
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      ImportBook(c.path, {});
+      ADD_FAILURE() << "imported";
+    } catch (const ImportError& e) {
+      EXPECT_EQ(std::string(e.what()), c.path + ": " + c.reason);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The name a book is listed by before its import is the name the import
 // gives its title.
 TEST(TitleImportTest, TheBookTitleNameIsTheNameOfTheImportedTitle) {
