@@ -73,6 +73,7 @@ TEST_F(QtitleOutput, AFullDiskKeepsTheOldFileWholeAndLeavesNothingBeside) {
       {"notes.md", {"notes", "export", "--device", in_ / "device", "--format", "markdown", "-o", out + "notes.md"}},
       {"book.html", {"export", in_ / "Atlas.pdb", "--format", "html", "-o", out + "book.html"}},
       {"book.epub", {"export", in_ / "Atlas.pdb", "--format", "epub", "-o", out + "book.epub"}},
+      {"page.png", {"render", in_ / "Atlas.pdb", "1", "-o", out + "page.png", "--width", "900", "--height", "1200"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
