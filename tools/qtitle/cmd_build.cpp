@@ -27,7 +27,11 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   std::string source;
   std::string output;
   for (size_t i = 0; i < args.size(); ++i) {
-    if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+    if (args[i] == "-o" || args[i] == "--output") {
+      if (i + 1 == args.size()) {
+        err << "qtitle build: " << args[i] << " needs a value (" << kUsage << ")\n";
+        return 2;
+      }
       output = args[++i];
     } else if (!args[i].empty() && args[i][0] == '-') {
       err << "qtitle build: unknown option " << args[i] << " (" << kUsage << ")\n";
