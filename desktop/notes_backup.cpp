@@ -268,6 +268,13 @@ bool WritePlan(NotesContext& notes, const Plan<T>& plan, IProgress& progress, st
     why = kCannotDeleteRecords;
     return false;
   }
+  // When the database opened at the start was gone already, the one found
+  // by its name again is another program's, made since (a second
+  // Shelvane's restore): it is cleared as well.
+  if (plan.clear && T::Rec::RecordCount(notes) != 0 && !T::Rec::DeleteDb(notes)) {
+    why = kCannotDeleteRecords;
+    return false;
+  }
   progress.SetStatus(T::kKind.restoring);
   progress.SetRange(plan.records.size());
   typename T::Rec rec(notes);

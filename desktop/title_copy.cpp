@@ -140,7 +140,12 @@ void CopyTitleWithCompanions(platform::IFileSystem& source, const std::string& s
 }
 
 void RemoveTitleWithCompanions(platform::IFileSystem& device, const std::string& path) {
-  device.Delete(path);
+  try {
+    device.Delete(path);
+  } catch (const FileError& e) {
+    // Gone already (another program removed it): what was asked for.
+    if (e.cause() != FileErrorCause::kFileNotFound) throw;
+  }
   const std::string folder = WithSeparator(DeviceFolderOf(path), '\\');
   const std::string name = DeviceNameOf(path);
   for (const std::string& companion : CompanionFileNames(name)) {

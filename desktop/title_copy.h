@@ -57,9 +57,10 @@ void CopyTitleWithCompanions(platform::IFileSystem& source, const std::string& s
                              const std::string& targetFolder, IProgress& progress,
                              OldCompanions old = OldCompanions::kRemove);
 
-// Deletes the device title at path (throws FileError when that fails), then
-// those of its companion files that exist beside it (failures there leave
-// the file and are not reported: the title is gone).
+// Deletes the device title at path (throws FileError when that fails; a
+// title that is not there any more is no failure), then those of its
+// companion files that exist beside it (failures there leave the file and
+// are not reported: the title is gone).
 void RemoveTitleWithCompanions(platform::IFileSystem& device, const std::string& path);
 
 // The folder part of a device path ("\" for a file in the root) and its

@@ -113,7 +113,7 @@ std::vector<CopyJob> TitleManager::PlanCopy(const std::vector<size_t>& selected)
       job.replaced = TitlesReplacedBy(device_.Files(), target, job.deviceFileName, job.title.name);
     } catch (const platform::FileError& e) {
       lastError_ = e.what();
-      Message(FormatText(kCannotCopy, job.title.fileName), platform::kMbOk | platform::kMbIconError);
+      Message(FormatText(kCannotCopy, job.title.fileName) + "\n" + lastError_, platform::kMbOk | platform::kMbIconError);
       return {};
     }
     bool take = true;
@@ -166,7 +166,7 @@ CopyOutcome TitleManager::RunCopy(const std::vector<CopyJob>& jobs, IProgress& p
 bool TitleManager::FinishCopy(const CopyOutcome& outcome) {
   if (!outcome.failedFile.empty()) {
     lastError_ = outcome.error;
-    Message(outcome.importFailed ? outcome.error : FormatText(kCannotCopy, outcome.failedFile),
+    Message(outcome.importFailed ? outcome.error : FormatText(kCannotCopy, outcome.failedFile) + "\n" + outcome.error,
             platform::kMbOk | platform::kMbIconError);
   }
   LoadTitleLists();
@@ -193,7 +193,7 @@ bool TitleManager::RemoveFromDevice(const std::vector<size_t>& selected) {
       RemoveTitleWithCompanions(device_.Files(), titles[i].path);
     } catch (const platform::FileError& e) {
       lastError_ = e.what();
-      Message(FormatText(kCannotRemove, titles[i].path), platform::kMbOk | platform::kMbIconError);
+      Message(FormatText(kCannotRemove, titles[i].path) + "\n" + lastError_, platform::kMbOk | platform::kMbIconError);
       ok = false;
       break;
     }
@@ -238,8 +238,28 @@ bool TitleManager::RemoveTitlePath() {
                      platform::kMbYesNo | platform::kMbIconQuestion | kMbDefaultSecond) != kIdYes) {
     return false;
   }
-  const TitlePathEntry removed = folders_[static_cast<size_t>(selected_)];
+  // The list read again: another program may have changed it since the
+  // window showed it, and the folder asked about is the one that goes.
+  const std::string shown = folders_[static_cast<size_t>(selected_)].folder;
+  const uint32_t shownValue = folders_[static_cast<size_t>(selected_)].value;
+  FillFolders();
+  const TitlePathEntry* now = nullptr;
+  for (const TitlePathEntry& e : folders_) {
+    if (e.folder == shown && (!now || e.value == shownValue)) now = &e;
+  }
+  if (!now) {
+    LoadTitleLists();
+    Message(shown + " is no longer a title path on your device.", platform::kMbOk | platform::kMbIconError);
+    return false;
+  }
+  if (TitlePathCount(device_.Registry()) <= 1) {
+    LoadTitleLists();
+    Message(kOnlyTitlePath, platform::kMbOk | platform::kMbIconError);
+    return false;
+  }
+  const TitlePathEntry removed = *now;
   if (!RemoveTitlePathValue(device_.Registry(), removed.value)) {
+    LoadTitleLists();
     Message("Cannot change the title paths on your device.", platform::kMbOk | platform::kMbIconError);
     return false;
   }

@@ -105,19 +105,24 @@ class TitleManager {
   // when progress says Cancelled. Asks nothing and touches only the
   // device's and the desktop's files.
   CopyOutcome RunCopy(const std::vector<CopyJob>& jobs, IProgress& progress);
-  // Copy's last step: message 103 for a failure (for a book that could
-  // not be imported, the import's message), the status line for a
+  // Copy's last step: message 103 for a failure followed by its reason on
+  // a line of its own (for a book that could not be imported, the import's
+  // message), the status line for a
   // cancelled copy, and the lists reloaded. Returns whether all went well.
   bool FinishCopy(const CopyOutcome& outcome);
   // Remove from Device: the device entries at the indexes given, after
-  // question 106; stops at the first failure with message 104.
+  // question 106; stops at the first failure with message 104 and, on a
+  // line of its own, its reason.
   bool RemoveFromDevice(const std::vector<size_t>& selected);
   // Add New Title Path with the folder the picker chose.
   bool AddTitlePath(const std::string& folder);
   // Remove Title Path: the selected entry, after question 111 (which names
   // it), with the titles in that folder (unless another entry still lists
   // the folder). Refused with a message when the device has no title path
-  // or only one.
+  // or only one. The list is read again after the question: the entry
+  // removed is the folder asked about wherever it is listed now, and none
+  // when another program took it out meanwhile (a message says so); after
+  // a Yes the drop-down and the lists are loaded again.
   bool RemoveTitlePath();
   // Backup and Restore (desktop/notes_backup.h) in the desktop folder: each
   // message of the result shown once, the question of clearing a database

@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
   // Qt's own options (-platform ...) only matter to the window.
   const std::vector<std::string> given(argv + 1, argv + argc);
   const bool parsed = shelvane::ParseShelvaneArguments(given, args, error);
+  // A missing --device folder is refused before Qt starts: without a
+  // display Qt would end the program instead.
+  if (!parsed && !args.unknownOption) {
+    std::fprintf(stderr, "Shelvane: %s\n%s", error.c_str(), shelvane::kShelvaneUsage);
+    return 2;
+  }
   if (parsed && args.help) {
     std::fputs(shelvane::kShelvaneUsage, stdout);
     return 0;

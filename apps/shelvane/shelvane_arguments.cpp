@@ -21,6 +21,7 @@ bool ParseShelvaneArguments(const std::vector<std::string>& argv, ShelvaneArgume
       }
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
+      args.unknownOption = true;
       return false;
     } else {
       args.command.assign(argv.begin() + static_cast<long>(i), argv.end());

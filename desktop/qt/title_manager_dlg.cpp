@@ -169,11 +169,15 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   status_->setTextFormat(Qt::PlainText);  // file and title names, never markup
   status_->setObjectName("status");
   status_->setMinimumWidth(200);
+  // A long line (a backup's folder) wraps onto more lines instead of
+  // widening the desktop side and squeezing the device list.
+  status_->setWordWrap(true);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   availableLayout->addWidget(desktopFolder_, 0, 0);
   availableLayout->addWidget(browse, 0, 1);
   availableLayout->addWidget(desktopList_, 1, 0, 1, 2);
   availableLayout->addWidget(status_, 2, 0, 1, 2);
-  lists->addWidget(available);
+  lists->addWidget(available, 1);
 
   auto* onDevice = new QGroupBox("Titles on Device", this);
   auto* deviceLayout = new QVBoxLayout(onDevice);
@@ -196,7 +200,7 @@ CTitleManagerDlg::CTitleManagerDlg(std::function<std::unique_ptr<TitleManager>(I
   progressRow->addWidget(progress_, 1);
   progressRow->addWidget(cancel_);
   deviceLayout->addLayout(progressRow);
-  lists->addWidget(onDevice);
+  lists->addWidget(onDevice, 1);
   top->addLayout(lists, 1);
 
   auto* notes = new QGroupBox("Annotations and Bookmarks", this);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "desktop/backup_format.h"
 #include "desktop/desktop_texts.h"
@@ -104,6 +106,39 @@ TEST_F(NotesBackupTest, RestoreWithoutClearingAddsOnlyWhatIsNotThere) {
   ui.answers = {platform::kIdNo};
   EXPECT_EQ(m.Restore().RestoreSummary(),
             "Restored 0 bookmarks from " + desk.path() + ". 2 were already on your device.");
+}
+
+// Two Shelvanes restoring with clearing at once: the one that writes last
+// clears what the other restored (its database was made after this one
+// opened its own), so the device holds the backup once, not twice.
+TEST_F(NotesBackupTest, TwoRestoresThatClearAtOnceLeaveTheBackupOnce) {
+  const Bookmark other{u"Zoo", u"Cats", u"Lions", u"", 0, 4, 9};
+  AddAnnotation(u"Atlas", 3, 20, u"Old");
+  AddBookmark(other);
+  const std::vector<AnnotationBackupRecord> annotations = {{20, 3, u"Atlas", u"Earlier"}, {90, 3, u"Atlas", u"Later"}};
+  desk.Write(kAnnotationsBackupFile, AsString(EncodeAnnotationBackup(annotations)));
+  desk.Write(kBookmarksBackupFile, AsString(EncodeBookmarkBackup({kBookmark})));
+  struct Yes : IClearQuestion {
+    bool ClearFirst(const std::string&) override { return true; }
+  };
+  // Answers Yes, the first time after the other program's whole restore.
+  struct OtherRestoresMeanwhile : IClearQuestion {
+    std::function<void()> other;
+    bool ClearFirst(const std::string&) override {
+      if (other) std::exchange(other, nullptr)();
+      return true;
+    }
+  };
+  OtherRestoresMeanwhile question;
+  question.other = [&] {
+    NotesContext second(device.store, NotesProgram::kDesktop);
+    Yes yes;
+    EXPECT_FALSE(RestoreNotes(second, hostFs, desk.path(), yes, progress).Failed());
+  };
+  NotesContext first(device.store, NotesProgram::kDesktop);
+  EXPECT_FALSE(RestoreNotes(first, hostFs, desk.path(), question, progress).Failed());
+  EXPECT_EQ(DeviceAnnotations(), annotations);
+  EXPECT_EQ(DeviceBookmarks(), (std::vector<Bookmark>{kBookmark}));
 }
 
 TEST_F(NotesBackupTest, AnEmptyDatabaseWritesAnEmptyBackup) {

@@ -258,8 +258,15 @@ TEST(ShelvaneArguments, DeviceBeforeTheCommandAndTheCommandWithItsArguments) {
   EXPECT_EQ(b.device, "/e");
   EXPECT_TRUE(b.command.empty());
   ShelvaneArguments c;
-  EXPECT_FALSE(ParseShelvaneArguments({"--device"}, c, error));
+  // A missing folder is a bad command line; an unknown option may be Qt's.
+  for (const std::vector<std::string>& missing : {std::vector<std::string>{"--device"}, {"--device", ""}, {"--device="}}) {
+    ShelvaneArguments m;
+    EXPECT_FALSE(ParseShelvaneArguments(missing, m, error));
+    EXPECT_EQ(error, "--device needs a folder");
+    EXPECT_FALSE(m.unknownOption);
+  }
   EXPECT_FALSE(ParseShelvaneArguments({"--frob", "list"}, c, error));
+  EXPECT_TRUE(c.unknownOption);
 }
 
 TEST_F(ShelvaneCliTest, EveryCommandPrintsItsUsageForHelpAndTheUsageForAWrongOption) {

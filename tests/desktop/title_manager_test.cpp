@@ -269,6 +269,25 @@ TEST_F(DesktopTest, AFailedCopyAtAnyCallLeavesTheOldTitleWhole) {
       });
 }
 
+// The copy's message says why it failed: "out of memory" is only the
+// likely reason, and a folder another program removed or a refused write
+// is another.
+TEST_F(DesktopTest, AFailedCopySaysWhy) {
+  SetFolders({u"\\My Documents"});
+  DesktopFile("a.pdb", TitleFile("A"));
+  for (const platform::FileErrorCause cause :
+       {platform::FileErrorCause::kAccessDenied, platform::FileErrorCause::kDiskFull}) {
+    ui.shown.clear();
+    TitleManager& m = Manager();
+    device.failing.FailCall(1, cause, true);
+    EXPECT_FALSE(m.CopyToDevice({0}));
+    device.failing.FailCall(0);
+    ASSERT_FALSE(m.LastError().empty());
+    EXPECT_EQ(ui.Texts().back(), FormatText(kCannotCopy, "a.pdb") + "\n" + m.LastError());
+    EXPECT_FALSE(device.files.Exists("\\My Documents\\a.pdb"));
+  }
+}
+
 // A source whose file says it is longer than what it gives.
 class ShortFile : public platform::IFile {
  public:
@@ -346,8 +365,24 @@ TEST_F(DesktopTest, RemoveTakesTheCompanionFilesAndReportsAFailure) {
   device.failing.FailCall(1, platform::FileErrorCause::kAccessDenied, true);
   EXPECT_FALSE(m.RemoveFromDevice({0}));
   device.failing.FailCall(0);
-  EXPECT_EQ(ui.Texts().back(), FormatText(kCannotRemove, "\\My Documents\\b.pdb"));
+  ASSERT_FALSE(m.LastError().empty());
+  EXPECT_EQ(ui.Texts().back(), FormatText(kCannotRemove, "\\My Documents\\b.pdb") + "\n" + m.LastError());
   EXPECT_TRUE(device.files.Exists("\\My Documents\\b.pdb"));
+}
+
+// A title another program (a second Shelvane) removed after the list was
+// read is what the user asked for: no failure, and its companions go too.
+TEST_F(DesktopTest, RemovingATitleAlreadyGoneIsNoFailure) {
+  SetFolders({u"\\My Documents"});
+  device.files.AddFile("\\My Documents\\a.pdb", TitleFile("A"));
+  device.files.AddFile("\\My Documents\\a_fav.pdb", std::string("fav"));
+  device.files.AddFile("\\My Documents\\b.pdb", TitleFile("B"));
+  TitleManager& m = Manager();
+  device.files.Delete("\\My Documents\\a.pdb");
+  EXPECT_TRUE(m.RemoveFromDevice({0, 1}));
+  EXPECT_EQ(ui.Texts(), (std::vector<std::string>{kRemoveTitlesQuestion}));
+  EXPECT_TRUE(device.files.AllFiles().empty());
+  EXPECT_TRUE(m.DeviceTitles().empty());
 }
 
 TEST_F(DesktopTest, RemovingATitlePathDeletesOnlyTheTitlesListedInIt) {
@@ -379,6 +414,51 @@ TEST_F(DesktopTest, ATitlePathStillListedOtherwiseKeepsItsTitles) {
   ASSERT_TRUE(m.RemoveTitlePath());
   EXPECT_TRUE(device.files.Exists("\\Books\\a.pdb"));
   EXPECT_EQ(m.Folders().size(), 1u);
+}
+
+// Another Shelvane (or the reader) changes the title path list while this
+// window shows an older one: Remove Title Path removes the folder the
+// window showed and asked about, or nothing when it is no longer listed.
+TEST_F(DesktopTest, RemovingATitlePathAnotherProgramChangedRemovesTheFolderShown) {
+  struct Case {
+    const char* what;
+    size_t removedMeanwhile;  // the entry the other program removes, by this window's index
+    std::vector<std::u16string> after;
+    bool removed;  // this window removed \Books
+  };
+  const std::vector<Case> cases = {
+      {"an earlier folder went", 0, {u"\\Card"}, true},
+      {"a later folder went", 2, {u"\\My Documents"}, true},
+      {"the folder shown went", 1, {u"\\My Documents", u"\\Card"}, false},
+  };
+  const std::vector<std::pair<std::u16string, std::string>> titles = {
+      {u"\\My Documents", "\\My Documents\\m.pdb"}, {u"\\Books", "\\Books\\a.pdb"}, {u"\\Card", "\\Card\\c.pdb"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& t : titles) device.files.AddFile(t.second, TitleFile("T"));
+    SetFolders({u"\\My Documents", u"\\Books", u"\\Card"});
+    ui.shown.clear();
+    TitleManager& m = Manager();
+    m.SelectFolder(1);
+    {
+      ScriptedUi otherUi;
+      TitleManager other(device, hostFs, otherUi, progress, desk.path());
+      other.FillFolders();
+      other.SelectFolder(static_cast<int>(c.removedMeanwhile));
+      ASSERT_TRUE(other.RemoveTitlePath());
+    }
+    EXPECT_EQ(m.RemoveTitlePath(), c.removed);
+    EXPECT_EQ(ReadTitleFolders(device.registry), c.after);
+    // The folders still listed keep their titles.
+    for (const auto& t : titles) {
+      const bool listed = std::find(c.after.begin(), c.after.end(), t.first) != c.after.end();
+      EXPECT_EQ(device.files.Exists(t.second), listed) << t.second;
+    }
+    ASSERT_EQ(m.Folders().size(), c.after.size());
+    EXPECT_EQ(m.SelectedFolder(), 0);
+    EXPECT_EQ(ui.Texts().back(), c.removed ? FormatText(kRemovePathQuestion, "\\Books")
+                                           : "\\Books is no longer a title path on your device.");
+  }
 }
 
 TEST_F(DesktopTest, TheOnlyTitlePathCannotBeRemovedAndAnsweringNoKeepsOne) {

@@ -151,6 +151,36 @@ TEST_F(WindowTest, BackupAndRestoreButtonsWriteAndReadTheBackupFiles) {
 }
 
 
+// A status line longer than the window (a backup into a deep folder) is
+// shown whole on more lines: it neither widens the desktop side nor
+// squeezes the device list.
+TEST_F(WindowTest, ALongStatusLineIsShownWholeAndMovesNeitherList) {
+  const std::string folder =
+      "notes of the reading group kept for many years/and another rather long folder name inside it";
+  std::filesystem::create_directories(desk / folder);
+  {
+    auto w = Window();
+    w->resize(720, 430);
+    QApplication::processEvents();
+    const int deviceWidth = w->DeviceList()->width();
+    const int desktopWidth = w->DesktopList()->width();
+    w->DesktopFolderEdit()->setText(QString::fromStdString(desk / folder));
+    QTest::keyClick(w->DesktopFolderEdit(), Qt::Key_Return);
+    w->findChild<QPushButton*>("backup")->click();
+    QApplication::processEvents();
+    QLabel* status = w->StatusLine();
+    ASSERT_EQ(status->text().toStdString(), "Backed up 0 annotations and 0 bookmarks to " + (desk / folder) + ".");
+    EXPECT_EQ(w->width(), 720);
+    EXPECT_EQ(w->DeviceList()->width(), deviceWidth);
+    EXPECT_EQ(w->DesktopList()->width(), desktopWidth);
+    const QRect room = status->contentsRect();
+    const QRect needed = status->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                              Qt::TextWordWrap, status->text());
+    EXPECT_LE(needed.width(), room.width());
+    EXPECT_LE(needed.height(), room.height());
+  }
+}
+
 // Enter in the desktop folder box reloads the lists and opens nothing;
 // No to Copy or Remove keeps the selections and the lists; titles of one
 // name show their file names; the status line counts what is no title.
