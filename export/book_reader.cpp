@@ -158,7 +158,11 @@ class BookBuilder : public ChapterSource {
     PendingTitle pending;
     pending.title = std::make_unique<CTitle>(fs_, path);
     CTitle& title = *pending.title;
-    if (!title.Open()) throw ExportError(path + ": " + title.LastError());
+    if (!title.Open()) {
+      // The title's own text names the file it could not read.
+      const std::string& why = title.LastError();
+      throw ExportError(why.find(path) == std::string::npos ? path + ": " + why : why);
+    }
     pending.name = title.GetName();
     pending.titleId = title.GetTitleId();
     names_.clear();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "import/device_text.h"
 #include "import/epub_book.h"
@@ -305,13 +306,23 @@ ImportedFiles ImportTitleFile(platform::IFileSystem& fs, const std::string& sour
   files.counts = made.counts;
   files.chapters = made.chapters;
   files.titleBytes = made.title.size();
-  // The picture file first: a title never stands without its pictures.
+  // Both files are written and synced beside their targets before either is
+  // put in place, so a failure (a full disk) leaves the old title and its
+  // old pictures together; the picture file goes in first: a title never
+  // stands without its pictures.
+  std::optional<platform::FileReplacement> pictures;
   if (!made.pictures.empty()) {
     const std::filesystem::path out(titlePath);
     files.picturePath = (out.parent_path() / platform::PictureFilePath(out.filename().string())).string();
-    platform::ReplaceFile(fs, files.picturePath, made.pictures);
+    pictures.emplace(fs, files.picturePath);
+    pictures->Write(made.pictures.data(), made.pictures.size());
   }
-  platform::ReplaceFile(fs, titlePath, made.title);
+  platform::FileReplacement title(fs, titlePath);
+  title.Write(made.title.data(), made.title.size());
+  if (pictures) pictures->Prepare();
+  title.Prepare();
+  if (pictures) pictures->Commit();
+  title.Commit();
   return files;
 }
 

@@ -69,12 +69,26 @@ void FileReplacement::Write(const void* data, size_t n) {
   }
 }
 
-void FileReplacement::Commit() {
-  if (!file_ || done_) throw FileError(FileErrorCause::kGeneric, path_);
+void FileReplacement::Prepare() {
+  if (!file_ || done_ || prepared_) throw FileError(FileErrorCause::kGeneric, path_);
   try {
     file_->Sync();
     file_->Close();
     file_.reset();
+    prepared_ = true;
+  } catch (const FileError& e) {
+    Abandon();
+    throw FileError(e.cause(), path_);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void FileReplacement::Commit() {
+  if (done_) throw FileError(FileErrorCause::kGeneric, path_);
+  if (!prepared_) Prepare();
+  try {
     fs_.Replace(temp_, path_);
     done_ = true;
   } catch (const FileError& e) {

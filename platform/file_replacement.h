@@ -39,9 +39,15 @@ class FileReplacement {
   void Write(const void* data, size_t n);
   const std::string& TemporaryPath() const { return temp_; }
   const std::string& Path() const { return path_; }
-  // Syncs and closes the temporary file, moves it over the target in one
-  // step and syncs the folder. Throws FileError naming the target (the
-  // temporary file is then removed and the target untouched). At most once.
+  // Syncs and closes the temporary file (what Commit does first), so that
+  // several files that belong together are all on disk before any is moved
+  // into place: Prepare each, then Commit each. Throws FileError naming the
+  // target (the temporary file is then removed). At most once, before Commit.
+  void Prepare();
+  // Syncs and closes the temporary file (unless Prepare did), moves it over
+  // the target in one step and syncs the folder. Throws FileError naming
+  // the target (the temporary file is then removed and the target
+  // untouched). At most once.
   void Commit();
   // Removes the temporary file now; the target stays as it was.
   void Abandon() noexcept;
@@ -51,6 +57,7 @@ class FileReplacement {
   std::string path_;
   std::string temp_;
   std::unique_ptr<IFile> file_;
+  bool prepared_ = false;
   bool done_ = false;
 };
 

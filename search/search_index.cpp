@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <string_view>
 
 #include "library/title_folders.h"
 #include "notes/annotation_rec.h"
@@ -185,12 +186,36 @@ bool SearchIndex::TryOpen(std::string& why) {
   }
   sqlite3_busy_timeout(db_, 5000);
   try {
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    Statement tables(db_, "SELECT count(*) FROM sqlite_master");
-    tables.Step();
-    if (tables.Int(0) == 0) {
-      CreateSchema();
-      return Prepared();
+    // Two connections turning a new file to WAL at once: SQLite refuses one
+    // at once rather than let both wait for each other; it tries again
+    // while the other finishes (about as long as the busy timeout).
+    for (int attempt = 0;; ++attempt) {
+      try {
+        Exec("PRAGMA journal_mode=WAL;");
+        break;
+      } catch (const SearchIndexError& e) {
+        if (std::string_view(e.what()) != kInUse || attempt >= 100) throw;
+        sqlite3_sleep(50);
+      }
+    }
+    Exec("PRAGMA synchronous=NORMAL;");
+    const auto tableCount = [&] {
+      Statement tables(db_, "SELECT count(*) FROM sqlite_master");
+      tables.Step();
+      return tables.Int(0);
+    };
+    if (tableCount() == 0) {
+      // Made in one write transaction, looked at again inside it: another
+      // program making it at the same moment waits here and then finds it
+      // whole, never half-made.
+      Exec("BEGIN IMMEDIATE");
+      try {
+        if (tableCount() == 0) CreateSchema();
+        Exec("COMMIT");
+      } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+      }
     }
     Statement hasMeta(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
     hasMeta.Step();
@@ -209,10 +234,10 @@ bool SearchIndex::TryOpen(std::string& why) {
     Statement check(db_, "SELECT (SELECT count(*) FROM titles LIMIT 1), (SELECT count(*) FROM rows LIMIT 1), "
                          "(SELECT count(*) FROM passages WHERE passages MATCH 'x' LIMIT 1)");
     check.Step();
-  } catch (const SearchIndexError&) {
+  } catch (const SearchIndexError& e) {
     // Another program holding it is no damage: it stays as it is.
     const int code = sqlite3_errcode(db_) & 0xFF;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED || std::string_view(e.what()) == kInUse) {
       Close();
       throw SearchIndexError(path_ + " is in use by another program; try again when it is done");
     }
@@ -246,16 +271,14 @@ void SearchIndex::OpenOrRebuild(std::vector<std::string>* messages) {
 }
 
 void SearchIndex::CreateSchema() {
-  Exec("BEGIN;"
-       "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
+  Exec("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
        "CREATE TABLE titles(file TEXT PRIMARY KEY, size INTEGER, change_time INTEGER, title_id INTEGER,"
        " name TEXT, failed INTEGER, error TEXT);"
        "CREATE TABLE rows(id INTEGER PRIMARY KEY, kind INTEGER, file TEXT, title_id INTEGER, title TEXT,"
        " chapter INTEGER, chapter_name TEXT, note_id INTEGER, position INTEGER, points BLOB);"
        "CREATE INDEX rows_file ON rows(file);"
        "CREATE INDEX rows_title ON rows(title_id);"
-       "CREATE VIRTUAL TABLE passages USING fts5(body, tokenize = 'unicode61 remove_diacritics 2');"
-       "COMMIT;");
+       "CREATE VIRTUAL TABLE passages USING fts5(body, tokenize = 'unicode61 remove_diacritics 2');");
   Statement format(db_, "INSERT INTO meta VALUES('format', ?1)");
   format.Bind(1, std::string(kFormat)).Run();
 }
@@ -333,7 +356,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
     const int64_t titleId = title.GetTitleId();
     const std::string name = platform::Utf16ToUtf8(title.GetName());
     std::string error;
-    Exec("BEGIN");
+    Exec("BEGIN IMMEDIATE");  // waits for another writer, never reads a stale snapshot first
     try {
       removeRows(f.path);
       if (!title.HasDatabaseHeader() || !title.Open()) {
@@ -379,7 +402,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
 
   for (const auto& [file, k] : known) {
     if (k.seen) continue;
-    Exec("BEGIN");
+    Exec("BEGIN IMMEDIATE");  // waits for another writer, never reads a stale snapshot first
     try {
       removeRows(file);
       deleteTitle.Bind(1, file).Run();
@@ -427,7 +450,7 @@ bool SearchIndex::UpdateNotes(NotesContext& notes) {
     if (!whole) return false;
   }
   tally_->ForgetLengths();
-  Exec("BEGIN");
+  Exec("BEGIN IMMEDIATE");  // waits for another writer, never reads a stale snapshot first
   try {
     Exec("DELETE FROM passages WHERE rowid IN (SELECT id FROM rows WHERE kind > 0); DELETE FROM rows WHERE kind > 0;");
     // A note without a chapter name (an annotation's) is named by its

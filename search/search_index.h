@@ -126,7 +126,7 @@ class SearchIndex {
   void OpenOrRebuild(std::vector<std::string>* messages);
   bool TryOpen(std::string& why);
   bool Prepared();  // the connection's own functions made known
-  void CreateSchema();
+  void CreateSchema();  // inside the caller's write transaction
   void Close();
   void Exec(const char* sql);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -12,7 +13,9 @@
 #include "maker/png_writer.h"
 #include "platform/code_page.h"
 #include "platform/host_file_system.h"
+#include "testing/failing_file_system.h"
 #include "tests/import/epub_fixture.h"
+#include "tests/platform/temp_dir.h"
 
 namespace quorvel::importer {
 namespace {
@@ -255,6 +258,47 @@ TEST(TitleImportTest, AFailedImportLeavesTheOutputAsItWas) {
   EXPECT_EQ(content, "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << "no temporary file left";
   std::filesystem::remove_all(dir);
+}
+
+// A book with pictures replaces a title and its picture file together:
+// whichever file call fails (a full disk, an I/O error), the old title
+// keeps its old pictures and no temporary file stays; only the title's own
+// final move, after the pictures went in, can part them.
+TEST(TitleImportTest, ATitleAndItsPicturesAreReplacedTogether) {
+  const platform::testing::TempDir dir;
+  dir.Write("book.epub", ZipBytes(Book(Xhtml("<p>A picture: <img src=\"img/a.png\"/></p>"))));
+  dir.Write("out.pdb", "old title");
+  dir.Write("outI.pdb", "old pictures");
+  platform::HostFileSystem host;
+  platform::FailingFileSystem fs(host);
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> expected = {"book.epub", "out.pdb", "outI.pdb"};
+  std::vector<uint64_t> parted;
+  const uint64_t runs = platform::RunWithEachFault(
+      fs, [&] { ImportTitleFile(fs, dir / "book.epub", dir / "out.pdb", {}); },
+      [&](uint64_t n, bool failed) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        const bool oldTitle = dir.Read("out.pdb") == "old title";
+        const bool oldPictures = dir.Read("outI.pdb") == "old pictures";
+        if (failed) {
+          if (oldTitle != oldPictures) parted.push_back(n);
+          if (oldTitle) EXPECT_EQ(names(), expected) << "a temporary file stays";
+        } else {
+          EXPECT_FALSE(oldTitle);
+          EXPECT_FALSE(oldPictures);
+          EXPECT_EQ(names(), expected);
+        }
+        // The next run starts from the old files again.
+        dir.Write("out.pdb", "old title");
+        dir.Write("outI.pdb", "old pictures");
+      });
+  // The last two calls are the title's move and its folder's sync.
+  EXPECT_EQ(parted, std::vector<uint64_t>{runs - 2}) << "a title stands beside another title's pictures";
 }
 
 // A path that holds no readable book says why, naming the path once.

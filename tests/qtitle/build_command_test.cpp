@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "platform/host_file_system.h"
 #include "titles/title.h"
@@ -105,6 +108,38 @@ TEST_F(BuildCommand, FailuresSayWhereAndWhy) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
   }
   EXPECT_FALSE(fs::exists(pdb)) << "nothing is written for a source that fails";
+}
+
+// A title, its favourites and its picture file go in together: when one
+// of them cannot be written (here a folder stands where the picture file
+// goes), the title and favourites already there stay as they were and no
+// temporary file is left.
+TEST_F(BuildCommand, ATitleAndItsCompanionsAreReplacedTogether) {
+  fs::copy_file(fs::path(QUORVEL_SOURCE_DIR) / "samples" / "tour-map.png", dir_ / "map.png");
+  const std::string src = Write("t.qts",
+                                "\\title T\n\\book B\n\\chapter C\nSee \\image{map.png}.\n\\favorite\n");
+  const std::string pdb = (dir_ / "out.pdb").string();
+  ASSERT_EQ(Run({"build", src, "-o", pdb}), 0) << err_.str();
+  ASSERT_TRUE(fs::exists(dir_ / "out_fav.pdb"));
+  ASSERT_TRUE(fs::exists(dir_ / "outI.pdb"));
+  Write("out.pdb", "old title");
+  Write("out_fav.pdb", "old favourites");
+  fs::remove(dir_ / "outI.pdb");
+  fs::create_directory(dir_ / "outI.pdb");
+  fs::create_directory(dir_ / "outI.pdb" / "inside");
+
+  EXPECT_EQ(Run({"build", src, "-o", pdb}), 1);
+  EXPECT_NE(err_.str().find("outI.pdb"), std::string::npos) << err_.str();
+  const auto read = [&](const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read("out.pdb"), "old title");
+  EXPECT_EQ(read("out_fav.pdb"), "old favourites");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"map.png", "out.pdb", "outI.pdb", "out_fav.pdb", "t.qts"}));
 }
 
 }  // namespace

@@ -109,6 +109,14 @@ TEST_F(ExportCommand, RefusesWithoutLeavingAnOutput) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out)) << r.err;
   }
+  // A title that cannot be opened is named once.
+  for (const char* name : {"missing.pdb", "junk.pdb"}) {
+    const auto r = RunQtitle({"export", dir_ / name, "--format", "text", "-o", out});
+    const std::string path = dir_ / name;
+    const size_t first = r.err.find(path);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(path, first + 1), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(ExportCommand, AFailedExportKeepsTheEarlierBook) {

@@ -27,6 +27,29 @@ TEST(QtitleHelp, EveryCommandPrintsItsUsageForHelpAndTheUsageForAWrongOption) {
   }
 }
 
+// An option given last without its value is named as missing its value
+// (once, with the usage), never taken for an unknown option.
+TEST(QtitleHelp, AnOptionWithoutItsValueIsNamed) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"build", "a.qts", "-o"},
+      {"convert-kjv", "kjv.txt", "--output"},
+      {"export", "a.pdb", "--format", "epub", "-o"},
+      {"import", "a.txt", "-o"},
+      {"render", "a.pdb", "1", "-o"},
+      {"picture", "aI.pdb", "0", "-o"},
+      {"category", "add", "--device"},
+      {"annotation", "delete", "--device"},
+      {"notes", "export", "--format"},
+      {"search", "fish", "--json", "--limit"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const Result r = RunQtitle(args);
+    EXPECT_EQ(r.code, 2) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(args.back() + " needs a value"), std::string::npos) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("\nqtitle "), std::string::npos) << "said once: " << r.err;
+  }
+}
+
 TEST(QtitleHelp, TheProgramsHelpListsEveryCommand) {
   const Result r = RunQtitle({"--help"});
   ASSERT_EQ(r.code, 0);

@@ -73,6 +73,7 @@ TEST_F(QtitleOutput, AFullDiskKeepsTheOldFileWholeAndLeavesNothingBeside) {
       {"notes.md", {"notes", "export", "--device", in_ / "device", "--format", "markdown", "-o", out + "notes.md"}},
       {"book.html", {"export", in_ / "Atlas.pdb", "--format", "html", "-o", out + "book.html"}},
       {"book.epub", {"export", in_ / "Atlas.pdb", "--format", "epub", "-o", out + "book.epub"}},
+      {"page.png", {"render", in_ / "Atlas.pdb", "1", "-o", out + "page.png", "--width", "900", "--height", "1200"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -94,6 +95,36 @@ TEST_F(QtitleOutput, AFullDiskKeepsTheOldFileWholeAndLeavesNothingBeside) {
     EXPECT_NE(run->err.find(c.output), std::string::npos) << run->err;
     EXPECT_EQ(run->after, "the old file");
     EXPECT_EQ(run->names, std::vector<std::string>{c.output});
+  }
+}
+
+// An output that names an input (the same path, a link to it, a hard
+// link) would destroy what the command reads: it is refused and the input
+// stays as it was.
+TEST_F(QtitleOutput, AnOutputThatIsAnInputIsRefused) {
+  std::filesystem::create_symlink(in_ / "Atlas.pdb", in_ / "link.pdb");
+  std::filesystem::create_hard_link(in_ / "kjv.txt", in_ / "kjv-too.txt");
+  struct Case {
+    const char* input;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"atlas.qts", {"build", in_ / "atlas.qts", "-o", in_ / "atlas.qts"}},
+      {"kjv.txt", {"convert-kjv", in_ / "kjv.txt", "-o", in_ / "kjv-too.txt"}},
+      {"kjv.txt", {"import", in_ / "kjv.txt", "-o", in_ / "kjv.txt"}},
+      {"AtlasI.pdb", {"picture", in_ / "AtlasI.pdb", "0", "-o", in_ / "AtlasI.pdb"}},
+      {"Atlas.pdb", {"render", in_ / "Atlas.pdb", "0", "-o", in_ / "Atlas.pdb"}},
+      {"Atlas.pdb", {"export", in_ / "atlas.qts", in_ / "Atlas.pdb", "--format", "epub", "-o", in_ / "link.pdb"}},
+      {"Atlas.pdb", {"export", in_ / "Atlas.pdb", "--format", "text", "-o", in_ / "./Atlas.pdb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const std::string before = in_.Read(c.input);
+    const Result r = RunQtitle(c.args);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_TRUE(in_.Read(c.input) == before) << c.input << " changed";
   }
 }
 

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <latch>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "maker/title_writer.h"
@@ -261,6 +263,40 @@ TEST_F(SearchIndexTest, AnIndexInUseByAnotherProgramIsNeitherRebuiltNorMisread) 
   EXPECT_EQ(Update(index).indexed, 1);
   EXPECT_EQ(Find(index, "apples").size(), 1u);
   EXPECT_EQ(Find(index, "bananas").size(), 1u);
+}
+
+// Two programs that open a device's first search.db at the same moment
+// (two index-library runs, the reader and qtitle) make one index between
+// them: neither takes the other's half-made one for damage and removes it.
+TEST_F(SearchIndexTest, TwoProgramsMakingTheFirstIndexAtOnceShareIt) {
+  PutTitle("a.pdb", "Alpha", 1, {"apples"});
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(root + "/search.db");
+    std::filesystem::remove(root + "/search.db-wal");
+    std::filesystem::remove(root + "/search.db-shm");
+    std::vector<std::string> messages[2];
+    std::string failures[2];
+    std::latch start(2);
+    const auto open = [&](int who) {
+      start.arrive_and_wait();
+      try {
+        SearchIndex index(root, false, &messages[who]);
+        Update(index);
+      } catch (const std::exception& e) {
+        failures[who] = e.what();
+      }
+    };
+    std::thread other(open, 1);
+    open(0);
+    other.join();
+    for (int who = 0; who < 2; ++who) {
+      EXPECT_EQ(failures[who], "");
+      EXPECT_TRUE(messages[who].empty()) << messages[who][0];
+    }
+    SearchIndex after(root, false);
+    EXPECT_EQ(Find(after, "apples").size(), 1u);
+  }
 }
 
 TEST_F(SearchIndexTest, TheSnippetIsAboutTwentyWordsAroundTheHit) {

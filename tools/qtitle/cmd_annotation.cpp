@@ -19,9 +19,12 @@ int CmdAnnotation(const Args& args, std::ostream&, std::ostream& err) {
   const size_t wanted = verb == "edit" ? 2 : verb == "delete" ? 1 : 0;
   ParsedArgs parsed;
   int64_t id = 0;
-  if (wanted == 0 ||
-      !ParseArgs(Args(args.begin() + 1, args.end()), {"--device"}, {}, "annotation " + verb, kUsage, parsed, err) ||
-      !parsed.Has("--device") || parsed.positional.size() != wanted ||
+  // A refusal of ParseArgs is on err already: one line, not two.
+  if (wanted > 0 &&
+      !ParseArgs(Args(args.begin() + 1, args.end()), {"--device"}, {}, "annotation " + verb, kUsage, parsed, err)) {
+    return 2;
+  }
+  if (wanted == 0 || !parsed.Has("--device") || parsed.positional.size() != wanted ||
       !ParseNotesNumber(parsed.positional[0], 1, UINT32_MAX, id)) {
     err << "qtitle annotation: " << kUsage << "\n";
     return 2;

@@ -27,7 +27,11 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   std::string source;
   std::string output;
   for (size_t i = 0; i < args.size(); ++i) {
-    if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+    if (args[i] == "-o" || args[i] == "--output") {
+      if (i + 1 == args.size()) {
+        err << "qtitle build: " << args[i] << " needs a value (" << kUsage << ")\n";
+        return 2;
+      }
       output = args[++i];
     } else if (!args[i].empty() && args[i][0] == '-') {
       err << "qtitle build: unknown option " << args[i] << " (" << kUsage << ")\n";
@@ -44,6 +48,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
+  if (!OutputIsNoInput(output, {source}, "build", err)) return 2;
   platform::HostFileSystem fs;
   std::string text;
   try {
@@ -93,10 +98,14 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
   const std::filesystem::path outputPath(output);
   const std::string picturesPath =
       (outputPath.parent_path() / platform::PictureFilePath(outputPath.filename().string())).string();
+  // The files go in together: all are written before any is in place, so
+  // a failure (a full disk, a folder in the way) leaves the old ones.
+  std::vector<WholeFile> files;
+  if (!pictures.empty()) files.push_back({picturesPath, &pictures});
+  if (!favoritesPath.empty()) files.push_back({favoritesPath, &favorites});
+  files.push_back({output, &written.file});
   try {
-    WriteWholeFile(fs, output, written.file);
-    if (!favoritesPath.empty()) WriteWholeFile(fs, favoritesPath, favorites);
-    if (!pictures.empty()) WriteWholeFile(fs, picturesPath, pictures);
+    WriteWholeFiles(fs, files);
   } catch (const platform::FileError& e) {
     err << "qtitle build: " << e.what() << "\n";
     return 1;

@@ -28,9 +28,12 @@ int CmdCategory(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string verb = args.empty() ? "" : args[0];
   const size_t wanted = verb == "add" ? 1 : verb == "rename" ? 2 : verb == "delete" ? 1 : 0;
   ParsedArgs parsed;
-  if (wanted == 0 ||
-      !ParseArgs(Args(args.begin() + 1, args.end()), {"--device"}, {}, "category " + verb, kUsage, parsed, err) ||
-      !parsed.Has("--device") || parsed.positional.size() != wanted) {
+  // A refusal of ParseArgs is on err already: one line, not two.
+  if (wanted > 0 &&
+      !ParseArgs(Args(args.begin() + 1, args.end()), {"--device"}, {}, "category " + verb, kUsage, parsed, err)) {
+    return 2;
+  }
+  if (wanted == 0 || !parsed.Has("--device") || parsed.positional.size() != wanted) {
     err << "qtitle category: " << kUsage << "\n";
     return 2;
   }

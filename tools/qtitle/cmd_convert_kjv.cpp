@@ -25,7 +25,11 @@ int CmdConvertKjv(const Args& args, std::ostream& out, std::ostream& err) {
   std::string output;
   bool sawInput = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+    if (args[i] == "-o" || args[i] == "--output") {
+      if (i + 1 == args.size()) {
+        err << "qtitle convert-kjv: " << args[i] << " needs a value (" << kUsage << ")\n";
+        return 2;
+      }
       output = args[++i];
     } else if (args[i].size() > 1 && args[i][0] == '-') {
       err << "qtitle convert-kjv: unknown option " << args[i] << " (" << kUsage << ")\n";
@@ -43,6 +47,7 @@ int CmdConvertKjv(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
+  if (input != "-" && !OutputIsNoInput(output, {input}, "convert-kjv", err)) return 2;
   platform::HostFileSystem fs;
   std::string text;
   if (input == "-") {

@@ -21,6 +21,7 @@
 #include "platform/host_file_system.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
+#include "tools/qtitle/host_files.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -72,6 +73,7 @@ int CmdExport(const Args& args, std::ostream& out, std::ostream& err) {
     err << "qtitle export: --language " << language << " is no BCP 47 language tag (such as en, de-CH, zh-Hant)\n";
     return 2;
   }
+  if (!OutputIsNoInput(output, parsed.positional, "export", err)) return 2;
   platform::HostFileSystem fs;
 
   std::optional<DeviceNotes> device;

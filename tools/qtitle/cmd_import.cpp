@@ -9,6 +9,7 @@
 #include "platform/host_file_system.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
+#include "tools/qtitle/host_files.h"
 
 namespace quorvel::qtitle {
 namespace {
@@ -44,6 +45,7 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
     options.titleId = static_cast<uint32_t>(n);
   }
   const std::string& source = parsed.positional[0];
+  if (!OutputIsNoInput(output, {source}, "import", err)) return 2;
   platform::HostFileSystem fs;
   importer::ImportedFiles files;
   try {

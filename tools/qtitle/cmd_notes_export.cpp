@@ -128,10 +128,13 @@ std::string Markdown(const AllNotes& all, const BookmarkItemList& categories) {
 
 int CmdNotes(const Args& args, std::ostream& out, std::ostream& err) {
   ParsedArgs parsed;
-  if (args.empty() || args[0] != "export" ||
-      !ParseArgs(Args(args.begin() + 1, args.end()), {"--device", "--title", "--format", "-o"}, {}, "notes export",
-                 kUsage, parsed, err) ||
-      !parsed.Has("--device") || !parsed.positional.empty() ||
+  const bool exporting = !args.empty() && args[0] == "export";
+  // A refusal of ParseArgs is on err already: one line, not two.
+  if (exporting && !ParseArgs(Args(args.begin() + 1, args.end()), {"--device", "--title", "--format", "-o"}, {},
+                              "notes export", kUsage, parsed, err)) {
+    return 2;
+  }
+  if (!exporting || !parsed.Has("--device") || !parsed.positional.empty() ||
       (parsed.options["--format"] != "markdown" && parsed.options["--format"] != "json")) {
     err << "qtitle notes: " << kUsage << "\n";
     return 2;

@@ -187,6 +187,7 @@ int CmdPicture(const Args& args, std::ostream&, std::ostream& err) {
     err << "qtitle picture: " << kPictureUsage << "\n";
     return 2;
   }
+  if (!OutputIsNoInput(parsed.options["-o"], {parsed.positional[0]}, "picture", err)) return 2;
   if (record < 0 || record > 0xFFFF) {
     err << "qtitle picture: RECORD must be 0-65535, not " << record << "\n";
     return 2;

@@ -13,6 +13,7 @@
 
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
+#include "tools/qtitle/host_files.h"
 #include "tools/qtitle/real_graphics.h"
 #include "view/render/header_text.h"
 #include "view/render/layout.h"
@@ -68,6 +69,7 @@ int CmdRender(const Args& args, std::ostream&, std::ostream& err) {
     err << "qtitle render: " << kUsage << "\n";
     return 2;
   }
+  if (!OutputIsNoInput(parsed.options["-o"], {parsed.positional[0]}, "render", err)) return 2;
   int width = 0, height = 0, top = 0;
   if (!NumberOption(parsed, "--width", 240, width, err) || !NumberOption(parsed, "--height", 320, height, err) ||
       !NumberOption(parsed, "--top", 0, top, err)) {

@@ -1,5 +1,8 @@
 #include "tools/qtitle/host_files.h"
 
+#include <filesystem>
+#include <memory>
+
 #include "platform/file_replacement.h"
 
 namespace quorvel::qtitle {
@@ -12,6 +15,29 @@ std::string ReadTextFile(platform::IFileSystem& fs, const std::string& path) {
 void WriteWholeFile(platform::IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes) {
   platform::RemoveStaleTemporaries(fs, path);
   platform::ReplaceFile(fs, path, bytes);
+}
+
+void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<WholeFile>& files) {
+  std::vector<std::unique_ptr<platform::FileReplacement>> replacements;
+  for (const WholeFile& f : files) {
+    platform::RemoveStaleTemporaries(fs, f.path);
+    replacements.push_back(std::make_unique<platform::FileReplacement>(fs, f.path));
+    if (!f.bytes->empty()) replacements.back()->Write(f.bytes->data(), f.bytes->size());
+  }
+  for (auto& r : replacements) r->Prepare();
+  for (auto& r : replacements) r->Commit();
+}
+
+bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs, const std::string& command,
+                     std::ostream& err) {
+  for (const std::string& input : inputs) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(output, input, ec) && !ec) {
+      err << "qtitle " << command << ": " << output << " is the input " << input << "; name another output file\n";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace quorvel::qtitle

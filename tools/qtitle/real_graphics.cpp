@@ -1,7 +1,11 @@
 #include "tools/qtitle/real_graphics.h"
 
 #ifdef QUORVEL_HAVE_QT
-#include <QString>
+#include <QBuffer>
+#include <QByteArray>
+
+#include "platform/host_file_system.h"
+#include "tools/qtitle/host_files.h"
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_graphics.h"
@@ -32,8 +36,19 @@ bool PaintToPng(const std::string& path, int width, int height,
     platform::QtDeviceContext dc(&image);
     paint(dc);
   }
-  if (!image.save(QString::fromStdString(path), "PNG")) {
-    error = "cannot write " + path;
+  // Encoded in memory, then put in place whole: a full disk or a killed
+  // run never leaves half a picture, nor loses the one that was there.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    error = "cannot encode the picture of " + path;
+    return false;
+  }
+  try {
+    platform::HostFileSystem fs;
+    WriteWholeFile(fs, path, std::vector<uint8_t>(png.begin(), png.end()));
+  } catch (const platform::FileError& e) {
+    error = e.what();
     return false;
   }
   return true;

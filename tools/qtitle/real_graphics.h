@@ -15,8 +15,9 @@ namespace quorvel::qtitle {
 std::unique_ptr<platform::IGraphics> MakeRealGraphics();
 
 // Calls paint with a context on a white width x height picture and saves it
-// as PNG at path. Returns false with a reason when there is no Qt, the
-// size is not sensible or the file cannot be written.
+// as PNG at path, replacing it whole (platform::ReplaceFile). Returns false
+// with a reason when there is no Qt, the size is not sensible or the file
+// cannot be written.
 bool PaintToPng(const std::string& path, int width, int height,
                 const std::function<void(platform::IDeviceContext&)>& paint, std::string& error);
 
