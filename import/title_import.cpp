@@ -54,6 +54,11 @@ std::string ReadHostFile(const std::string& path, uint64_t maxBytes) {
   return bytes;
 }
 
+// The most UTF-8 bytes a paragraph of a text file takes: lines join into
+// one paragraph up to blank lines, and a chapter is split only between
+// paragraphs.
+constexpr size_t kLongParagraph = 8000;
+
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 ImportResult Finish(ImportedBook book, const ImportOptions& options) {
@@ -176,11 +181,27 @@ ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallback
     book.chapters.back().name = text.Convert(name);
   };
   std::string paragraph;
-  auto endParagraph = [&] {
-    if (paragraph.empty()) return;
+  auto addParagraph = [&](std::string_view utf8Text) {
     if (book.chapters.empty()) chapter(fallbackName);
     book.chapters.back().AddParagraph();
-    book.chapters.back().AddRun({}, text.Convert(paragraph));
+    book.chapters.back().AddRun({}, text.Convert(std::string(utf8Text)));
+  };
+  // A paragraph longer than kLongParagraph (a line of a whole file) goes in
+  // pieces cut at a space, or at a character's start when it has none, so
+  // that its chapter can be split between paragraphs.
+  auto endParagraph = [&] {
+    std::string_view rest = paragraph;
+    while (rest.size() > kLongParagraph) {
+      size_t cut = rest.rfind(' ', kLongParagraph);
+      const bool atSpace = cut != std::string_view::npos && cut >= kLongParagraph / 2;
+      if (!atSpace) {
+        cut = kLongParagraph;
+        while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
+      }
+      addParagraph(rest.substr(0, cut));
+      rest.remove_prefix(atSpace ? cut + 1 : cut);
+    }
+    if (!rest.empty()) addParagraph(rest);
     paragraph.clear();
   };
   size_t start = 0;
@@ -218,6 +239,9 @@ ImportResult ImportTextBytes(std::string_view bytes, const std::string& fallback
     }
     const size_t a = line.find_first_not_of(" \t");
     paragraph += (paragraph.empty() ? "" : " ") + line.substr(a);
+    // Lines without blank lines between them (a list, a file of single
+    // lines) end their paragraph at a line's end once it is long.
+    if (paragraph.size() >= kLongParagraph) endParagraph();
   }
   endParagraph();
   if (book.chapters.empty()) throw ImportError("the text file holds no text");

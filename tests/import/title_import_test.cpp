@@ -217,6 +217,47 @@ TEST(TitleImportTest, DamagedButReadableBooksAreKeptWithCounts) {
   EXPECT_NE(r.title.chapters[1].find("markup"), std::string::npos);
 }
 
+// A text file without blank lines (a list, or one line of a whole book)
+// is still a book: its long paragraph goes in pieces that chapters can be
+// split between, and no word or letter is lost.
+TEST(TitleImportTest, ATextFileWithoutBlankLinesIsSplitIntoChapters) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string lines, oneLine, noSpaces;
+  for (int i = 0; i < 6000; ++i) lines += "entry" + std::to_string(i) + " of the list\n";
+  for (int i = 0; i < 6000; ++i) oneLine += "word" + std::to_string(i) + " ";
+  for (int i = 0; i < 40000; ++i) noSpaces += "\xC3\xA9";  // é, two bytes in UTF-8, one in the code page
+  const Case cases[] = {
+      {"single lines", lines},
+      {"one long line", oneLine},
+      {"one line without spaces", noSpaces},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportResult r = ImportTextBytes(c.bytes, "list", {});
+    ASSERT_GE(r.title.chapters.size(), 2u);
+    std::string all;
+    for (const std::string& chapter : r.title.chapters) {
+      EXPECT_LT(chapter.size(), 32767u);
+      for (const char ch : chapter) {
+        all += static_cast<unsigned char>(ch) >= 0x20 ? ch : ' ';  // a code (a paragraph's end) as a space
+      }
+    }
+    if (std::string(c.name) == "one line without spaces") {
+      EXPECT_EQ(std::count(all.begin(), all.end(), '\xE9'), 40000);
+    } else {
+      const std::string word = std::string(c.name) == "single lines" ? "entry" : "word";
+      size_t at = 0;
+      for (int i = 0; i < 6000; ++i) {
+        at = all.find(word + std::to_string(i) + " ", at);
+        ASSERT_NE(at, std::string::npos) << i;
+      }
+    }
+  }
+}
+
 TEST(TitleImportTest, TextFilesInAnyEncodingSplitAtChapters) {
   struct Case {
     const char* name;
