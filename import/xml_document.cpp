@@ -3,8 +3,10 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <climits>
+#include <new>
 #include <vector>
 
 namespace quorvel::importer {
@@ -29,6 +31,12 @@ void AppendText(const xmlNode* node, std::string& out) {
   }
 }
 
+// Throws std::bad_alloc when libxml2's last failure was a lack of memory.
+void ThrowIfOutOfMemory() {
+  const xmlError* error = xmlGetLastError();
+  if (error != nullptr && error->code == XML_ERR_NO_MEMORY) throw std::bad_alloc();
+}
+
 }  // namespace
 
 void XmlDocDeleter::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -43,10 +51,15 @@ XmlDoc ParseXml(std::string_view bytes) {
 
 XmlDoc ParseContent(std::string_view bytes) {
   if (bytes.size() > INT_MAX) return nullptr;
+  xmlResetLastError();
   XmlDoc doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "document.xhtml", nullptr, kXmlOptions));
   if (doc && xmlDocGetRootElement(doc.get())) return doc;
+  // A document that failed for want of memory is not read again as HTML:
+  // the HTML reader, short of memory too, may never finish.
+  ThrowIfOutOfMemory();
   doc.reset(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "document.html", nullptr,
                            HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+  ThrowIfOutOfMemory();
   if (doc && !xmlDocGetRootElement(doc.get())) doc.reset();
   return doc;
 }

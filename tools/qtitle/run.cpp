@@ -1,5 +1,7 @@
 #include <exception>
+#include <new>
 
+#include "platform/failure_report.h"
 #include "tools/qtitle/commands.h"
 
 namespace quorvel::qtitle {
@@ -118,6 +120,9 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   }
   try {
     return command->run(Args(args.begin() + 1, args.end()), out, err);
+  } catch (const std::bad_alloc&) {
+    err << "qtitle " << name << ": " << platform::kOutOfMemoryText << "\n";
+    return 1;
   } catch (const std::exception& e) {
     err << "qtitle " << name << ": " << e.what() << "\n";
     return 1;
