@@ -84,6 +84,8 @@ TEST_F(QtitleOutput, AFullDiskKeepsTheOldFileWholeAndLeavesNothingBeside) {
         if (a.rfind(kFullDisk, 0) == 0) a = in_ / ("roomy-" + std::string(c.output));
       }
       const Result roomy = RunQtitle(args);
+      // A build without Qt has no fonts to render with: nothing to write there.
+      if (roomy.code != 0 && roomy.err.find("built without Qt") != std::string::npos) continue;
       ASSERT_EQ(roomy.code, 0) << roomy.err;
       ASSERT_GT(std::filesystem::file_size(in_ / ("roomy-" + std::string(c.output))), 8192u);
     }
