@@ -10,6 +10,7 @@
 #include "apps/reader/first_frame_probe.h"
 #include "apps/reader/reader_main_window.h"
 #include "apps/reader/reader_start.h"
+#include "platform/qt/display_check.h"
 #include "platform/qt/qt_user_interface.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
       std::fputs(quorvel::kReaderUsage, stdout);
       return 0;
     }
+  }
+  if (!quorvel::platform::HasDisplay(argc, argv)) {
+    std::fprintf(stderr, "QuorvelReader: %s\n", quorvel::platform::kNoDisplayText);
+    return 1;
   }
   // Qt takes its own options (-platform, -style, ...) out of argv.
   QApplication app(argc, argv);

@@ -12,6 +12,7 @@
 #include "apps/shelvane/shelvane_window.h"
 #include "platform/device_folder.h"
 #include "platform/folder_remote_device.h"
+#include "platform/qt/display_check.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_user_interface.h"
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   if (parsed && !args.command.empty()) {
     std::fprintf(stderr, "Shelvane: unknown command '%s'\n%s", args.command[0].c_str(), shelvane::kShelvaneUsage);
     return 2;
+  }
+  if (!platform::HasDisplay(argc, argv)) {
+    std::fprintf(stderr, "Shelvane: %s, or use a command (Shelvane --help)\n", platform::kNoDisplayText);
+    return 1;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Shelvane");
