@@ -26,6 +26,12 @@
 namespace quorvel {
 namespace {
 
+// A title's failure as the summary lists it: naming its file once (the
+// title's own errors mostly begin with it).
+std::string NamedFailure(const std::string& path, const std::string& error) {
+  return error.rfind(path, 0) == 0 ? error : path + ": " + error;
+}
+
 constexpr const char* kFormat = "quorvel search index 1";
 
 constexpr const char* kInUse = "the search index is in use by another program; try again when it is done";
@@ -343,7 +349,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
       if (!stale[i]) {  // the stamp is the one indexed
         if (k.failed) {
           ++summary.failed;
-          summary.failures.push_back(f.path + ": " + k.error);
+          summary.failures.push_back(NamedFailure(f.path, k.error));
         } else {
           ++summary.unchanged;
         }
@@ -395,7 +401,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
       ++summary.indexed;
     } else {
       ++summary.failed;
-      summary.failures.push_back(f.path + ": " + error);
+      summary.failures.push_back(NamedFailure(f.path, error));
     }
     if (progress) progress(static_cast<int>(i + 1), summary.titles);
   }

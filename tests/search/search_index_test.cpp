@@ -318,7 +318,8 @@ TEST_F(SearchIndexTest, ATitleThatCannotBeDecodedIsSkippedAndCounted) {
   EXPECT_EQ(s.indexed, 1);
   EXPECT_EQ(s.failed, 1);
   ASSERT_EQ(s.failures.size(), 1u);
-  EXPECT_EQ(s.failures[0].rfind("\\My Documents\\broken.pdb: ", 0), 0u) << s.failures[0];
+  EXPECT_EQ(s.failures[0].rfind("\\My Documents\\broken.pdb", 0), 0u) << s.failures[0];
+  EXPECT_EQ(s.failures[0].find("broken.pdb", 20), std::string::npos) << "named once: " << s.failures[0];
   EXPECT_EQ(Find(index, "apples").size(), 1u);
   s = Update(index);  // not tried again while it stays as it is, still counted
   EXPECT_EQ(s.failed, 1);
