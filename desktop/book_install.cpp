@@ -10,6 +10,7 @@
 #include "import/import_error.h"
 #include "import/imported_title_cache.h"
 #include "import/title_import.h"
+#include "platform/path_message.h"
 #include "platform/case_fold.h"
 #include "platform/companion_files.h"
 #include "platform/code_page.h"
@@ -98,9 +99,9 @@ void InstallBook(const std::string& hostPath, const std::string& deviceFileName,
   try {
     made = importer::ImportBookFiles(hostPath, {});
   } catch (const importer::ImportError& e) {
-    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + importer::CauseWithoutPath(e.what(), hostPath));
+    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + platform::CauseWithoutPath(e.what(), hostPath));
   } catch (const platform::FileError& e) {
-    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + importer::CauseWithoutPath(e.what(), hostPath));
+    throw BookImportFailure(FormatText(kCannotImportFormat, bookName) + platform::CauseWithoutPath(e.what(), hostPath));
   }
   if (progress.Cancelled()) throw CopyCancelled();
   // The title and its picture file, staged under their device names for the

@@ -10,6 +10,7 @@
 #include "export/export_error.h"
 #include "export/read_ahead_file.h"
 #include "export/target_names.h"
+#include "platform/path_message.h"
 #include "platform/code_page.h"
 #include "platform/companion_files.h"
 #include "platform/png_signature.h"
@@ -159,9 +160,7 @@ class BookBuilder : public ChapterSource {
     pending.title = std::make_unique<CTitle>(fs_, path);
     CTitle& title = *pending.title;
     if (!title.Open()) {
-      // The title's own text names the file it could not read.
-      const std::string& why = title.LastError();
-      throw ExportError(why.find(path) == std::string::npos ? path + ": " + why : why);
+      throw ExportError(platform::NamedOnce(path, title.LastError()));
     }
     pending.name = title.GetName();
     pending.titleId = title.GetTitleId();

@@ -14,6 +14,7 @@
 #include "library/title_folders.h"
 #include "notes/annotation_rec.h"
 #include "notes/bookmark_rec.h"
+#include "platform/path_message.h"
 #include "platform/code_page.h"
 #include "search/index_functions.h"
 #include "search/search_query.h"
@@ -25,12 +26,6 @@
 
 namespace quorvel {
 namespace {
-
-// A title's failure as the summary lists it: naming its file once (the
-// title's own errors mostly begin with it).
-std::string NamedFailure(const std::string& path, const std::string& error) {
-  return error.rfind(path, 0) == 0 ? error : path + ": " + error;
-}
 
 constexpr const char* kFormat = "quorvel search index 1";
 
@@ -349,7 +344,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
       if (!stale[i]) {  // the stamp is the one indexed
         if (k.failed) {
           ++summary.failed;
-          summary.failures.push_back(NamedFailure(f.path, k.error));
+          summary.failures.push_back(platform::NamedOnce(f.path, k.error));
         } else {
           ++summary.unchanged;
         }
@@ -401,7 +396,7 @@ IndexSummary SearchIndex::Update(platform::IFileSystem& fs, const std::vector<Li
       ++summary.indexed;
     } else {
       ++summary.failed;
-      summary.failures.push_back(NamedFailure(f.path, error));
+      summary.failures.push_back(platform::NamedOnce(f.path, error));
     }
     if (progress) progress(static_cast<int>(i + 1), summary.titles);
   }

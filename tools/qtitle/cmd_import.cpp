@@ -6,6 +6,7 @@
 #include "import/import_error.h"
 #include "import/title_import.h"
 #include "maker/maker_error.h"
+#include "platform/path_message.h"
 #include "platform/host_file_system.h"
 #include "tools/qtitle/chapter_loader.h"
 #include "tools/qtitle/commands.h"
@@ -51,10 +52,10 @@ int CmdImport(const Args& args, std::ostream& out, std::ostream& err) {
   try {
     files = importer::ImportTitleFile(fs, source, output, options);
   } catch (const importer::ImportError& e) {
-    err << "qtitle import: " << source << ": " << e.what() << "\n";
+    err << "qtitle import: " << platform::NamedOnce(source, e.what()) << "\n";
     return 1;
   } catch (const maker::MakerError& e) {
-    err << "qtitle import: " << source << ": " << e.what() << "\n";
+    err << "qtitle import: " << platform::NamedOnce(source, e.what()) << "\n";
     return 1;
   } catch (const platform::FileError& e) {
     err << "qtitle import: " << e.what() << "\n";

@@ -4,6 +4,7 @@
 #include "import/imported_title_cache.h"
 #include "library/outside_title_file.h"
 #include "library/settings_store.h"
+#include "platform/path_message.h"
 #include "platform/code_page.h"
 #include "view/reader/reading_settings.h"
 #include "view/reader/text_size.h"
@@ -156,9 +157,9 @@ std::optional<std::string> CMainFrame::ImportedTitlePath(platform::IFileSystem& 
     if (cached.imported) services_.library.LibraryChanged();
     return cached.titlePath;
   } catch (const importer::ImportError& e) {
-    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + importer::CauseWithoutPath(e.what(), bookPath));
+    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + platform::CauseWithoutPath(e.what(), bookPath));
   } catch (const platform::FileError& e) {
-    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + importer::CauseWithoutPath(e.what(), bookPath));
+    Ui().ReportError(std::string("Cannot import ") + bookPath + ": " + platform::CauseWithoutPath(e.what(), bookPath));
   }
   return std::nullopt;  // what the frame showed stays
 }
