@@ -69,13 +69,12 @@ void FileReplacement::Write(const void* data, size_t n) {
   }
 }
 
-void FileReplacement::Prepare() {
-  if (!file_ || done_ || prepared_) throw FileError(FileErrorCause::kGeneric, path_);
+// Runs step; when it fails the temporary file goes and a file error names
+// the target.
+template <typename Step>
+void FileReplacement::AbandonOnFailure(Step&& step) {
   try {
-    file_->Sync();
-    file_->Close();
-    file_.reset();
-    prepared_ = true;
+    step();
   } catch (const FileError& e) {
     Abandon();
     throw FileError(e.cause(), path_);
@@ -85,19 +84,23 @@ void FileReplacement::Prepare() {
   }
 }
 
+void FileReplacement::Prepare() {
+  if (!file_ || done_ || prepared_) throw FileError(FileErrorCause::kGeneric, path_);
+  AbandonOnFailure([&] {
+    file_->Sync();
+    file_->Close();
+    file_.reset();
+    prepared_ = true;
+  });
+}
+
 void FileReplacement::Commit() {
   if (done_) throw FileError(FileErrorCause::kGeneric, path_);
   if (!prepared_) Prepare();
-  try {
+  AbandonOnFailure([&] {
     fs_.Replace(temp_, path_);
     done_ = true;
-  } catch (const FileError& e) {
-    Abandon();
-    throw FileError(e.cause(), path_);
-  } catch (...) {
-    Abandon();
-    throw;
-  }
+  });
   try {
     fs_.SyncFolderOf(path_);
   } catch (...) {

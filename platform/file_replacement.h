@@ -53,6 +53,10 @@ class FileReplacement {
   void Abandon() noexcept;
 
  private:
+  // Runs step; on failure abandons and throws a FileError naming the target.
+  template <typename Step>
+  void AbandonOnFailure(Step&& step);
+
   IFileSystem& fs_;
   std::string path_;
   std::string temp_;
