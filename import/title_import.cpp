@@ -334,19 +334,14 @@ ImportedFiles ImportTitleFile(platform::IFileSystem& fs, const std::string& sour
   // put in place, so a failure (a full disk) leaves the old title and its
   // old pictures together; the picture file goes in first: a title never
   // stands without its pictures.
-  std::optional<platform::FileReplacement> pictures;
+  std::vector<platform::FileBytes> written;
   if (!made.pictures.empty()) {
     const std::filesystem::path out(titlePath);
     files.picturePath = (out.parent_path() / platform::PictureFilePath(out.filename().string())).string();
-    pictures.emplace(fs, files.picturePath);
-    pictures->Write(made.pictures.data(), made.pictures.size());
+    written.push_back({files.picturePath, &made.pictures});
   }
-  platform::FileReplacement title(fs, titlePath);
-  title.Write(made.title.data(), made.title.size());
-  if (pictures) pictures->Prepare();
-  title.Prepare();
-  if (pictures) pictures->Commit();
-  title.Commit();
+  written.push_back({titlePath, &made.title});
+  platform::ReplaceFiles(fs, written);
   return files;
 }
 

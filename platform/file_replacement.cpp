@@ -125,6 +125,16 @@ void ReplaceFile(IFileSystem& fs, const std::string& path, const void* data, siz
   replacement.Commit();
 }
 
+void ReplaceFiles(IFileSystem& fs, const std::vector<FileBytes>& files) {
+  std::vector<std::unique_ptr<FileReplacement>> replacements;
+  for (const FileBytes& f : files) {
+    replacements.push_back(std::make_unique<FileReplacement>(fs, f.path));
+    if (!f.bytes->empty()) replacements.back()->Write(f.bytes->data(), f.bytes->size());
+  }
+  for (auto& r : replacements) r->Prepare();
+  for (auto& r : replacements) r->Commit();
+}
+
 void RemoveStaleTemporaries(IFileSystem& fs, const std::string& path) {
   const size_t start = NameStart(path);
   const std::string folder = path.substr(0, start);

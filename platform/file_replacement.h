@@ -72,6 +72,19 @@ inline void ReplaceFile(IFileSystem& fs, const std::string& path, const std::vec
   ReplaceFile(fs, path, bytes.data(), bytes.size());
 }
 
+// One file of a set that goes in together.
+struct FileBytes {
+  std::string path;
+  const std::vector<uint8_t>* bytes;
+};
+
+// Replaces the files together: every one is written and synced beside its
+// target (FileReplacement::Prepare) before the first is moved into place,
+// in the order given (a title's companions before the title). On a failure
+// while writing, every target stays as it was and nothing is left beside
+// them. Throws FileError naming the file.
+void ReplaceFiles(IFileSystem& fs, const std::vector<FileBytes>& files);
+
 // Removes the temporary files of path that a process no longer running
 // left behind (a killed writer). Those of live processes stay. Never
 // throws: a leftover that cannot be removed is left.

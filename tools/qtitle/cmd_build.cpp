@@ -100,7 +100,7 @@ int CmdBuild(const Args& args, std::ostream& out, std::ostream& err) {
       (outputPath.parent_path() / platform::PictureFilePath(outputPath.filename().string())).string();
   // The files go in together: all are written before any is in place, so
   // a failure (a full disk, a folder in the way) leaves the old ones.
-  std::vector<WholeFile> files;
+  std::vector<platform::FileBytes> files;
   if (!pictures.empty()) files.push_back({picturesPath, &pictures});
   if (!favoritesPath.empty()) files.push_back({favoritesPath, &favorites});
   files.push_back({output, &written.file});

@@ -1,7 +1,6 @@
 #include "tools/qtitle/host_files.h"
 
 #include <filesystem>
-#include <memory>
 
 #include "platform/file_replacement.h"
 
@@ -17,15 +16,9 @@ void WriteWholeFile(platform::IFileSystem& fs, const std::string& path, const st
   platform::ReplaceFile(fs, path, bytes);
 }
 
-void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<WholeFile>& files) {
-  std::vector<std::unique_ptr<platform::FileReplacement>> replacements;
-  for (const WholeFile& f : files) {
-    platform::RemoveStaleTemporaries(fs, f.path);
-    replacements.push_back(std::make_unique<platform::FileReplacement>(fs, f.path));
-    if (!f.bytes->empty()) replacements.back()->Write(f.bytes->data(), f.bytes->size());
-  }
-  for (auto& r : replacements) r->Prepare();
-  for (auto& r : replacements) r->Commit();
+void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<platform::FileBytes>& files) {
+  for (const platform::FileBytes& f : files) platform::RemoveStaleTemporaries(fs, f.path);
+  platform::ReplaceFiles(fs, files);
 }
 
 bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs, const std::string& command,

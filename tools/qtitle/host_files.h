@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 
 namespace quorvel::qtitle {
@@ -20,17 +21,9 @@ std::string ReadTextFile(platform::IFileSystem& fs, const std::string& path);
 // temporary files a killed run left for path go first.
 void WriteWholeFile(platform::IFileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes);
 
-// One file of a set that goes in together.
-struct WholeFile {
-  std::string path;
-  const std::vector<uint8_t>* bytes;
-};
-
-// Replaces the files together: every one is written and synced beside its
-// target before the first is moved into place, in the order given (a
-// title's companions before the title). On a failure while writing, every
-// target stays as it was and nothing is left beside them.
-void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<WholeFile>& files);
+// Replaces the files together (platform::ReplaceFiles), the temporary
+// files a killed run left for them going first.
+void WriteWholeFiles(platform::IFileSystem& fs, const std::vector<platform::FileBytes>& files);
 
 // Refuses an output that is one of the inputs (by another path, a link or
 // a hard link too), which writing it would destroy: writes "qtitle
