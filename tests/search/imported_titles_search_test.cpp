@@ -11,35 +11,26 @@
 #include <filesystem>
 
 #include "import/imported_title_cache.h"
-#include "maker/title_writer.h"
 #include "platform/device_file_system.h"
 #include "platform/host_file_system.h"
 #include "search/library_file_system.h"
 #include "search/search_index.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/search/one_chapter_title.h"
 
 namespace quorvel {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string TitleBytes(const std::string& name, uint32_t id, const std::string& text) {
-  maker::TitleDescription d;
-  d.name = name;
-  d.format = 2;
-  d.titleId = id;
-  d.contents.push_back(maker::ContentsNode::Chapter(0, "Only"));
-  d.chapters = {text};
-  const maker::Bytes bytes = maker::WriteTitle(d).file;
-  return std::string(bytes.begin(), bytes.end());
-}
+using testing::OneChapterTitle;
 
 class ImportedTitlesSearchTest : public ::testing::Test {
  protected:
   ImportedTitlesSearchTest() {
     stdfs::create_directories(root + "/files/My Documents");
     stdfs::create_directories(dir / "books");
-    dir.Write("device/files/My Documents/a.pdb", TitleBytes("Alpha", 1, "the whale and the sea"));
+    dir.Write("device/files/My Documents/a.pdb", OneChapterTitle("Alpha", 1, "the whale and the sea"));
   }
   IndexSummary Update(SearchIndex& index) { return index.Update(library, library.List({"\\My Documents"})); }
   // The hits' titles and files, sorted.
@@ -110,11 +101,11 @@ TEST_F(ImportedTitlesSearchTest, AnImportedBookIsFoundWithTheRestAndLeavesWhenIt
 TEST_F(ImportedTitlesSearchTest, OnlyPlainTitleFilesDirectlyInTheCacheFolderAreRead) {
   stdfs::create_directories(cache + "/sub");
   stdfs::create_directories(dir / "cache/quorvel/importedX");
-  dir.Write("cache/quorvel/imported/book.pdb", TitleBytes("Book", 2, "whale in the cache"));
+  dir.Write("cache/quorvel/imported/book.pdb", OneChapterTitle("Book", 2, "whale in the cache"));
   dir.Write("cache/quorvel/imported/bookI.pdb", "pictures, no title");
-  dir.Write("cache/quorvel/imported/sub/deep.pdb", TitleBytes("Deep", 3, "whale below"));
-  dir.Write("cache/quorvel/importedX/beside.pdb", TitleBytes("Beside", 4, "whale beside"));
-  dir.Write("elsewhere.pdb", TitleBytes("Elsewhere", 5, "whale elsewhere"));
+  dir.Write("cache/quorvel/imported/sub/deep.pdb", OneChapterTitle("Deep", 3, "whale below"));
+  dir.Write("cache/quorvel/importedX/beside.pdb", OneChapterTitle("Beside", 4, "whale beside"));
+  dir.Write("elsewhere.pdb", OneChapterTitle("Elsewhere", 5, "whale elsewhere"));
   stdfs::create_symlink(dir / "elsewhere.pdb", cache + "/link.pdb");
 
   std::vector<std::string> listed;

@@ -8,12 +8,12 @@
 
 #include "desktop/progress.h"
 #include "desktop/title_copy.h"
-#include "maker/title_writer.h"
 #include "platform/device_file_system.h"
 #include "platform/host_file_system.h"
 #include "search/search_groups.h"
 #include "search/search_index.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/search/one_chapter_title.h"
 
 namespace quorvel {
 namespace {
@@ -28,14 +28,7 @@ class SearchLibraryChangesTest : public ::testing::Test {
 
   // A title of one chapter written at relative path under dir.
   void PutTitle(const std::string& path, const std::string& name, uint32_t id, const std::string& text) {
-    maker::TitleDescription d;
-    d.name = name;
-    d.format = 2;
-    d.titleId = id;
-    d.contents.push_back(maker::ContentsNode::Chapter(0, "Only"));
-    d.chapters = {text};
-    const maker::Bytes bytes = maker::WriteTitle(d).file;
-    dir.Write(path, std::string(bytes.begin(), bytes.end()));
+    dir.Write(path, testing::OneChapterTitle(name, id, text));
   }
   IndexSummary Update(SearchIndex& index) {
     return index.Update(fs, ListLibraryFiles(fs, {"\\My Documents", "\\Storage Card\\Books"}));
